@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (tests/fuzz/fuzz_*.cpp) with clang in their own build folder and
+# runs each for FUZZ_SECONDS (default 30), seeded from tests/fuzz/corpus/<target>/ when present.
+# Exits non-zero when a target crashes or fails to build; skips (exit 0) without clang/libFuzzer.
+#   FUZZ_SECONDS=N   time per target
+#   FUZZ_BUILD=DIR   build folder (default build-fuzz beside the sources)
+#   FUZZ_TARGETS="fuzz_a fuzz_b"   only these targets
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${FUZZ_SECONDS:-30}
+build=${FUZZ_BUILD:-$root/build-fuzz}
+
+skip() {
+  echo "fuzz: skipped: $1"
+  exit 0
+}
+
+command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1 || skip "clang/clang++ not installed"
+
+# libFuzzer ships in the compiler-rt package (libclang-rt-14-dev on Debian); probe it directly.
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+cat >"$probe/probe.cpp" <<'EOF'
+#include <cstddef>
+#include <cstdint>
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }
+EOF
+clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 \
+  || skip "clang cannot link libFuzzer (install libclang-rt-14-dev)"
+
+echo "== fuzz: configure and build in $build"
+jobs=$(nproc)
+mkdir -p "$build"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGORV_FUZZ=ON -DGORV_TESTS=OFF >"$build/configure.log" 2>&1 \
+  || { cat "$build/configure.log"; echo "fuzz: configure failed"; exit 1; }
+cmake --build "$build" -j"$jobs" --target gorv_fuzzers
+
+targets=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+else
+  for src in "$root"/tests/fuzz/fuzz_*.cpp; do
+    [ -e "$src" ] || continue
+    targets+=("$(basename "$src" .cpp)")
+  done
+fi
+[ ${#targets[@]} -gt 0 ] || skip "no fuzz targets"
+
+failed=()
+for t in "${targets[@]}"; do
+  exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
+  if [ -z "$exe" ]; then
+    echo "fuzz: $t was not built"
+    failed+=("$t")
+    continue
+  fi
+  # New inputs go to a working corpus in the build folder; the seeds in the tree stay untouched.
+  work="$build/corpus/$t"
+  artifacts="$build/artifacts/$t"
+  mkdir -p "$work" "$artifacts"
+  dirs=("$work")
+  [ -d "$root/tests/fuzz/corpus/$t" ] && dirs+=("$root/tests/fuzz/corpus/$t")
+  echo "== fuzz: $t for ${seconds}s"
+  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$t.log" 2>&1; then
+    grep -E "^(Done|stat::number_of_executed_units)" "$build/$t.log" || true
+  else
+    tail -n 60 "$build/$t.log"
+    echo "fuzz: $t FAILED (artifacts in $artifacts, log in $build/$t.log)"
+    failed+=("$t")
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: ${#failed[@]} of ${#targets[@]} targets failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran clean"

@@ -1,0 +1,155 @@
+// The shared engine state: one plain struct per subsystem, composed in Engine. Members carry
+// the engine's own upper-case names. Routines are free functions taking Engine&.
+//
+// Types follow the engine's own: a number is a 32-bit float unless its owner says otherwise,
+// because rounding, overflow and the number text written to files depend on it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "audio/audio.h"
+#include "core/metadata.h"
+#include "core/tables.h"
+#include "display/display.h"
+#include "menus/savedata.h"
+#include "platform/platform.h"
+
+namespace gorv {
+
+// Start-up (BOOTSEQUENCE) and the state flag it keeps for the whole start-up.
+struct BootState {
+  float SETUPBOOT = 0;        // 1 from the arming of start-up to the hand-over to the loop
+  std::string ROS;            // "win", "lnx", "mac" or empty
+  std::string CONSOLELOG;     // the console log's path
+  std::string MENU;           // the menu SHOWMENU shows
+  float TEMP125 = 0;          // loading-bar percentage (the banner reuses it as scratch)
+  float TEMP6 = 0;            // folder-check counter
+  std::string TEMP3;          // folder-check path
+};
+
+// The game clock. ITIME and CTIME are started by the start-up; the clock tick keeps them.
+struct ClockState {
+  float ITIME = 0;            // the platform clock when the game clock started
+  float CTIME = 0;            // seconds since ITIME
+  // Ticks since the process started. Wider than a float so that it keeps counting for as
+  // long as the engine runs (a float stops at 2^24 ticks, about 78 hours at 60 Hz).
+  int64_t FRAMES = 0;
+};
+
+// The log request (LOGEVENT) and the quit marker being written.
+struct LogState {
+  std::string EVENTTITLE;
+  std::string EVENTDATA;
+  float EVENTNUMBER = 0;
+  std::string TEMP2;          // the quit marker, empty outside LOGQUIT
+};
+
+// The error being handled.
+struct ErrorState {
+  int code = 0;               // the current error's code
+  int location = 0;           // where it struck (see core/locations.h)
+  std::string ERRDESCRIPTION; // kept after the error has been handled
+  float ERRORCRASH = 0;       // 1 from the start of a fatal report
+  // Guards of the manager: a recoverable error is being logged (a second failure meanwhile is
+  // not handed on), a fatal report is running (a failure meanwhile goes to SUPERGURU), and
+  // SUPERGURU itself is running (nothing further is reported).
+  bool handling = false;
+  bool reporting = false;
+  bool superguru = false;
+};
+
+// Switches set by the command line (a few also by the metadata, which Metadata holds:
+// DEVMODE, DISPLAYCONSOLE).
+struct Switches {
+  float LITELOAD = 0;
+  float UPDATEONLY = 0;
+  float DISABLEFADE = 0;
+  float ERASESAVEONLY = 0;
+  float NOSAVE = 0;
+  float FIXGORV = 0;
+  float SPEEDRUN = 0;         // SPEEDRUNSTATE: 1 running, 2 completed
+  std::string PARAMETER;      // the argument being examined, as typed
+  float TEMP129 = 0;          // argument counter
+  float TEMP130 = 0;          // 1 when the argument matched
+  float TEMP139 = 0;          // control-report counter
+};
+
+// The user's settings, carried in the save data.
+struct Settings {
+  float SOUNDMODE = 0;        // SOUNDMODECODE: 1 all off, 2 all on, 3 music only, 4 effects only
+};
+
+// The ways out of the engine.
+struct QuitState {
+  float USERQUIT = 0;         // the orderly shutdown has started
+  float RUNUPDATE = 0;        // the updater called the shutdown and gets control back
+  float TEMP82 = 0;           // the save data has just been erased: no exit save
+  int depth = 0;              // shutdowns running (a second close re-enters it)
+};
+
+// The running script.
+struct ScriptState {
+  float SCRIPTRUN = 0;        // 1 while a script runs
+  std::string SCRIPTNAME;
+};
+
+// Animation requests.
+struct AnimationState {
+  std::string ANIFILE;
+};
+
+// The in-game terminal's request.
+struct TerminalState {
+  std::string RUNTERMINAL;
+};
+
+// The developer prompt's state that LOGQUIT reads.
+struct PromptState {
+  float PROMPTQUIT = 0;       // the prompt's `system` command ends the run
+  std::string VALUE;          // the prompt's argument ("now", "hang", ...)
+};
+
+struct Engine {
+  explicit Engine(Platform& platform) : p(platform) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  Platform& p;
+
+  Metadata meta;        // engine.ddf, the folder list, the colour table
+  WorldTables world;    // the tables sized from the capacities
+
+  BootState boot;
+  ClockState clock;
+  LogState log;
+  ErrorState err;
+  Switches sw;
+  Settings settings;
+  QuitState quit;
+  ScriptState script;
+  AnimationState anim;
+  TerminalState terminal;
+  PromptState prompt;
+  AudioState audio;
+  DisplayState display;
+  SaveState save;
+
+  // Further per-subsystem state is added here as subsystems land.
+};
+
+// The step the engine is at, printed after "LINE: " when it fails (see core/locations.h).
+inline void at(Engine& e, int location) { e.p.fail.location = location; }
+
+// Restores the caller's location when a called routine returns, so that a failure later in
+// the caller's step is reported at that step and not at the callee's last one.
+class KeepLocation {
+ public:
+  explicit KeepLocation(Engine& e) : e_(e), saved_(e.p.fail.location) {}
+  ~KeepLocation() { e_.p.fail.location = saved_; }
+  KeepLocation(const KeepLocation&) = delete;
+  KeepLocation& operator=(const KeepLocation&) = delete;
+ private:
+  Engine& e_;
+  int saved_;
+};
+
+}  // namespace gorv

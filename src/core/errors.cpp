@@ -1,0 +1,232 @@
+// The error manager. Recoverable failures are logged and the failing routine goes on with its
+// next step (the hook simply returns); fatal ones print the report on whatever screen exists
+// and end the program after a key press, unwinding with ProgramEnd.
+#include "core/errors.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "platform/files/textfile.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+struct Row {
+  int code;
+  const char* description;
+};
+
+// Looked up in this order; the first matching row decides.
+constexpr Row kRecoverable[] = {
+    {2, "SYNTAX ERROR"},
+    {4, "OUT OF DATA"},
+    {5, "ILLEGAL FUNCTION CALL"},
+    {6, "OVERFLOW"},
+    {8, "GOTO OR GOSUB LABEL NOT FOUND"},
+    {9, "SUBSCRIPT OUT OF RANGE"},
+    {10, "DUPLICATE DEFINITION"},
+    {11, "DIVISION BY ZERO"},
+    {12, "ILLEGAL IN DIRECT MODE"},
+    {13, "TYPE MISMATCH"},
+    {14, "OUT OF STRING SPACE"},
+    {16, "STRING FORMULA TOO COMPLEX"},
+    {18, "FUNCTION NOT DEFINED"},
+    {19, "NO RESUME - RESUME REQUIRED"},
+    {20, "RESUME WITHOUT ERROR"},
+    {24, "DEVICE TIMEOUT"},
+    {25, "DEVICE FAULT"},
+    {26, "FOR WITHOUT NEXT"},
+    {27, "PRINTER OUT OF PAPER"},
+    {37, "ARGUMENT COUNT MISMATCH"},
+    {38, "ARRAY NOT DEFINED"},
+    {40, "VARIABLE REQUIRED"},
+    {50, "FIELD OVERFLOW"},
+    {51, "INTERNAL MALFUNCTION"},
+    {52, "METADATA FILE DATA NOT FOUND"},
+    {53, "METADATA FILE NOT FOUND"},
+    {54, "BAD FILE MODE"},
+    {55, "FILE ALREADY OPEN"},
+    {61, "DISK FULL"},
+    {62, "INPUT PAST END OF FILE"},
+    {63, "BAD RECORD NUMBER"},
+    {64, "BAD FILE NAME"},
+    {68, "DEVICE UNAVAILABLE"},
+    {69, "COMMUNICATION BUFFER OVERFLOW"},
+    {70, "PERMISSION DENIED - try running as administrator"},
+    {71, "DISK NOT READY"},
+    {72, "DISK MEDIA ERROR"},
+    {73, "FEATURE UNAVAILABLE"},
+    {75, "PATH/FILE ACCESS ERROR"},
+    {76, "INVALID METADATA FILE PATH"},
+    {97, "FALSE FLAG"},
+    {258, "INVALID HANDLE"},
+    {423, "MISSING SCRIPT FILE - "},
+    {424, "MISSING ANIMATION FILE - "},
+    {425, "MISSING TERMINAL FILE - "},
+};
+
+constexpr Row kFatal[] = {
+    {1, "NEXT WITHOUT FOR"},
+    {3, "RETURN WITHOUT GOSUB"},
+    {7, "OUT OF MEMORY"},
+    {17, "CANNOT CONTINUE DEBUGGER"},
+    {29, "WHILE WITHOUT WELD"},
+    {30, "WELD WITHOUT WHILE"},
+    {33, "DUPLICATE LABEL"},
+    {35, "SUBPROGRAM NOT DEFINED"},
+    {67, "TOO MANY FILES OPEN"},
+    {420, "MISSING ENGINE METADATA - TRY REINSTALL"},
+    {421, "MISSING METADATA DIRECTORY - TRY REINSTALL"},
+    {422, "MISSING DEFAULT SAVE FILE - TRY REINSTALL"},
+    {666, "DEMONIC ERROR - CONTACT LOCAL UAC REP"},
+    {999, "UNSUPPORTED OPERATING SYSTEM - LOCATE UNFORKED BUILD"},
+};
+
+// Exit status of the fatal ends; the shutdown ends with 0.
+constexpr int kFatalExit = 1;
+
+std::string dateAndTime(Engine& e) {
+  files::Line line;
+  line.text(e.p.dateText()).zone().text(e.p.timeText());
+  return line.str();
+}
+
+// "ERROR CODE: " or "LINE: " joined with a whole number in number text.
+std::string labelled(const char* label, int value) {
+  files::Line line;
+  line.text(label).join().num(int32_t(value));
+  return line.str();
+}
+
+std::string closingLine(Engine& e) {
+  return (e.meta.TITLE.empty() ? std::string("Gorv") : e.meta.TITLE) + " will now close.";
+}
+
+void print(Engine& e, int where, const std::string& text) {
+  at(e, where);
+  e.p.text.print(text);
+}
+
+// Guards the logging of a recoverable error: a failure meanwhile is not handed on.
+class Handling {
+ public:
+  explicit Handling(Engine& e) : e_(e) { e_.err.handling = true; }
+  ~Handling() { e_.err.handling = false; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+ private:
+  Engine& e_;
+};
+
+[[noreturn]] void fatalReport(Engine& e) {
+  at(e, step(loc::ERRORMANAGER, 31));
+  e.err.ERRORCRASH = 1;
+  at(e, step(loc::ERRORMANAGER, 32));
+  e.p.beep();
+
+  print(e, step(loc::ERRORMANAGER, 33), "=== GURU MEDITATION ===");
+  print(e, step(loc::ERRORMANAGER, 33), dateAndTime(e));
+  print(e, step(loc::ERRORMANAGER, 33), labelled("ERROR CODE: ", e.err.code));
+  print(e, step(loc::ERRORMANAGER, 33), labelled("LINE: ", e.err.location));
+  print(e, step(loc::ERRORMANAGER, 33), e.err.ERRDESCRIPTION);
+  print(e, step(loc::ERRORMANAGER, 33), "DUMPING ERROR FILE...");
+
+  // A missing metadata file or folder strikes before the log's settings are known.
+  if (e.err.code == 420 || e.err.code == 421) {
+    print(e, step(loc::ERRORMANAGER, 34), "...ERROR FILE COULD NOT BE DUMPED!");
+  } else {
+    at(e, step(loc::ERRORMANAGER, 34));
+    WRITEERRORLOG(e);
+    print(e, step(loc::ERRORMANAGER, 34), "...DONE!");
+    at(e, step(loc::ERRORMANAGER, 34));
+    LOGQUIT(e);
+  }
+
+  print(e, step(loc::ERRORMANAGER, 35), "");
+  print(e, step(loc::ERRORMANAGER, 35), closingLine(e));
+
+  at(e, step(loc::ERRORMANAGER, 36));
+  e.p.endAfterKey(kFatalExit);
+}
+
+void onFailure(Engine& e, int code, int location) {
+  if (e.err.superguru) return;  // the last report is on screen; nothing further can be told
+  if (e.err.reporting) SUPERGURU(e, code, location);
+  if (e.err.handling) {
+    // The error line itself could not be written: the engine defines nothing further, so the
+    // platform's standard error gets a last-resort note.
+    std::fprintf(stderr, "gorv: error %d at %d while logging error %d\n", code, location, e.err.code);
+    return;
+  }
+  ERRORMANAGER(e, code, location);
+}
+
+}  // namespace
+
+const char* recoverableDescription(int code) {
+  for (const Row& r : kRecoverable)
+    if (r.code == code) return r.description;
+  return nullptr;
+}
+
+const char* fatalDescription(int code) {
+  for (const Row& r : kFatal)
+    if (r.code == code) return r.description;
+  return "UNKNOWN ERROR";
+}
+
+void RAISE(Engine& e, int code) { e.p.fail.raise(code); }
+
+void ARMERRORMANAGER(Engine& e) {
+  e.p.fail.hook = [&e](int code, int location) { onFailure(e, code, location); };
+}
+
+void ERRORMANAGER(Engine& e, int code, int location) {
+  e.err.code = code;
+  e.err.location = location;
+
+  if (const char* d = recoverableDescription(code)) {
+    Handling handling(e);
+    e.err.ERRDESCRIPTION = d;
+    if (code == 423) e.err.ERRDESCRIPTION += e.script.SCRIPTNAME;
+    if (code == 424) e.err.ERRDESCRIPTION += e.anim.ANIFILE;
+    if (code == 425) e.err.ERRDESCRIPTION += e.terminal.RUNTERMINAL;
+    WRITEERRORLOG(e);
+    return;
+  }
+
+  // From here any further failure goes to SUPERGURU.
+  e.err.reporting = true;
+  e.err.ERRDESCRIPTION = fatalDescription(code);
+  fatalReport(e);
+}
+
+void SUPERGURU(Engine& e, int code, int location) {
+  e.err.superguru = true;
+  e.err.code = code;
+  e.err.location = location;
+
+  at(e, step(loc::SUPERGURU, 1));
+  e.p.beep();
+  print(e, step(loc::SUPERGURU, 2), "=== SUPER GURU ===");
+  print(e, step(loc::SUPERGURU, 2), "ERROR MANAGER HAS CRASHED!");
+  print(e, step(loc::SUPERGURU, 2), dateAndTime(e));
+  print(e, step(loc::SUPERGURU, 2), labelled("ERROR CODE: ", code));
+  print(e, step(loc::SUPERGURU, 2), labelled("LINE: ", location));
+  print(e, step(loc::SUPERGURU, 2), e.err.ERRDESCRIPTION);
+  print(e, step(loc::SUPERGURU, 2), "ERROR INFO WILL NOT BE DUMPED TO FILE.");
+  print(e, step(loc::SUPERGURU, 2), "");
+  print(e, step(loc::SUPERGURU, 2), closingLine(e));
+
+  at(e, step(loc::SUPERGURU, 3));
+  e.p.endAfterKey(kFatalExit);
+}
+
+}  // namespace gorv

@@ -1,0 +1,29 @@
+// The error manager: every failing step reaches it with a code.
+#pragma once
+
+namespace gorv {
+
+struct Engine;
+
+// Raises one of the engine's own codes (or any code) as a failing step: recoverable codes are
+// logged and return; fatal ones print the report and never return. A code of 0 or below is
+// raised as 5.
+void RAISE(Engine& e, int code);
+
+// Installs the engine's failure handling as the platform's failure hook: ERRORMANAGER, or
+// SUPERGURU while a fatal report is being produced.
+void ARMERRORMANAGER(Engine& e);
+
+// Handles one failure. Recoverable: describes it, writes the error line and returns, and the
+// failing routine goes on with its next step. Fatal: the report, then the end after a key.
+void ERRORMANAGER(Engine& e, int code, int location);
+
+// The second-level report for a failure during the fatal report. Never returns.
+[[noreturn]] void SUPERGURU(Engine& e, int code, int location);
+
+// The description of a recoverable code, or nullptr when the code is fatal.
+const char* recoverableDescription(int code);
+// The description of a fatal code ("UNKNOWN ERROR" for a code in neither table).
+const char* fatalDescription(int code);
+
+}  // namespace gorv

@@ -1,0 +1,54 @@
+// Location numbers printed after "LINE: " in error lines and reports: routine number times 100
+// plus the step number within that routine, so a reader can go from a log line to the step.
+// A sub-step's digits are appended to its step's (step 3.1 is 31). docs/architecture.md lists
+// the routines, their numbers and the steps of each.
+#pragma once
+
+namespace gorv::loc {
+
+enum Routine : int {
+  BOOTSEQUENCE = 1,
+  LOADMETADATA = 2,
+  CHECKDIRECTORIES = 3,
+  ALLOCATEWORLDARRAYS = 4,
+  WRITECONSOLELOG = 5,
+  SHUTDOWN = 6,
+  WRITEERRORLOG = 7,
+  LOGBOOT = 8,
+  LOGQUIT = 9,
+  ERRORMANAGER = 10,
+  SUPERGURU = 11,
+  READPARAMETERS = 12,
+  REPORTINPUTCONTROLS = 13,
+  ENGINELOOP = 14,
+  ENGINETICK = 15,
+  DRAWLOADBAR = 16,
+  // Display.
+  SETSCREENMODE = 21,
+  LOADUIIMAGES = 22,
+  UNLOADUIIMAGES = 23,
+  LOADFONTS = 24,
+  UNLOADFONTS = 25,
+  SETDEFAULTFONT = 26,
+  // Audio.
+  STARTMUSIC = 31,
+  STOPMUSIC = 32,
+  PAUSEMUSIC = 33,
+  LOADMUSIC = 34,
+  SETMUSICVOLUME = 35,
+  UNLOADMUSIC = 36,
+  PLAYSOUNDEFFECT = 37,
+  LOADSOUNDEFFECTS = 38,
+  SETSFXVOLUME = 39,
+  UNLOADSOUNDEFFECTS = 40,
+  // Save data.
+  LOADSAVEDATA = 81,
+  SAVEGAME = 82,
+  WRITEDEFAULTSAVE = 83,
+  ERASESAVEDATA = 84,
+  // Later routines take the next numbers as their subsystems land.
+};
+
+constexpr int step(Routine r, int n) { return int(r) * 100 + n; }
+
+}  // namespace gorv::loc

@@ -1,0 +1,330 @@
+// The save data: loading, saving, the default save and the erase with its dated backup.
+//
+// Every copy, deletion and rename is a direct file operation. A file the engine writes in the
+// save folder is written whole under a temporary name beside it and then renamed over its
+// target, so a write that fails part-way (a full disk, a crash) leaves the earlier file intact.
+#include "menus/savedata.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "core/shutdown.h"
+#include "platform/files/textfile.h"
+
+namespace gorv {
+
+namespace {
+
+namespace fs = std::filesystem;
+using loc::step;
+
+constexpr const char* kSaveName = "savedata.ddf";
+constexpr const char* kDefaultName = "defaultsave.ddf";
+
+// The ten numbers of the first line, in file order.
+std::array<float*, 10> firstLineValues(Engine& e) {
+  return {&e.save.MAPNO,        &e.save.CURRENCY,  &e.display.SCREENMODE, &e.save.POSX,
+          &e.save.POSY,         &e.save.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
+          &e.audio.SFXVOL,      &e.save.POCKETCARRY};
+}
+
+// Number text without its leading blank: .5, -.5, 1.234568E+07, 2.
+template <class T>
+std::string plain(T v) {
+  return files::ltrim(files::numberText(v));
+}
+
+// The platform's code for a file operation that failed.
+int codeOf(const std::error_code& ec) {
+  if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+    return files::errnoToCode(ec.value(), false);
+  return 75;
+}
+
+bool somethingAt(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A file written under a temporary name. Once made, it is removed again unless it was renamed
+// into place, also when a fatal failure unwinds through its writer.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : target_(target), path_(target + ".tmp") {}
+  ~TempFile() {
+    if (!made_) return;
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  void made() { made_ = true; }
+
+  // Renames it over the target; the failure's code is raised when that fails.
+  bool place(Engine& e) {
+    std::error_code ec;
+    fs::rename(path_, target_, ec);
+    if (ec) {
+      RAISE(e, codeOf(ec));
+      return false;
+    }
+    made_ = false;
+    return true;
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+  bool made_ = false;
+};
+
+// Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
+// when either step fails; `to` is then as it was.
+bool copyOver(Engine& e, const std::string& from, const std::string& to) {
+  TempFile temp(to);
+  const bool existed = somethingAt(temp.path());
+  std::error_code ec;
+  fs::copy_file(from, temp.path(), fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    if (!existed && somethingAt(temp.path())) temp.made();  // a partial copy is removed
+    RAISE(e, codeOf(ec));
+    return false;
+  }
+  temp.made();
+  return temp.place(e);
+}
+
+// Copies `from` to the free name `to`; a partial copy is removed when the copy fails.
+bool copyTo(Engine& e, const std::string& from, const std::string& to) {
+  const bool existed = somethingAt(to);
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::none, ec);
+  if (!ec) return true;
+  if (!existed && somethingAt(to)) {
+    std::error_code ignored;
+    fs::remove(to, ignored);
+  }
+  RAISE(e, codeOf(ec));
+  return false;
+}
+
+// Reads one item into `var`. An item past the end of the file leaves the variable as it was,
+// so a short save keeps whatever the values held; a number too large for its variable leaves
+// it 0, as with every item the engine reads.
+template <class T>
+bool readInto(Engine& e, files::Reader& r, T& var) {
+  T v{};
+  if (r.read(v)) {
+    var = v;
+    return true;
+  }
+  if (e.p.fail.lastCode == 6) var = v;
+  return false;
+}
+
+// Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
+// always visited: a table without it (a capacity below 1) fails with error 9 there, once, and
+// the group is then neither read nor written, so reader and writer stay in step.
+template <class F>
+void eachEntry(Engine& e, I16Table& table, float capacity, F&& f) {
+  for (int entry = 1;; ++entry) {
+    int16_t* v = table.at(e, entry);
+    if (!v || !f(*v)) return;
+    if (float(entry) >= capacity) return;
+  }
+}
+
+// Writes the whole layout to `path` (under a temporary name, then renamed over it). False when
+// the file could not be written; the failure has been raised and `path` is as it was.
+bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
+  TempFile temp(files::fixPath(path));
+  files::Writer w(e.p.fail);
+
+  at(e, step(r, 2));
+  if (!w.create(temp.path())) return false;
+  temp.made();
+
+  bool ok = true;
+  const auto line = [&](const std::string& text) {
+    if (ok) ok = w.write(files::Line().text(text));
+    return ok;
+  };
+
+  at(e, step(r, 3));
+  std::string first;
+  for (const float* v : firstLineValues(e)) {
+    if (!first.empty()) first += ',';
+    first += plain(*v);
+  }
+  line(first);
+
+  at(e, step(r, 4));
+  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+
+  at(e, step(r, 5));
+  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+
+  at(e, step(r, 61));
+  line("\"" + e.save.MPLAYERMODEL + "\"");
+
+  at(e, step(r, 62));
+  if (!w.close() || !ok) return false;
+
+  at(e, step(r, 63));
+  return temp.place(e);
+}
+
+// The missing save: tell the user, put the default save in its place and end; the user
+// relaunches to play from it.
+[[noreturn]] void repairMissingSave(Engine& e) {
+  const std::string& folder = e.meta.SLOC;
+
+  at(e, step(loc::LOADSAVEDATA, 21));
+  logEvent(e, "SAVE FILE MISSING OR CORRUPT", "resetting to default", 0);
+
+  at(e, step(loc::LOADSAVEDATA, 22));
+  e.p.text.print("SAVE FILE MISSING OR CORRUPT");
+  e.p.text.print("resetting to default");
+  e.p.text.print("");
+  e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
+
+  at(e, step(loc::LOADSAVEDATA, 23));
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: ends here
+
+  at(e, step(loc::LOADSAVEDATA, 24));
+  copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName));
+
+  at(e, step(loc::LOADSAVEDATA, 25));
+  e.p.endAfterKey(0);
+}
+
+}  // namespace
+
+void LOADSAVEDATA(Engine& e) {
+  KeepLocation keep(e);
+  const std::string path = e.meta.SLOC + kSaveName;
+
+  at(e, step(loc::LOADSAVEDATA, 1));
+  if (!files::fileExists(path)) repairMissingSave(e);
+
+  files::Reader r(e.p.fail);
+  at(e, step(loc::LOADSAVEDATA, 11));
+  r.open(path);
+
+  // One read request: it stops at the first item that fails.
+  at(e, step(loc::LOADSAVEDATA, 12));
+  for (float* v : firstLineValues(e))
+    if (!readInto(e, r, *v)) break;
+
+  at(e, step(loc::LOADSAVEDATA, 13));
+  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
+    readInto(e, r, v);
+    return true;
+  });
+
+  at(e, step(loc::LOADSAVEDATA, 14));
+  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
+    readInto(e, r, v);
+    return true;
+  });
+
+  at(e, step(loc::LOADSAVEDATA, 15));
+  readInto(e, r, e.save.MPLAYERMODEL);
+  r.close();
+
+  at(e, step(loc::LOADSAVEDATA, 16));
+  logEvent(e, "SAVEDATA LOADED:", path, 0);
+  logEvent(e, "SAVEDATA STATUS:", e.meta.EXITSAVE == 1 ? "save on exit enabled" : "save on exit disabled",
+           e.meta.EXITSAVE);
+}
+
+void SAVEGAME(Engine& e) {
+  KeepLocation keep(e);
+  at(e, step(loc::SAVEGAME, 1));
+  if (e.sw.NOSAVE == 1) return;
+
+  const std::string path = e.meta.SLOC + kSaveName;
+  if (!writeSave(e, loc::SAVEGAME, path)) return;  // nothing was saved: the old save stands
+
+  at(e, step(loc::SAVEGAME, 64));
+  logEvent(e, "SAVEDATA SAVED:", path, 0);
+}
+
+void WRITEDEFAULTSAVE(Engine& e) {
+  KeepLocation keep(e);
+  const std::string path = e.meta.SLOC + kDefaultName;
+  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return;
+
+  at(e, step(loc::WRITEDEFAULTSAVE, 64));
+  logEvent(e, "DEFAULT SAVE OVERWRITTEN:", path, 0);
+}
+
+std::string backupName(Engine& e, const std::string& date) {
+  SaveState& s = e.save;
+  const std::string stem = e.meta.SLOC + "savedata" + date;
+  s.backupNumber = 0;
+  s.backupFound = !files::fileExists(stem + ".old");
+  if (s.backupFound) return stem + ".old";
+  // The first gap wins, so the numbers need not be contiguous. A name is only ever taken by a
+  // backup file, of which there are finitely many.
+  while (!s.backupFound) {
+    ++s.backupNumber;
+    s.backupFound = !files::fileExists(stem + "-" + plain(s.backupNumber) + ".old");
+  }
+  return stem + "-" + plain(s.backupNumber) + ".old";
+}
+
+void ERASESAVEDATA(Engine& e) {
+  KeepLocation keep(e);
+  const std::string& folder = e.meta.SLOC;
+  const std::string save = files::fixPath(folder + kSaveName);
+  const std::string fallback = files::fixPath(folder + kDefaultName);
+
+  at(e, step(loc::ERASESAVEDATA, 1));
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: nothing is touched
+
+  at(e, step(loc::ERASESAVEDATA, 2));
+  const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
+
+  // Without a save there is nothing to back up or delete: the default save becomes the save.
+  // A save whose backup copy failed is kept as it is, neither deleted nor replaced.
+  bool erased = true;
+  if (files::fileExists(save)) {
+    at(e, step(loc::ERASESAVEDATA, 31));
+    erased = copyTo(e, save, backup);
+    if (erased) {
+      at(e, step(loc::ERASESAVEDATA, 32));
+      std::error_code ec;
+      fs::remove(save, ec);
+      if (ec) RAISE(e, codeOf(ec));
+    }
+  }
+  if (erased) {
+    at(e, step(loc::ERASESAVEDATA, 33));
+    copyOver(e, fallback, save);
+
+    at(e, step(loc::ERASESAVEDATA, 4));
+    logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
+  }
+
+  // Step 5 tells the user in the text banner: TEXTSPEECH = "Savedata erased! " + TITLE +
+  // " will now close!", then SHOWTEXTBANNER, which waits for the space key. The banner is not
+  // built yet; until it is, the erase goes straight on to the shutdown.
+
+  // No exit save: the state still in memory must not overwrite the reset save.
+  at(e, step(loc::ERASESAVEDATA, 6));
+  e.quit.TEMP82 = 1;
+  SHUTDOWN(e);
+  e.p.endNow(0);  // the shutdown returns only to the updater, which never erases
+}
+
+}  // namespace gorv

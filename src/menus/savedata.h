@@ -1,0 +1,61 @@
+// The save data: the game's whole persistent state in "savedata.ddf" in the save folder SLOC,
+// and the new-game state in "defaultsave.ddf" of the same layout.
+//
+// The file holds, in this order: one line of ten numbers joined by "," (MAPNO, CURRENCY,
+// SCREENMODE, POSX, POSY, DIRECTION, SOUNDMODE, MUSICVOL, SFXVOL, POCKETCARRY), one line per
+// pocket item state (entries 1 to TOTALPOCKETS), one line per checkpoint (entries 1 to
+// TOTALCHECKPOINTS) and the main player's model name between double quotes; CR LF line ends.
+// Numbers are written as their number text without the leading blank. The file has no counts
+// of its own: it fits the capacities of the game that wrote it.
+//
+// Each value lives where its owner keeps it: SCREENMODE in DisplayState, SOUNDMODE in
+// Settings, the volumes in AudioState, the pocket states and checkpoints in the world tables.
+// The values whose owners (the world, the pockets) have not landed yet are kept in SaveState
+// under their engine names, ready to move.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace gorv {
+
+struct Engine;
+
+struct SaveState {
+  // Held here until the world and the pockets take them over.
+  float MAPNO = 0;            // the current map
+  float CURRENCY = 0;         // amount of the currency
+  float POSX = 0;             // map offset: the map origin on the screen
+  float POSY = 0;
+  float DIRECTION = 0;        // DIRECTIONCODE of the main player: 1 up, 2 down, 3 right, 4 left
+  float POCKETCARRY = 0;      // running tally of pocket items carried (never recomputed)
+  std::string MPLAYERMODEL;   // the main player's model name
+
+  // Scratch of the erase's search for a free backup name: the number tried last and whether
+  // a free name was found.
+  int32_t backupNumber = 0;
+  bool backupFound = false;
+};
+
+// Reads the save into the engine variables. A missing save file is repaired from the default
+// save, after which the program ends once a key is pressed (ProgramEnd, exit status 0); a
+// missing default save is the fatal error 422.
+void LOADSAVEDATA(Engine& e);
+
+// Writes the save from the engine variables; nothing at all with "-NOSAVE" (NOSAVE = 1). The
+// file is written whole under a temporary name in the same folder and then renamed over the
+// save, so a save that fails half-way leaves the previous one as it was.
+void SAVEGAME(Engine& e);
+
+// Writes the current state as the default save, the same way; NOSAVE does not stop it.
+void WRITEDEFAULTSAVE(Engine& e);
+
+// Backs the save up under a dated name, puts the default save in its place, tells the user
+// and quits through the shutdown; never returns. When the backup copy fails, the save is
+// neither deleted nor replaced.
+void ERASESAVEDATA(Engine& e);
+
+// The backup name the erase takes on a date (MM-DD-YYYY): SLOC + "savedata" + date + ".old",
+// or with "-" and the smallest free number from 1 upward before ".old" when that is taken.
+std::string backupName(Engine& e, const std::string& date);
+
+}  // namespace gorv

@@ -1,0 +1,402 @@
+// Text files: paths, existence tests, the item reader and the line writer.
+#include "platform/files/textfile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/fail.h"
+#include "platform/files/numscan.h"
+
+namespace gorv::files {
+
+namespace {
+
+constexpr char kEndOfFile = 26;
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A name the C library would silently cut short or cannot take at all.
+bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
+
+std::string parentOf(const std::string& p) {
+  const size_t s = p.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return p.substr(0, s);
+}
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+double roundHalfEven(double v) {
+  const double fl = std::floor(v);
+  const double diff = v - fl;
+  if (diff > 0.5) return fl + 1;
+  if (diff < 0.5) return fl;
+  return std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+}
+
+// Write failures: the open-only codes make no sense once the file is open.
+int writeCode(int err) {
+  const int c = errnoToCode(err, false);
+  return (c == 53 || c == 64 || c == 76) ? 75 : c;
+}
+
+}  // namespace
+
+std::string fixPath(std::string_view path) {
+  std::string p(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+bool fileExists(std::string_view path) {
+  const std::string p = fixPath(path);
+  if (badName(p)) return false;
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+bool folderExists(std::string_view path) {
+  const std::string p = fixPath(path);
+  if (badName(p)) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec);
+}
+
+int errnoToCode(int err, bool forReading) {
+  switch (err) {
+    case ENOENT: return forReading ? 53 : 76;
+    case ENOTDIR:
+    case ELOOP: return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 70;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return 64;
+    case ENODEV:
+    case ENXIO: return 68;
+    case EMFILE:
+    case ENFILE: return 67;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return 61;
+    default: return 75;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+struct Reader::Number : detail::NumberValue {};
+
+Reader::Reader(Failures& failures) : fail_(failures) {}
+
+Reader::~Reader() = default;
+
+bool Reader::open(std::string_view path) {
+  close();
+  const std::string p = fixPath(path);
+  int code = 0;
+  if (badName(p)) {
+    code = 64;
+  } else {
+    FilePtr f(std::fopen(p.c_str(), "rb"), &std::fclose);
+    if (!f) {
+      code = errnoToCode(errno, true);
+      if (code == 53 && !folderExists(parentOf(p))) code = 76;
+    } else {
+      struct stat st {};
+      if (fstat(fileno(f.get()), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) code = 75;
+        else if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (1LL << 30))
+          data_.reserve(size_t(st.st_size));
+      }
+      constexpr size_t kChunk = 1 << 16;
+      while (code == 0) {
+        const size_t old = data_.size();
+        data_.resize(old + kChunk);
+        const size_t got = std::fread(&data_[old], 1, kChunk, f.get());
+        data_.resize(old + got);
+        if (const void* z = std::memchr(data_.data() + old, kEndOfFile, got)) {
+          data_.resize(size_t(static_cast<const char*>(z) - data_.data()));
+          break;  // nothing after a byte 26 is ever read
+        }
+        if (got < kChunk) {
+          if (std::ferror(f.get())) code = writeCode(errno);
+          break;
+        }
+      }
+    }
+  }  // the file is closed here, before a failure is raised
+  if (code != 0) {
+    std::string().swap(data_);
+    fail_.raise(code);
+    return false;
+  }
+  pos_ = 0;
+  open_ = true;
+  return true;
+}
+
+void Reader::openBytes(std::string bytes) {
+  close();
+  data_ = std::move(bytes);
+  const size_t z = data_.find(kEndOfFile);
+  if (z != std::string::npos) data_.resize(z);
+  pos_ = 0;
+  open_ = true;
+}
+
+bool Reader::isOpen() const { return open_; }
+
+void Reader::close() {
+  open_ = false;
+  pos_ = 0;
+  std::string().swap(data_);
+}
+
+bool Reader::eof() const { return !open_ || pos_ >= data_.size(); }
+
+size_t Reader::skipLineEnd(size_t p) const {
+  // CR, LF, CR LF and LF CR are each one line end.
+  const char c = data_[p++];
+  if (p < data_.size() && isLineEnd(data_[p]) && data_[p] != c) ++p;
+  return p;
+}
+
+size_t Reader::consumeDelimiter(size_t p) const {
+  if (p >= data_.size()) return p;
+  if (data_[p] == ',') return p + 1;
+  if (isLineEnd(data_[p])) return skipLineEnd(p);
+  return p;
+}
+
+bool Reader::read(std::string& item) {
+  if (!open_) {
+    item.clear();
+    fail_.raise(52);
+    return false;
+  }
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = pos_;
+  while (p < n && (d[p] == ' ' || d[p] == '\t')) ++p;
+  if (p >= n) {
+    pos_ = p;
+    item.clear();
+    fail_.raise(62);
+    return false;
+  }
+  if (isLineEnd(d[p])) {
+    item.clear();
+    pos_ = skipLineEnd(p);
+    return true;
+  }
+  if (d[p] == '"') {
+    const void* q = std::memchr(d + p + 1, '"', n - p - 1);
+    const size_t close = q ? size_t(static_cast<const char*>(q) - d) : n;
+    item.assign(d + p + 1, close - p - 1);
+    p = close < n ? close + 1 : n;
+    while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;  // whatever trails the quote is dropped
+    pos_ = consumeDelimiter(p);
+    return true;
+  }
+  const size_t start = p;
+  while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;
+  size_t end = p;
+  while (end > start && (d[end - 1] == ' ' || d[end - 1] == '\t')) --end;
+  item.assign(d + start, end - start);
+  pos_ = consumeDelimiter(p);
+  return true;
+}
+
+bool Reader::readNumber(Number& num) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = pos_;
+  while (p < n && d[p] == ' ') ++p;  // blanks only: a tab is part of the item
+  if (p >= n) {
+    pos_ = p;
+    return false;
+  }
+  p += detail::scanNumber(std::string_view(d + p, n - p), num, scratch_);
+  // Whatever follows the number up to a comma, line end or blank is dropped; a blank also
+  // ends the item, so "-3 4" holds two numbers.
+  while (p < n && d[p] != ',' && d[p] != ' ' && !isLineEnd(d[p])) ++p;
+  if (p < n && d[p] == ' ') {
+    while (p < n && d[p] == ' ') ++p;
+    if (p < n && (d[p] == ',' || isLineEnd(d[p]))) p = consumeDelimiter(p);
+  } else {
+    p = consumeDelimiter(p);
+  }
+  pos_ = p;
+  return true;
+}
+
+bool Reader::read(float& value) {
+  Number num;
+  int code = 0;
+  if (!open_) code = 52;
+  else if (!readNumber(num)) code = 62;
+  else if (num.floatOverflow) code = 6;
+  value = code ? 0.0f : num.f;
+  if (code) fail_.raise(code);
+  return code == 0;
+}
+
+bool Reader::read(double& value) {
+  Number num;
+  int code = 0;
+  if (!open_) code = 52;
+  else if (!readNumber(num)) code = 62;
+  value = code ? 0.0 : num.doubleOverflow ? (num.negative ? -DBL_MAX : DBL_MAX) : num.d;
+  if (code) fail_.raise(code);
+  return code == 0;
+}
+
+bool Reader::read(int16_t& value) {
+  Number num;
+  int code = 0;
+  double r = 0;
+  if (!open_) code = 52;
+  else if (!readNumber(num)) code = 62;
+  else if (num.floatOverflow) code = 6;
+  else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = 6;
+  value = code ? int16_t(0) : int16_t(r);
+  if (code) fail_.raise(code);
+  return code == 0;
+}
+
+bool Reader::read(int32_t& value) {
+  Number num;
+  int code = 0;
+  double r = 0;
+  if (!open_) code = 52;
+  else if (!readNumber(num)) code = 62;
+  else if (num.floatOverflow) code = 6;
+  else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = 6;
+  value = code ? 0 : int32_t(r);
+  if (code) fail_.raise(code);
+  return code == 0;
+}
+
+bool Reader::readLine(std::string& line) {
+  int code = 0;
+  if (!open_) code = 52;
+  else if (pos_ >= data_.size()) code = 62;
+  if (code) {
+    line.clear();
+    fail_.raise(code);
+    return false;
+  }
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = pos_;
+  while (p < n && !isLineEnd(d[p])) ++p;
+  line.assign(d + pos_, p - pos_);
+  pos_ = p < n ? skipLineEnd(p) : n;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line and Writer
+
+Line& Line::text(std::string_view s) {
+  s_.append(s);
+  return *this;
+}
+
+Line& Line::num(float v) {
+  s_ += numberText(v);
+  s_ += ' ';
+  return *this;
+}
+
+Line& Line::num(double v) {
+  s_ += numberText(v);
+  s_ += ' ';
+  return *this;
+}
+
+Line& Line::num(int32_t v) {
+  s_ += numberText(v);
+  s_ += ' ';
+  return *this;
+}
+
+Line& Line::zone() {
+  // One blank, then up to the next column 14k+1 (column = length + 1).
+  s_ += ' ';
+  s_.append((14 - s_.size() % 14) % 14, ' ');
+  return *this;
+}
+
+Writer::Writer(Failures& failures) : fail_(failures) {}
+
+Writer::~Writer() {
+  if (f_) std::fclose(f_);
+}
+
+bool Writer::openMode(std::string_view path, const char* mode) {
+  if (f_) close();
+  const std::string p = fixPath(path);
+  int code = 0;
+  if (badName(p)) {
+    code = 64;
+  } else {
+    f_ = std::fopen(p.c_str(), mode);
+    if (!f_) code = errnoToCode(errno, false);
+  }
+  if (code) fail_.raise(code);
+  return code == 0;
+}
+
+bool Writer::create(std::string_view path) { return openMode(path, "wb"); }
+
+bool Writer::append(std::string_view path) { return openMode(path, "ab"); }
+
+bool Writer::isOpen() const { return f_ != nullptr; }
+
+bool Writer::write(const Line& line) {
+  if (!f_) {
+    fail_.raise(52);
+    return false;
+  }
+  const std::string& s = line.str();
+  errno = 0;
+  const bool ok = std::fwrite(s.data(), 1, s.size(), f_) == s.size() && std::fwrite("\r\n", 1, 2, f_) == 2;
+  if (ok) return true;
+  const int err = errno;
+  std::clearerr(f_);  // each later step reports its own outcome
+  fail_.raise(writeCode(err));
+  return false;
+}
+
+bool Writer::close() {
+  if (!f_) return true;
+  std::FILE* f = f_;
+  f_ = nullptr;  // gone before anything is raised, so a throwing hook cannot close it twice
+  errno = 0;
+  bool ok = std::fflush(f) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return true;
+  fail_.raise(writeCode(err));
+  return false;
+}
+
+}  // namespace gorv::files

@@ -1,0 +1,110 @@
+// The engine's text files: read item by item, numbers in one textual form, lines written with
+// "," zones and ";" joins, CR LF line ends. Every data file, save, script and log uses these.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gorv {
+struct Failures;
+}
+
+namespace gorv::files {
+
+// "\" acts as "/" in every text file name and existence test.
+std::string fixPath(std::string_view path);
+bool fileExists(std::string_view path);
+bool folderExists(std::string_view path);
+
+// A text file opened for reading. Reads fail with the platform codes (53 missing file,
+// 62 past the end, 6 overflow, ...) raised on the Failures given; a failed read returns false
+// and leaves the variable as the rules say, so a request of several reads stops with `&&`.
+// The whole file (up to a byte 26) is held in memory while open.
+class Reader {
+ public:
+  explicit Reader(Failures& failures);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  bool open(std::string_view path);   // 53 when missing; other open failures by their code
+  void openBytes(std::string bytes);  // reads these bytes as if they were a file's content
+  bool isOpen() const;
+  void close();
+  bool eof() const;                   // also true when nothing is open
+
+  bool read(std::string& item);       // a text item
+  bool read(float& value);            // a number item (32-bit float)
+  bool read(double& value);           // 64-bit float: no overflow test (kept finite)
+  bool read(int16_t& value);          // rounded half to even; outside 16 bits: 6 and 0
+  bool read(int32_t& value);          // rounded half to even; outside 32 bits: 6 and 0
+
+  // Whole-line read for formats that need one (the rest of the current line, line end eaten).
+  bool readLine(std::string& line);
+
+ private:
+  struct Number;
+  bool readNumber(Number& n);  // false at the end of the file (nothing raised yet)
+  size_t consumeDelimiter(size_t p) const;
+  size_t skipLineEnd(size_t p) const;
+
+  Failures& fail_;
+  std::string data_;     // the file up to its end (byte 26 ends it)
+  std::string scratch_;  // reused by number reads
+  size_t pos_ = 0;
+  bool open_ = false;
+};
+
+// A line under construction: items with "," (zone) or ";" (join) between them.
+class Line {
+ public:
+  Line& text(std::string_view s);
+  Line& num(float v);
+  Line& num(double v);
+  Line& num(int32_t v);
+  Line& num(int16_t v) { return num(int32_t(v)); }
+  Line& zone();   // ","
+  Line& join() { return *this; }  // ";" writes nothing
+  const std::string& str() const { return s_; }
+ private:
+  std::string s_;
+};
+
+class Writer {
+ public:
+  explicit Writer(Failures& failures);
+  ~Writer();  // closes quietly; call close() to learn whether the data reached the disk
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  bool create(std::string_view path);   // anew (emptied)
+  bool append(std::string_view path);   // created when missing
+  bool isOpen() const;
+  bool write(const Line& line);         // the line and CR LF
+  bool close();                         // false (and the code raised) when the data did not reach the disk
+ private:
+  bool openMode(std::string_view path, const char* mode);
+  Failures& fail_;
+  std::FILE* f_ = nullptr;
+};
+
+// Number text: a leading blank unless negative; floats to 7 (float) or 16 (double) digits.
+std::string numberText(float v);
+std::string numberText(double v);
+std::string numberText(int32_t v);
+std::string numberText(int16_t v);
+std::string ltrim(std::string_view s);
+
+// Text to number: blanks and tabs skipped, sign, digits, point, E/D exponent, &H &O &B.
+// Always finite: a value beyond the 64-bit range gives the largest one of its sign.
+double toNumber(std::string_view text);
+
+// Upper- and lower-casing of A-Z and a-z only.
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+
+// The platform error code for a failed open/read/write, from errno (53, 64, 68, 70, 75, 76...).
+int errnoToCode(int err, bool forReading);
+
+}  // namespace gorv::files

@@ -1,0 +1,411 @@
+// Sound output through OpenAL Soft: each loaded sound is one stereo buffer with its own source;
+// tones share one streaming source so that they sound one after another.
+#include "platform/sound/sound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <numbers>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
+#include "platform/fail.h"
+
+namespace gorv::sound {
+namespace {
+
+constexpr int MAX_HANDLE = 32767;          // handles live in the engine's 16-bit integers
+constexpr ALCint STEREO_SOURCES = 4096;    // every loaded sound keeps a source of its own
+constexpr double TONE_AMPLITUDE = 0.3;     // of full scale
+constexpr double BEEP_FREQUENCY = 800;
+constexpr double BEEP_SECONDS = 0.25;
+constexpr std::size_t MAX_STEREO_FRAMES = INT_MAX / (2 * sizeof(int16_t));  // one AL buffer
+
+struct Slot {
+  bool live = false;
+  ALuint buffer = 0;   // 0 and 0 when the sound was loaded without output
+  ALuint source = 0;
+  float volume = 1.0f;
+};
+
+#if defined(__linux__)
+// libasound reports a missing card on stderr by itself, below OpenAL's own log level.
+void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
+
+struct Sound::Impl {
+  explicit Impl(Failures& f) : fail(f) {}
+  ~Impl() {
+    closeOutput();
+#if defined(__linux__)
+    if (alsa) dlclose(alsa);
+#endif
+  }
+
+  Failures& fail;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  bool loopback = false;
+  bool renderFloat = false;
+  int rate = 0;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  std::vector<Slot> slots;                 // handle h is slots[h - 1]
+  ALuint toneSource = 0;
+  std::vector<ALuint> toneBuffers;         // every buffer the tone queue owns
+  std::vector<ALuint> idleToneBuffers;     // of those, the ones not queued
+  std::vector<int16_t> toneScratch;
+  std::vector<float> renderScratch;
+  void* alsa = nullptr;
+
+  // Several Sound objects may live at once (tests); AL calls act on the current context.
+  void bind() const {
+    if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+
+  // Before the first ALC call: OpenAL Soft and the libraries under it print to stderr when the
+  // machine has no sound device. A user's own log level is left alone, and with it the noise.
+  void quietLibraries() {
+    const char* level = std::getenv("ALSOFT_LOGLEVEL");
+    if (level && *level) return;
+#if defined(_WIN32)
+    _putenv_s("ALSOFT_LOGLEVEL", "0");
+#else
+    setenv("ALSOFT_LOGLEVEL", "0", 1);
+#endif
+#if defined(__linux__)
+    if (!alsa) {
+      alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+      if (alsa) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+          set(quietAlsaHandler);
+      }
+    }
+#endif
+  }
+
+  // Sources and the tone queue of a freshly made context.
+  bool startOutput(ALCdevice* dev, ALCcontext* ctx, int outRate) {
+    device = dev;
+    context = ctx;
+    rate = outRate;
+    bind();
+    alGetError();
+    alGenSources(1, &toneSource);
+    if (alGetError() != AL_NO_ERROR) {
+      toneSource = 0;
+      closeOutput();
+      return false;
+    }
+    configureSource(toneSource);
+    return true;
+  }
+
+  void configureSource(ALuint source) const {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
+      alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+  }
+
+  // Loaded sounds stay live handles, silent from now on.
+  void closeOutput() {
+    if (context) {
+      bind();
+      for (Slot& s : slots) {
+        if (s.source) alDeleteSources(1, &s.source);
+        if (s.buffer) alDeleteBuffers(1, &s.buffer);
+        s.source = s.buffer = 0;
+      }
+      if (toneSource) {
+        alSourceStop(toneSource);
+        alSourcei(toneSource, AL_BUFFER, 0);
+        alDeleteSources(1, &toneSource);
+      }
+      if (!toneBuffers.empty())
+        alDeleteBuffers(static_cast<ALsizei>(toneBuffers.size()), toneBuffers.data());
+      if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+      alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+    device = nullptr;
+    context = nullptr;
+    loopback = renderFloat = false;
+    renderSamples = nullptr;
+    rate = 0;
+    toneSource = 0;
+    toneBuffers.clear();
+    idleToneBuffers.clear();
+  }
+
+  // Null for handle 0 (silently) and for an invalid handle (error 5).
+  Slot* slot(int handle) {
+    if (handle == 0) return nullptr;
+    if (handle < 0 || handle > static_cast<int>(slots.size()) || !slots[handle - 1].live) {
+      fail.raise(5);
+      return nullptr;
+    }
+    return &slots[handle - 1];
+  }
+
+  void start(int handle, bool looping) {
+    Slot* s = slot(handle);
+    if (!s || !s->source) return;
+    bind();
+    alSourceRewind(s->source);
+    alSourcei(s->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcePlay(s->source);
+  }
+
+  void reclaimTones() {
+    if (!toneSource) return;
+    ALint done = 0;
+    alGetSourcei(toneSource, AL_BUFFERS_PROCESSED, &done);
+    while (done-- > 0) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(toneSource, 1, &b);
+      if (b) idleToneBuffers.push_back(b);
+    }
+  }
+
+  void queueTone(double frequency, double seconds) {
+    if (!std::isfinite(frequency) || !std::isfinite(seconds) || seconds < 0 ||
+        (frequency != 0 && (frequency < 37 || frequency > 32767))) {
+      fail.raise(5);
+      return;
+    }
+    if (!context) return;
+    const double exact = std::round(seconds * rate);
+    if (exact > static_cast<double>(MAX_STEREO_FRAMES)) {
+      fail.raise(5);
+      return;
+    }
+    const std::size_t frames = static_cast<std::size_t>(exact);
+    if (frames == 0) return;
+
+    toneScratch.assign(frames * 2, 0);
+    // Above half the output rate a tone cannot be represented: it stays silence.
+    if (frequency > 0 && frequency < rate / 2.0) {
+      const double step = 2 * std::numbers::pi * frequency / rate;
+      const std::size_t ramp = std::min<std::size_t>(frames / 2, static_cast<std::size_t>(rate / 1000));
+      for (std::size_t i = 0; i < frames; ++i) {
+        double gain = TONE_AMPLITUDE * 32767;
+        // A millisecond's ramp at both ends keeps tones in a row from clicking.
+        if (i < ramp) gain *= static_cast<double>(i) / ramp;
+        else if (frames - 1 - i < ramp) gain *= static_cast<double>(frames - 1 - i) / ramp;
+        const int16_t v = static_cast<int16_t>(std::lrint(gain * std::sin(step * static_cast<double>(i))));
+        toneScratch[2 * i] = v;
+        toneScratch[2 * i + 1] = v;
+      }
+    }
+
+    bind();
+    reclaimTones();
+    ALuint buffer = 0;
+    alGetError();
+    if (!idleToneBuffers.empty()) {
+      buffer = idleToneBuffers.back();
+      idleToneBuffers.pop_back();
+    } else {
+      alGenBuffers(1, &buffer);
+      if (alGetError() != AL_NO_ERROR) return;
+      toneBuffers.push_back(buffer);
+    }
+    alBufferData(buffer, AL_FORMAT_STEREO16, toneScratch.data(),
+                 static_cast<ALsizei>(toneScratch.size() * sizeof(int16_t)), rate);
+    if (alGetError() != AL_NO_ERROR) {
+      idleToneBuffers.push_back(buffer);
+      return;
+    }
+    alSourceQueueBuffers(toneSource, 1, &buffer);
+    ALint state = 0;
+    alGetSourcei(toneSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(toneSource);
+  }
+};
+
+Sound::Sound(Failures& failures) : impl_(std::make_unique<Impl>(failures)) {}
+Sound::~Sound() = default;
+
+bool Sound::openDevice() {
+  Impl& m = *impl_;
+  m.closeOutput();
+  m.quietLibraries();
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  if (!dev) return false;
+  const ALCint attrs[] = {ALC_STEREO_SOURCES, STEREO_SOURCES, 0};
+  ALCcontext* ctx = alcCreateContext(dev, attrs);
+  if (!ctx) {
+    alcCloseDevice(dev);
+    return false;
+  }
+  ALCint freq = 0;
+  alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
+  if (freq <= 0) freq = 48000;
+  return m.startOutput(dev, ctx, freq);
+}
+
+bool Sound::openLoopback(int sampleRate) {
+  Impl& m = *impl_;
+  m.closeOutput();
+  if (sampleRate <= 0) return false;
+  m.quietLibraries();
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+  auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto isSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+      alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!openLoop || !isSupported || !renderSamples) return false;
+  ALCdevice* dev = openLoop(nullptr);
+  if (!dev) return false;
+  // Mixed in float and converted here: a 16-bit device dithers, which would put noise into
+  // the silence that tests compare against.
+  ALCenum type = ALC_FLOAT_SOFT;
+  if (!isSupported(dev, sampleRate, ALC_STEREO_SOFT, type)) type = ALC_SHORT_SOFT;
+  if (!isSupported(dev, sampleRate, ALC_STEREO_SOFT, type)) {
+    alcCloseDevice(dev);
+    return false;
+  }
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, type,
+                          ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
+                          ALC_STEREO_SOURCES, STEREO_SOURCES, 0};
+  ALCcontext* ctx = alcCreateContext(dev, attrs);
+  if (!ctx) {
+    alcCloseDevice(dev);
+    return false;
+  }
+  if (!m.startOutput(dev, ctx, sampleRate)) return false;
+  m.loopback = true;
+  m.renderFloat = type == ALC_FLOAT_SOFT;
+  m.renderSamples = renderSamples;
+  return true;
+}
+
+void Sound::render(int16_t* stereoFrames, int frameCount) {
+  Impl& m = *impl_;
+  if (!stereoFrames || frameCount <= 0) return;
+  const std::size_t count = static_cast<std::size_t>(frameCount) * 2;
+  if (!m.loopback) {
+    std::fill(stereoFrames, stereoFrames + count, int16_t{0});
+    return;
+  }
+  if (m.renderFloat) {
+    if (m.renderScratch.size() < count) m.renderScratch.resize(count);
+    m.renderSamples(m.device, m.renderScratch.data(), frameCount);
+    for (std::size_t i = 0; i < count; ++i) {
+      const float v = std::clamp(m.renderScratch[i] * 32768.0f, -32768.0f, 32767.0f);
+      stereoFrames[i] = static_cast<int16_t>(std::lrint(v));
+    }
+  } else {
+    m.renderSamples(m.device, stereoFrames, frameCount);
+  }
+  m.bind();
+  m.reclaimTones();
+}
+
+int Sound::outputRate() const { return impl_->rate; }
+bool Sound::hasOutput() const { return impl_->context != nullptr; }
+
+int Sound::load(const std::string& path) {
+  Impl& m = *impl_;
+  try {
+    std::size_t index = 0;
+    while (index < m.slots.size() && m.slots[index].live) ++index;
+    if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
+
+    Pcm pcm;
+    if (!decodeOgg(path, pcm)) return 0;
+    Slot s;
+    if (m.context) {
+      const Pcm out = resample(pcm, m.rate);
+      pcm = Pcm{};
+      if (out.samples.empty()) return 0;
+      if (index == m.slots.size()) m.slots.emplace_back();  // before any AL object exists
+      m.bind();
+      alGetError();
+      alGenBuffers(1, &s.buffer);
+      if (alGetError() != AL_NO_ERROR) return 0;
+      alBufferData(s.buffer, AL_FORMAT_STEREO16, out.samples.data(),
+                   static_cast<ALsizei>(out.samples.size() * sizeof(int16_t)), m.rate);
+      if (alGetError() == AL_NO_ERROR) alGenSources(1, &s.source);
+      if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &s.buffer);
+        return 0;
+      }
+      m.configureSource(s.source);
+      alSourcei(s.source, AL_BUFFER, static_cast<ALint>(s.buffer));
+    } else if (index == m.slots.size()) {
+      m.slots.emplace_back();
+    }
+    s.live = true;
+    m.slots[index] = s;
+    return static_cast<int>(index) + 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void Sound::play(int handle) { impl_->start(handle, false); }
+void Sound::loop(int handle) { impl_->start(handle, true); }
+
+void Sound::pause(int handle) {
+  Slot* s = impl_->slot(handle);
+  if (!s || !s->source) return;
+  impl_->bind();
+  alSourcePause(s->source);
+}
+
+void Sound::stop(int handle) {
+  Slot* s = impl_->slot(handle);
+  if (!s || !s->source) return;
+  impl_->bind();
+  alSourceStop(s->source);
+}
+
+void Sound::setVolume(int handle, double volume) {
+  Slot* s = impl_->slot(handle);
+  if (!s) return;
+  s->volume = volume > 0 ? static_cast<float>(std::min(volume, 1.0)) : 0.0f;  // NaN gives 0
+  if (!s->source) return;
+  impl_->bind();
+  alSourcef(s->source, AL_GAIN, s->volume);
+}
+
+bool Sound::playing(int handle) const {
+  Slot* s = impl_->slot(handle);
+  if (!s || !s->source) return false;
+  impl_->bind();
+  ALint state = 0;
+  alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
+void Sound::free(int handle) {
+  Slot* s = impl_->slot(handle);
+  if (!s) return;
+  if (s->source || s->buffer) {
+    impl_->bind();
+    if (s->source) alDeleteSources(1, &s->source);
+    if (s->buffer) alDeleteBuffers(1, &s->buffer);
+  }
+  *s = Slot{};
+}
+
+void Sound::beep() { impl_->queueTone(BEEP_FREQUENCY, BEEP_SECONDS); }
+void Sound::tone(double frequency, double seconds) { impl_->queueTone(frequency, seconds); }
+
+}  // namespace gorv::sound

@@ -1,0 +1,376 @@
+// The real binary through the headless backend: start-up, the console log, the fatal report on
+// the default text screen, and the shutdown, on the staged demo and on small fixture games.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gorv::test::readFile;
+using gorv::test::RunResult;
+using gorv::test::TempDir;
+using gorv::test::writeFile;
+
+const std::string kMinimal = GORV_FIXTURES "/minimal";
+const std::string kDemo = GORV_BINARY_DIR "/demo";
+
+std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
+    lines.push_back(text.substr(start, p - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// What follows the date and the time: the line from column 29 on.
+std::string body(const std::string& line) { return line.size() > 28 ? line.substr(28) : ""; }
+
+// Items joined by "," zones, as they stand from column 29: one blank, then blanks up to the
+// next column 14k+1.
+std::string zoned(const std::vector<std::string>& items) {
+  std::string s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      s += ' ';
+      while ((28 + s.size()) % 14 != 0) s += ' ';
+    }
+    s += items[i];
+  }
+  return s;
+}
+
+std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
+  return zoned({title, text}) + number;
+}
+
+// A copy of a game folder in a temporary folder, run by the real binary.
+class Game {
+ public:
+  explicit Game(const std::string& source) { gorv::test::copyTree(source, home()); }
+
+  std::string home() const { return dir_ / "game"; }
+  std::string path(const std::string& rel) const { return home() + "/" + rel; }
+  std::string logPath() const { return path("data/consolelog.txt"); }
+  std::string log() const { return readFile(logPath()); }
+  std::vector<std::string> logLines() const { return splitLines(log(), "\r\n"); }
+  std::vector<std::string> printed() const { return splitLines(readFile(dir_ / "printed.txt"), "\n"); }
+
+  // Keeps the first `items` lines of a data file.
+  void truncate(const std::string& rel, size_t items) {
+    auto lines = splitLines(readFile(path(rel)), "\r\n");
+    std::string out;
+    for (size_t i = 0; i < items && i < lines.size(); ++i) out += lines[i] + "\r\n";
+    writeFile(path(rel), out);
+  }
+  // Replaces line `n` (from 1) of a data file.
+  void setLine(const std::string& rel, size_t n, const std::string& value) {
+    auto lines = splitLines(readFile(path(rel)), "\r\n");
+    ASSERT_LT(n - 1, lines.size());
+    lines[n - 1] = value;
+    std::string out;
+    for (auto& l : lines) out += l + "\r\n";
+    writeFile(path(rel), out);
+  }
+
+  RunResult run(const std::string& events, const std::vector<std::string>& args = {}) {
+    const std::string input = dir_ / "input.txt";
+    writeFile(input, events);
+    fs::remove(dir_ / "printed.txt");
+    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return gorv::test::run(argv,
+                           {"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input,
+                            "GORV_PRINT_LOG=" + (dir_ / "printed.txt"), "GORV_DATE=06-15-2024",
+                            "GORV_CLOCK_START=09:30:00", "GORV_MAX_SECONDS=120"},
+                           dir_.str());
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// Whether `want` occurs in `lines` in this order (other lines may stand between them).
+::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+  size_t i = 0;
+  for (const auto& l : lines)
+    if (i < want.size() && l == want[i]) ++i;
+  if (i == want.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const auto& l : lines) all += "  |" + l + "|\n";
+  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
+}
+
+std::vector<std::string> bodies(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(body(l));
+  return out;
+}
+
+size_t count(const std::vector<std::string>& lines, const std::string& want) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l == want;
+  return n;
+}
+
+// The folders in the order the folder check tests them (the file order swaps 2 and 3).
+const std::vector<std::string> kFolders = {"data/",    "players/", "maps/", "fonts/", "save/",
+                                           "objects/", "scripts/", "music/", "sfx/",  "pockets/",
+                                           "ui/",      "terminals/", "animations/", "menus/"};
+
+std::vector<std::string> controls(bool enabled) {
+  const char* names[] = {"up", "down", "left", "right", "select", "pocket", "back"};
+  std::vector<std::string> out;
+  for (int k = 0; k < 7; ++k)
+    out.push_back(event("INPUT CONRTOL:", std::string(names[k]) + (enabled ? " control enabled" : " control disabled"),
+                        " " + std::to_string(k + 1) + " "));
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CoreStartup, MinimalGameStartsAndClosesWithEveryStartupLineInOrder) {
+  Game g(kMinimal);
+  RunResult r = g.run("2 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  auto lines = g.logLines();
+  ASSERT_GE(lines.size(), 3u);
+  // Every line starts with the date and the time in their zones.
+  const std::regex stamp(R"(06-15-2024    \d\d:\d\d:\d\d      .*)");
+  for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, stamp)) << l;
+
+  std::vector<std::string> want = {
+      "Gorv CONSOLE LOG",
+      "=== SYSTEM BOOT ===",
+      event("OPERATING SYSTEM DETECTED:", "Linux"),
+      event("LOADED METADATA:", "data/engine.ddf"),
+      event("ENGINE VERSION NUMBER:", "1.0"),
+      event("GAME DATA FOUND:", "Fixture"),
+      event("GAME VERSION NUMBER:", "1.0 DEV"),
+  };
+  for (const auto& f : kFolders) want.push_back(event("DIRECTORY ACTIVE:", f));
+  want.push_back(event("ARRAY VALUES ASSIGNED", ""));
+  for (const auto& c : controls(true)) want.push_back(c);
+  want.push_back(event("ENGINE LOOP: ", "active!"));
+  auto b = bodies(lines);
+  EXPECT_TRUE(inOrder(b, want));
+  EXPECT_EQ(b.front(), "Gorv CONSOLE LOG");
+
+  // The request line carries the frames ticked (2 s at 60 Hz); the quit marker ends the run.
+  auto request = std::find_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; });
+  ASSERT_NE(request, b.end());
+  EXPECT_EQ(std::find(b.begin(), b.end(), event("ENGINE LOOP: ", "active!")) - b.begin() + 1,
+            request - b.begin());  // taken by the loop's first tick after the close
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(*request, m, std::regex(zoned({"SYSTEM QUIT REQUESTED!", "FRAMES: "}) + R"( (\d+) )")))
+      << *request;
+  EXPECT_NEAR(std::stoi(m[1]), 120, 3);
+  EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+
+  // The log grows across runs: the second run adds its own boot and quit markers, no header.
+  r = g.run("1 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  b = bodies(g.logLines());
+  EXPECT_EQ(count(b, "Gorv CONSOLE LOG"), 1u);
+  EXPECT_EQ(count(b, "=== SYSTEM BOOT ==="), 2u);
+  EXPECT_EQ(count(b, "=== SYSTEM QUIT ==="), 2u);
+  EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+}
+
+TEST(CoreStartup, StagedDemoStartsAndClosesCleanly) {
+  ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
+  Game g(kDemo);
+  fs::remove(g.logPath());
+  RunResult r = g.run("3 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto b = bodies(g.logLines());
+  ASSERT_FALSE(b.empty());
+  std::vector<std::string> want = {"Gorv CONSOLE LOG", "=== SYSTEM BOOT ===",
+                                   event("OPERATING SYSTEM DETECTED:", "Linux")};
+  EXPECT_TRUE(inOrder(b, want));
+  EXPECT_EQ(std::count_if(b.begin(), b.end(), [](auto& l) { return l.rfind("DIRECTORY ACTIVE:", 0) == 0; }), 14);
+  EXPECT_EQ(count(b, event("ARRAY VALUES ASSIGNED", "")), 1u);
+  EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+  for (const auto& l : b) EXPECT_EQ(l.find("ERROR: "), std::string::npos) << l;
+  for (const auto& l : b) EXPECT_NE(l, event("GAME DATA FOUND:", "Gorv")) << "the demo has a title of its own";
+}
+
+// A missing metadata file is fatal before the log's settings are known: the report goes to
+// the default text screen and the log is left exactly as it was.
+TEST(CoreStartup, MissingMetadataFileGives420ReportAndLeavesTheLogUntouched) {
+  struct Case {
+    const char* file;
+    const char* line;
+    const char* closing;
+  };
+  const Case cases[] = {
+      {"data/engine.ddf", "LINE:  201 ", "Gorv will now close."},  // no title read yet
+      {"data/filelocother.ddf", "LINE:  202 ", "Fixture will now close."},
+      {"data/colours.ddf", "LINE:  203 ", "Fixture will now close."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Game g(kMinimal);
+    const std::string before = "earlier run\r\n";
+    writeFile(g.logPath(), before);
+    fs::remove(g.path(c.file));
+    RunResult r = g.run("1 key space\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(g.log(), before);
+
+    auto p = g.printed();
+    const std::vector<std::string> report = {
+        "=== GURU MEDITATION ===",
+        "06-15-2024    09:30:00",
+        "ERROR CODE:  420 ",
+        c.line,
+        "MISSING ENGINE METADATA - TRY REINSTALL",
+        "DUMPING ERROR FILE...",
+        "...ERROR FILE COULD NOT BE DUMPED!",
+        "",
+        c.closing,
+    };
+    auto at = std::search(p.begin(), p.end(), report.begin(), report.end());
+    EXPECT_NE(at, p.end()) << readFile(g.home() + "/../printed.txt");
+  }
+}
+
+TEST(CoreStartup, MissingFolderAfterTwoPresentLogsThoseTwoAndEndsWith421) {
+  Game g(kMinimal);
+  fs::remove_all(g.path("maps"));  // third in the test order
+  RunResult r = g.run("1 key space\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+
+  auto b = bodies(g.logLines());
+  std::vector<std::string> active;
+  for (const auto& l : b)
+    if (l.rfind("DIRECTORY ACTIVE:", 0) == 0) active.push_back(l);
+  EXPECT_EQ(active, (std::vector<std::string>{event("DIRECTORY ACTIVE:", "data/"),
+                                              event("DIRECTORY ACTIVE:", "players/")}));
+  // Nothing after the check, not even a quit marker.
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back(), event("DIRECTORY ACTIVE:", "players/"));
+
+  auto p = g.printed();
+  const std::vector<std::string> report = {"ERROR CODE:  421 ", "LINE:  303 ",
+                                           "MISSING METADATA DIRECTORY - TRY REINSTALL",
+                                           "DUMPING ERROR FILE...", "...ERROR FILE COULD NOT BE DUMPED!", "",
+                                           "Fixture will now close."};
+  EXPECT_NE(std::search(p.begin(), p.end(), report.begin(), report.end()), p.end());
+}
+
+// The read fails with 62 at the missing last folder (logged, since the engine metadata switched
+// logging on), MENULOC stays empty, and the check ends with 421 after the first 13 folders.
+TEST(CoreStartup, FolderListShortOfOneItem) {
+  Game g(kMinimal);
+  g.truncate("data/filelocother.ddf", 13);
+  RunResult r = g.run("1 key space\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+
+  auto b = bodies(g.logLines());
+  ASSERT_FALSE(b.empty());
+  // The error line came first and created the log without a header; the boot marker then found
+  // the file and wrote none either.
+  EXPECT_EQ(b.front(), zoned({"ERROR:  62 ", "LINE:  202 ", "INPUT PAST END OF FILE"}));
+  EXPECT_EQ(count(b, "Gorv CONSOLE LOG"), 0u);
+  EXPECT_EQ(b[1], "=== SYSTEM BOOT ===");
+  std::vector<std::string> want;
+  for (size_t i = 0; i < 13; ++i) want.push_back(event("DIRECTORY ACTIVE:", kFolders[i]));
+  EXPECT_TRUE(inOrder(b, want));
+  EXPECT_EQ(b.back(), want.back());
+
+  auto p = g.printed();
+  const std::vector<std::string> report = {"ERROR CODE:  421 ", "LINE:  314 "};
+  EXPECT_NE(std::search(p.begin(), p.end(), report.begin(), report.end()), p.end());
+}
+
+TEST(CoreStartup, EmptyTitleBecomesGorv) {
+  Game g(kMinimal);
+  g.setLine("data/engine.ddf", 4, "");
+  RunResult r = g.run("1 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto b = bodies(g.logLines());
+  EXPECT_EQ(count(b, event("GAME DATA FOUND:", "Gorv")), 1u);
+  EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+}
+
+// Error 62 at the eleventh item; the items after it keep their start values (0 or empty), so
+// the controls are disabled and the versions empty, and the run still goes on to its end.
+TEST(CoreStartup, MetadataThatStopsAfterTenItems) {
+  Game g(kMinimal);
+  g.truncate("data/engine.ddf", 10);
+  RunResult r = g.run("1 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  auto b = bodies(g.logLines());
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b[0], zoned({"ERROR:  62 ", "LINE:  201 ", "INPUT PAST END OF FILE"}));
+  EXPECT_EQ(b[1], "=== SYSTEM BOOT ===");
+  std::vector<std::string> want = {event("ENGINE VERSION NUMBER:", ""), event("GAME DATA FOUND:", "Fixture"),
+                                   event("GAME VERSION NUMBER:", "")};
+  for (const auto& c : controls(false)) want.push_back(c);
+  want.push_back(event("ENGINE LOOP: ", "active!"));
+  want.push_back("=== SYSTEM QUIT ===");
+  EXPECT_TRUE(inOrder(b, want));
+}
+
+// Logging to the file off, echo on: every line, the markers included, goes to the console
+// window (standard output here) and no log file appears.
+TEST(CoreStartup, ConsoleOnlyWhenLoggingIsOff) {
+  Game g(kMinimal);
+  g.setLine("data/engine.ddf", 2, "0");
+  g.setLine("data/engine.ddf", 3, "1");
+  RunResult r = g.run("1 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(fs::exists(g.logPath()));
+
+  auto b = bodies(splitLines(r.out, "\n"));
+  std::vector<std::string> want = {"=== SYSTEM BOOT ===", event("OPERATING SYSTEM DETECTED:", "Linux"),
+                                   event("GAME DATA FOUND:", "Fixture"), event("ENGINE LOOP: ", "active!"),
+                                   "=== SYSTEM QUIT ==="};
+  EXPECT_TRUE(inOrder(b, want)) << r.out;
+  EXPECT_EQ(count(b, "Gorv CONSOLE LOG"), 0u);
+}
+
+// The parameters are matched upper-cased against the whole argument; the update and repair
+// modes go before the erase and both end in the shutdown before the title menu.
+TEST(CoreStartup, ParametersAndTheSpecialStartModes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> logged;  // the parameter lines, in order
+  };
+  const Case cases[] = {
+      {{"-lite", "--LITE", "-UPDATE", "-ERASESAVE"},
+       {event("PARAMETER LOADED:", "-lite"), event("INVALID PARAMETER:", "--LITE"),
+        event("PARAMETER LOADED:", "-UPDATE"), event("PARAMETER LOADED:", "-ERASESAVE")}},
+      {{"-Fix"}, {event("PARAMETER LOADED:", "-Fix")}},
+      {{"-erasesave", "-nosave", "-LITE "},
+       {event("PARAMETER LOADED:", "-erasesave"), event("PARAMETER LOADED:", "-nosave"),
+        event("INVALID PARAMETER:", "-LITE ")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Game g(kMinimal);
+    RunResult r = g.run("", c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto b = bodies(g.logLines());
+    std::vector<std::string> want = {event("ARRAY VALUES ASSIGNED", "")};
+    want.insert(want.end(), c.logged.begin(), c.logged.end());
+    want.push_back(controls(true).front());
+    EXPECT_TRUE(inOrder(b, want));
+    // No clock has ticked: the request line has no number.
+    EXPECT_TRUE(inOrder(b, {event("SYSTEM QUIT REQUESTED!", "FRAMES: "), "=== SYSTEM QUIT ==="}));
+    EXPECT_EQ(count(b, event("ENGINE LOOP: ", "active!")), 0u);
+    EXPECT_EQ(count(b, event("SYSTEM QUIT REQUESTED!", "FRAMES: ")), 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Helpers shared by the test executables.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gorv::test {
+
+// A fresh folder under the system's temp folder, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
+void copyTree(const std::string& from, const std::string& to);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+// Runs a program with extra environment entries ("NAME=value"), capturing both outputs.
+RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              const std::string& workdir = "", double timeoutSeconds = 120);
+
+}  // namespace gorv::test

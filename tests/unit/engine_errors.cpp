@@ -1,0 +1,176 @@
+// The error manager: recoverable codes are logged and resumed, fatal ones print the report and
+// end after a key, a failure during the report brings up the second-level report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/log.h"
+#include "engine_harness.h"
+
+namespace gorv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `want` stands in `lines` as consecutive lines.
+::testing::AssertionResult consecutive(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+  if (std::search(lines.begin(), lines.end(), want.begin(), want.end()) != lines.end())
+    return ::testing::AssertionSuccess();
+  std::string all;
+  for (const auto& l : lines) all += "  |" + l + "|\n";
+  return ::testing::AssertionFailure() << "printed:\n" << all;
+}
+
+TEST_F(EngineTest, RecoverableCodesAreLoggedAndResumed) {
+  struct Case {
+    int raised, code;
+    std::string description;
+  };
+  const Case cases[] = {
+      {6, 6, "OVERFLOW"},
+      {97, 97, "FALSE FLAG"},
+      {9, 9, "SUBSCRIPT OUT OF RANGE"},
+      {70, 70, "PERMISSION DENIED - try running as administrator"},
+      {258, 258, "INVALID HANDLE"},
+      {423, 423, "MISSING SCRIPT FILE - intro"},
+      {424, 424, "MISSING ANIMATION FILE - walk"},
+      {425, 425, "MISSING TERMINAL FILE - desk"},
+      {0, 5, "ILLEGAL FUNCTION CALL"},  // 0 and below are raised as 5
+      {-3, 5, "ILLEGAL FUNCTION CALL"},
+  };
+  start();
+  e().script.SCRIPTNAME = "intro";
+  e().anim.ANIFILE = "walk";
+  e().terminal.RUNTERMINAL = "desk";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raised);
+    at(e(), 1234);
+    EXPECT_NO_THROW(RAISE(e(), c.raised));
+    EXPECT_EQ(e().err.code, c.code);
+    EXPECT_EQ(e().err.ERRDESCRIPTION, c.description);
+    EXPECT_EQ(logBodies().back(), zoned({"ERROR:  " + std::to_string(c.code) + " ",
+                                         "LINE:  1234 ", c.description}));
+  }
+  EXPECT_EQ(e().err.ERRORCRASH, 0);
+  EXPECT_EQ(printedText, "");
+  // Error lines never write the header, not even into a new log.
+  EXPECT_EQ(logLines().size(), std::size(cases)) << log();
+}
+
+TEST_F(EngineTest, FatalCodesPrintTheReportLogAndEndAfterAKey) {
+  struct Case {
+    int code;
+    std::string description;
+  };
+  const Case cases[] = {
+      {666, "DEMONIC ERROR - CONTACT LOCAL UAC REP"},
+      {12345, "UNKNOWN ERROR"},
+      {7, "OUT OF MEMORY"},
+      {422, "MISSING DEFAULT SAVE FILE - TRY REINSTALL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    start();
+    e().meta.TITLE = "Quest";
+    logEvent(e(), "BEFORE:", "");
+    at(e(), 777);
+    try {
+      RAISE(e(), c.code);
+      ADD_FAILURE() << "a fatal code returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exitCode, 1);
+    }
+    EXPECT_EQ(e().err.ERRORCRASH, 1);
+    const std::string codeText = " " + std::to_string(c.code) + " ";
+    EXPECT_TRUE(consecutive(printed(), {"=== GURU MEDITATION ===", "06-15-2024    09:30:00",
+                                        "ERROR CODE: " + codeText, "LINE:  777 ", c.description,
+                                        "DUMPING ERROR FILE...", "...DONE!", "", "Quest will now close."}));
+    EXPECT_NE(printedText.find("Press any key to continue"), std::string::npos);
+    auto b = logBodies();
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b[b.size() - 2], zoned({"ERROR: " + codeText, "LINE:  777 ", c.description}));
+    EXPECT_EQ(b.back(), "=== GURU MEDITATION ===");
+    TearDown();
+    printedText.clear();
+    fs::remove(logPath());
+  }
+}
+
+// 420 and 421 strike before the log's settings are known: nothing is written to the log.
+TEST_F(EngineTest, MissingMetadataCodesAreNotDumped) {
+  for (int code : {420, 421}) {
+    SCOPED_TRACE(code);
+    start();
+    writeFile(logPath(), "kept\r\n");
+    at(e(), 201);
+    EXPECT_THROW(RAISE(e(), code), ProgramEnd);
+    EXPECT_TRUE(consecutive(printed(), {"ERROR CODE:  " + std::to_string(code) + " ", "LINE:  201 ",
+                                        code == 420 ? "MISSING ENGINE METADATA - TRY REINSTALL"
+                                                    : "MISSING METADATA DIRECTORY - TRY REINSTALL",
+                                        "DUMPING ERROR FILE...", "...ERROR FILE COULD NOT BE DUMPED!", "",
+                                        "Gorv will now close."}));
+    EXPECT_EQ(log(), "kept\r\n");
+    TearDown();
+    printedText.clear();
+  }
+}
+
+// A fatal error during the shutdown closes the run as a quit: the later marker test wins.
+TEST_F(EngineTest, FatalDuringShutdownEndsWithQuitMarker) {
+  start();
+  e().quit.USERQUIT = 1;
+  EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+  EXPECT_EQ(logBodies().back(), "=== SYSTEM QUIT ===");
+}
+
+// The log cannot be written (its path is a folder, which stops root too): the fatal report's
+// error line fails, and the second-level report follows the first on the screen.
+TEST_F(EngineTest, SuperGuruWhenTheErrorLineCannotBeWritten) {
+  start();
+  fs::create_directories(logPath());
+  e().meta.TITLE = "Quest";
+  at(e(), 555);
+  EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+
+  auto p = printed();
+  EXPECT_TRUE(consecutive(p, {"=== GURU MEDITATION ===", "06-15-2024    09:30:00", "ERROR CODE:  666 ", "LINE:  555 ",
+                              "DEMONIC ERROR - CONTACT LOCAL UAC REP", "DUMPING ERROR FILE...",
+                              "=== SUPER GURU ===", "ERROR MANAGER HAS CRASHED!", "06-15-2024    09:30:00"}));
+  auto guru = std::find(p.begin(), p.end(), "=== SUPER GURU ===");
+  ASSERT_NE(guru, p.end());
+  ASSERT_GE(p.end() - guru, 9);
+  // The new failure's code and location (the error line's write), the first error's description.
+  EXPECT_EQ(guru[3].rfind("ERROR CODE:  ", 0), 0u) << guru[3];
+  EXPECT_NE(guru[3], "ERROR CODE:  666 ");
+  EXPECT_EQ(guru[4], "LINE:  701 ");
+  EXPECT_EQ(guru[5], "DEMONIC ERROR - CONTACT LOCAL UAC REP");
+  EXPECT_EQ(guru[6], "ERROR INFO WILL NOT BE DUMPED TO FILE.");
+  EXPECT_EQ(guru[7], "");
+  EXPECT_EQ(guru[8], "Quest will now close.");
+  EXPECT_EQ(printedText.find("...DONE!"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(logPath()));
+}
+
+// While a recoverable error is being logged, a failure of that logging is not handed on: the
+// routine resumes, and the error being handled stays the current one.
+TEST_F(EngineTest, FailureWhileLoggingARecoverableErrorIsNotHandedOn) {
+  start();
+  fs::create_directories(logPath());
+  at(e(), 321);
+  EXPECT_NO_THROW(RAISE(e(), 6));
+  EXPECT_EQ(e().err.code, 6);
+  EXPECT_EQ(e().err.location, 321);
+  EXPECT_EQ(e().err.ERRDESCRIPTION, "OVERFLOW");
+  EXPECT_EQ(e().err.ERRORCRASH, 0);
+  EXPECT_FALSE(e().err.handling);
+  EXPECT_EQ(printedText, "");
+
+  // The next failure is handled normally again.
+  fs::remove(logPath());
+  EXPECT_NO_THROW(RAISE(e(), 97));
+  EXPECT_EQ(logBodies().back(), zoned({"ERROR:  97 ", "LINE:  321 ", "FALSE FLAG"}));
+}
+
+}  // namespace
+}  // namespace gorv::test

@@ -1,0 +1,369 @@
+// The item reader: text items, number items, line ends, the end of the file and open failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "files_recorder.h"
+#include "platform/files/textfile.h"
+#include "test_support.h"
+
+namespace gorv::files {
+namespace {
+
+using test::CodeRecorder;
+
+struct Outcome {
+  std::vector<std::string> items;
+  std::vector<int> codes;
+};
+
+// Reads text items until the end-of-file test is true (one extra read is never made).
+Outcome readAllText(Reader& r, CodeRecorder& rec) {
+  Outcome o;
+  for (int guard = 0; !r.eof() && guard < 1000; ++guard) {
+    std::string item = "<unset>";
+    r.read(item);
+    o.items.push_back(item);
+  }
+  o.codes = rec.codes;
+  return o;
+}
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> items;
+  std::vector<int> codes;
+};
+
+const std::vector<TextCase> kTextCases = {
+    {"ExtraEmptyLastLine", "a\r\nb\r\n\r\n", {"a", "b", ""}, {}},
+    {"LineEndingInComma", "a,\r\nb\r\n", {"a", "", "b"}, {}},
+    {"BlanksAroundItemDropped", "  Hello world  ,x\r\n", {"Hello world", "x"}, {}},
+    {"TabsAroundItemDropped", "\ta b\t ,\t\"q\"\r\n", {"a b", "q"}, {}},
+    {"QuotedKeepsCommaAndDropsTrail", "\"a,b\" junk,c\r\n", {"a,b", "c"}, {}},
+    {"ThreeQuotesReadEmpty", "\"\"\"\r\n", {""}, {}},
+    {"QuotedComma", "\",\"\r\n", {","}, {}},
+    {"QuotedSpansLineEnd", "\"a\r\nb\",c", {"a\r\nb", "c"}, {}},
+    {"UnclosedQuoteTakesRest", "x\r\n\"abc,\r\ndef", {"x", "abc,\r\ndef"}, {}},
+    {"QuoteInsideItemIsPlain", "ab\"c,d", {"ab\"c", "d"}, {}},
+    {"UnterminatedLastLine", "a,b", {"a", "b"}, {}},
+    {"LoneCR", "a\rb", {"a", "b"}, {}},
+    {"LoneLF", "a\nb", {"a", "b"}, {}},
+    {"LFCRIsOneLineEnd", "a\n\rb\n\r", {"a", "b"}, {}},
+    {"CRLFThenCR", "a\r\n\rb", {"a", "", "b"}, {}},
+    {"TwoLFs", "a\n\nb", {"a", "", "b"}, {}},
+    {"TwoCRs", "a\r\rb", {"a", "", "b"}, {}},
+    {"LFCRLF", "a\n\r\nb", {"a", "", "b"}, {}},
+    {"Byte26EndsFile", "a,b\x1a,c\r\nd\r\n", {"a", "b"}, {}},
+    {"Byte26First", "\x1a" "abc\r\n", {}, {}},
+    {"EmptyFile", "", {}, {}},
+    {"AnyBytes", std::string("a\0b\xff\x80,\x01", 7), {std::string("a\0b\xff\x80", 5), "\x01"}, {}},
+    {"TrailingBlanksAfterLastLine", "a\r\n  ", {"a", ""}, {62}},
+    {"OnlyBlanks", " \t ", {""}, {62}},
+};
+
+class TextItems : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextItems, FromBytesAndFromFile) {
+  const TextCase& c = GetParam();
+  {
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    r.openBytes(c.bytes);
+    Outcome o = readAllText(r, rec);
+    EXPECT_EQ(o.items, c.items);
+    EXPECT_EQ(o.codes, c.codes);
+  }
+  {
+    test::TempDir dir;
+    test::writeFile(dir / "f.ddf", c.bytes);
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    ASSERT_TRUE(r.open(dir / "f.ddf"));
+    Outcome o = readAllText(r, rec);
+    EXPECT_EQ(o.items, c.items);
+    EXPECT_EQ(o.codes, c.codes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, TextItems, ::testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, EndOfFileTest) {
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  std::string s;
+
+  r.openBytes("a\r\n");
+  EXPECT_FALSE(r.eof());
+  EXPECT_TRUE(r.read(s));
+  EXPECT_TRUE(r.eof());  // the line end after the last item was eaten with it
+
+  r.openBytes("a\r\n\r\n");
+  EXPECT_TRUE(r.read(s));
+  EXPECT_FALSE(r.eof());  // the empty line still holds one item
+  EXPECT_TRUE(r.read(s));
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(r.eof());
+
+  s = "stale";
+  EXPECT_FALSE(r.read(s));  // past the end: empty text and 62, again and again
+  EXPECT_EQ(s, "");
+  EXPECT_FALSE(r.read(s));
+  EXPECT_EQ(rec.codes, (std::vector<int>{62, 62}));
+}
+
+// A number item as one of the engine's variable types, widened for comparison.
+enum class Kind { F32, F64, I16, I32 };
+
+struct NumberCase {
+  const char* name;
+  std::string bytes;
+  Kind kind;
+  std::vector<double> values;
+  std::vector<int> codes;
+  bool eofAfter;
+};
+
+double readOne(Reader& r, Kind k) {
+  switch (k) {
+    case Kind::F32: { float v = 99; r.read(v); return v; }
+    case Kind::F64: { double v = 99; r.read(v); return v; }
+    case Kind::I16: { int16_t v = 99; r.read(v); return v; }
+    case Kind::I32: { int32_t v = 99; r.read(v); return v; }
+  }
+  return -1;
+}
+
+const std::vector<NumberCase> kNumberCases = {
+    {"Exponent", "1.5E2\r\n", Kind::F32, {150}, {}, true},
+    {"BlankSeparatesNumbers", "-3 4\r\n", Kind::F32, {-3, 4}, {}, true},
+    {"WordReadsZero", "abc\r\n", Kind::F32, {0}, {}, true},
+    {"LeadingTabReadsZero", "\t5\r\n", Kind::F32, {0}, {}, true},
+    {"EmptyLineReadsZero", "\r\n7\r\n", Kind::F32, {0, 7}, {}, true},
+    {"TrailingLettersDropped", "12abc,7", Kind::F32, {12, 7}, {}, true},
+    {"TabAfterNumberIsJunk", "5\t6,7", Kind::F32, {5, 7}, {}, true},
+    {"BlanksBeforeComma", "1 , 2\r\n3", Kind::F32, {1, 2, 3}, {}, true},
+    {"WordBetweenNumbers", "12 34 junk 56", Kind::I16, {12, 34, 0, 56}, {}, true},
+    {"Radix", "&HFF,&O17,&B101,&h1f,&HG,&", Kind::I32, {255, 15, 5, 31, 0, 0}, {}, true},
+    {"Forms", "1.5D2,2.5e-1,+.5,5.,-.5,1E,2d-1,1.5.3", Kind::F64, {150, .25, .5, 5, -.5, 1, .2, 1.5}, {}, true},
+    {"SignOnly", "-,.,+", Kind::F32, {0, 0, 0}, {}, true},
+    {"FloatNearest", "0.1,16777217", Kind::F32, {double(0.1f), 16777216}, {}, true},
+    {"DoubleKeepsPrecision", "0.1,16777217", Kind::F64, {0.1, 16777217}, {}, true},
+    {"LeadingZerosAndScale", "0000000000000000000000001.5e0,.000000000000000000000000000015E30", Kind::F64, {1.5, 15}, {}, true},
+    {"FloatOverflow", "1E39,-1E39,3.4E38", Kind::F32, {0, 0, double(3.4e38f)}, {6, 6}, true},
+    {"DoubleNoFloatOverflow", "1E39", Kind::F64, {1e39}, {}, true},
+    {"DoubleBeyondRange", "1E309,-1E309,2", Kind::F64, {DBL_MAX, -DBL_MAX, 2}, {}, true},
+    {"Underflow", "1e-50,1e-40", Kind::F32, {0, double(1e-40f)}, {}, true},
+    {"Int16HalfToEven", "2.5,3.5,-2.5,-3.5,0.5,1.5,32767.4,-32768.5,-0.5", Kind::I16,
+     {2, 4, -2, -4, 0, 2, 32767, -32768, 0}, {}, true},
+    {"Int16OutOfRange", "32767.5,-32769,1E39,40000", Kind::I16, {0, 0, 0, 0}, {6, 6, 6, 6}, true},
+    {"Int32Range", "2147483647,2147483648,2.5,-2147483648", Kind::I32, {2147483647, 0, 2, -2147483648.0}, {6}, true},
+    {"PastEnd", "5", Kind::F32, {5, 0, 0}, {62, 62}, true},
+    {"Byte26EndsNumber", "7\x1a" "8", Kind::F32, {7}, {}, true},
+    {"TrailingBlanksLeaveOneRead", "7\r\n  ", Kind::F32, {7, 0}, {62}, true},
+};
+
+class NumberItems : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberItems, Read) {
+  const NumberCase& c = GetParam();
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  r.openBytes(c.bytes);
+  std::vector<double> got;
+  for (size_t i = 0; i < c.values.size(); ++i) got.push_back(readOne(r, c.kind));
+  EXPECT_EQ(got, c.values);
+  EXPECT_EQ(rec.codes, c.codes);
+  EXPECT_EQ(r.eof(), c.eofAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, NumberItems, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, MixedTextAndNumbers) {
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  r.openBytes("\"Mr, Smith\",  42 , 1.25\r\nnext\r\n");
+  std::string name, next;
+  int16_t age = 0;
+  float f = 0;
+  ASSERT_TRUE(r.read(name) && r.read(age) && r.read(f) && r.read(next));
+  EXPECT_EQ(name, "Mr, Smith");
+  EXPECT_EQ(age, 42);
+  EXPECT_EQ(f, 1.25f);
+  EXPECT_EQ(next, "next");
+  EXPECT_TRUE(r.eof());
+  EXPECT_TRUE(rec.codes.empty());
+}
+
+// A file that stops after its tenth item: the eleventh read fails, the rest keep their values.
+TEST(Reader, ShortFileStopsTheRequest) {
+  std::string bytes;
+  for (int i = 1; i <= 10; ++i) bytes += std::to_string(i) + "\r\n";
+  {
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    r.openBytes(bytes);
+    std::vector<int16_t> v(12, 99);
+    bool all = true;
+    for (auto& x : v) all = all && r.read(x);
+    EXPECT_FALSE(all);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(v[i], i + 1);
+    EXPECT_EQ(v[10], 0);
+    EXPECT_EQ(v[11], 99);
+    EXPECT_EQ(rec.codes, std::vector<int>{62});
+  }
+  {
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    r.openBytes(bytes);
+    std::vector<std::string> v(12, "old");
+    bool all = true;
+    for (auto& x : v) all = all && r.read(x);
+    EXPECT_EQ(v[9], "10");
+    EXPECT_EQ(v[10], "");
+    EXPECT_EQ(v[11], "old");
+    EXPECT_EQ(rec.codes, std::vector<int>{62});
+  }
+}
+
+TEST(Reader, ReadLine) {
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  r.openBytes("  a, \"b\"  \r\nx,y\n\rlast");
+  std::string s;
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "a");
+  ASSERT_TRUE(r.readLine(s));
+  EXPECT_EQ(s, " \"b\"  ");  // the rest of the line, untouched
+  ASSERT_TRUE(r.readLine(s));
+  EXPECT_EQ(s, "x,y");
+  ASSERT_TRUE(r.readLine(s));
+  EXPECT_EQ(s, "last");
+  EXPECT_TRUE(r.eof());
+  EXPECT_FALSE(r.readLine(s));
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(rec.codes, std::vector<int>{62});
+}
+
+// A megabyte on one line must read in linear time, whatever its content.
+TEST(Reader, HugeLines) {
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  std::string bytes;
+  for (int i = 0; i < 500000; ++i) bytes += "a,";
+  r.openBytes(bytes);
+  std::string s;
+  size_t n = 0;
+  while (!r.eof() && r.read(s)) ++n;
+  EXPECT_EQ(n, 500000u);
+
+  r.openBytes(std::string(1 << 20, 'x'));
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s.size(), size_t(1) << 20);
+
+  r.openBytes("1" + std::string(1 << 20, '0') + ",1" + std::string(1 << 20, '0'));
+  float f = 5;
+  EXPECT_FALSE(r.read(f));  // 10^1048576
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(rec.codes, std::vector<int>{6});
+  double d = 5;
+  ASSERT_TRUE(r.read(d));
+  EXPECT_EQ(d, DBL_MAX);
+
+  r.openBytes("0." + std::string(1 << 20, '0') + "1 7");
+  ASSERT_TRUE(r.read(d));
+  EXPECT_EQ(d, 0);
+  ASSERT_TRUE(r.read(d));
+  EXPECT_EQ(d, 7);
+
+  r.openBytes(std::string(1 << 20, ' ') + "9");
+  ASSERT_TRUE(r.read(d));
+  EXPECT_EQ(d, 9);
+}
+
+TEST(Reader, OpenFailures) {
+  test::TempDir dir;
+  test::writeFile(dir / "sub/file.ddf", "1\r\n");
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir / "missing.ddf", 53},
+      {dir / "nofolder/missing.ddf", 76},
+      {dir / "sub/file.ddf/below", 76},
+      {dir / "sub", 75},
+      {"", 64},
+      {std::string("a\0b", 3), 64},
+  };
+  for (const auto& c : cases) {
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    EXPECT_FALSE(r.open(c.path)) << c.path;
+    EXPECT_FALSE(r.isOpen());
+    EXPECT_TRUE(r.eof());
+    std::string s = "x";
+    EXPECT_FALSE(r.read(s));  // nothing open
+    EXPECT_EQ(s, "");
+    EXPECT_EQ(rec.codes, (std::vector<int>{c.code, 52})) << c.path;
+  }
+}
+
+TEST(Reader, PermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  test::TempDir dir;
+  test::writeFile(dir / "locked.ddf", "1\r\n");
+  ASSERT_EQ(chmod((dir / "locked.ddf").c_str(), 0), 0);
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  EXPECT_FALSE(r.open(dir / "locked.ddf"));
+  EXPECT_EQ(rec.codes, std::vector<int>{70});
+}
+
+TEST(Reader, BackslashPaths) {
+  test::TempDir dir;
+  test::writeFile(dir / "data/engine.ddf", "Title\r\n");
+  const std::string win = dir.str() + "\\data\\engine.ddf";
+  EXPECT_TRUE(fileExists(win));
+  EXPECT_TRUE(folderExists(dir.str() + "\\data\\"));
+  EXPECT_TRUE(folderExists(dir.str() + "\\data"));
+  EXPECT_FALSE(fileExists(dir.str() + "\\data"));    // a folder is not a file
+  EXPECT_FALSE(folderExists(win));                   // nor a file a folder
+  EXPECT_FALSE(fileExists(dir.str() + "\\data\\none.ddf"));
+  EXPECT_FALSE(folderExists(dir.str() + "\\none"));
+  EXPECT_FALSE(fileExists(""));
+  EXPECT_FALSE(folderExists(""));
+  EXPECT_EQ(fixPath("data\\sub\\x.ddf"), "data/sub/x.ddf");
+
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  ASSERT_TRUE(r.open(win));
+  std::string s;
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "Title");
+  EXPECT_TRUE(rec.codes.empty());
+}
+
+TEST(Reader, ReopenStartsOver) {
+  test::TempDir dir;
+  test::writeFile(dir / "a.ddf", "first\r\n");
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  r.openBytes("x,y");
+  std::string s;
+  r.read(s);
+  ASSERT_TRUE(r.open(dir / "a.ddf"));
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "first");
+  r.close();
+  EXPECT_FALSE(r.isOpen());
+  EXPECT_TRUE(r.eof());
+}
+
+}  // namespace
+}  // namespace gorv::files

@@ -1,0 +1,211 @@
+// Lines and the writer: zones, joins, number items, CR LF, create/append and write failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <filesystem>
+
+#include "files_recorder.h"
+#include "platform/files/textfile.h"
+#include "test_support.h"
+
+namespace gorv::files {
+namespace {
+
+using test::CodeRecorder;
+
+size_t openDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(Line, Separators) {
+  const std::string title13 = "TITLE13CHARS:";   // 13 characters
+  const std::string title14 = "TITLE14CHARS::";  // 14 characters
+  struct Case {
+    Line line;
+    std::string want;
+  } cases[] = {
+      {Line().text("ERROR: ").join().num(int16_t(53)), "ERROR:  53 "},
+      {Line().text("a").join().text("b"), "ab"},
+      {Line().zone().text("x"), std::string(14, ' ') + "x"},
+      {Line().text(std::string(13, 'a')).zone().text("x"), std::string(13, 'a') + " x"},
+      {Line().text(std::string(14, 'a')).zone().text("x"), std::string(14, 'a') + std::string(14, ' ') + "x"},
+      {Line().num(5).zone().text("x"), " 5 " + std::string(11, ' ') + "x"},
+      {Line().num(-1.5f).join().num(0.5).join().num(int32_t(-7)), "-1.5  .5 -7 "},
+      {Line().text("01-02-2024").zone().text("12:00:00").zone().text(title13).zone().text("text"),
+       "01-02-2024    12:00:00      " + title13 + " text"},
+      {Line().text("01-02-2024").zone().text("12:00:00").zone().text(title14).zone().text("text"),
+       "01-02-2024    12:00:00      " + title14 + std::string(14, ' ') + "text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.line.str(), c.want);
+  // The text of a log line starts at column 43 after a 13-character title and 57 after 14.
+  EXPECT_EQ(cases[7].want.find("text"), 42u);
+  EXPECT_EQ(cases[8].want.find("text"), 56u);
+}
+
+TEST(Writer, CreateAppendAndLineEnds) {
+  test::TempDir dir;
+  const std::string path = dir / "out.ddf";
+  CodeRecorder rec;
+  {
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.append(path));  // created when missing
+    EXPECT_TRUE(w.write(Line().text("old")));
+    EXPECT_TRUE(w.close());
+  }
+  EXPECT_EQ(test::readFile(path), "old\r\n");
+  {
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.create(path));  // emptied
+    EXPECT_TRUE(w.write(Line().text("a")));
+    EXPECT_TRUE(w.write(Line().num(5)));
+    EXPECT_TRUE(w.write(Line()));
+    EXPECT_TRUE(w.close());
+  }
+  EXPECT_EQ(test::readFile(path), "a\r\n 5 \r\n\r\n");
+  {
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.append(dir.str() + "\\out.ddf"));
+    EXPECT_TRUE(w.write(Line().text("b")));
+  }  // the destructor closes
+  EXPECT_EQ(test::readFile(path), "a\r\n 5 \r\n\r\nb\r\n");
+  EXPECT_TRUE(rec.codes.empty());
+}
+
+// What the writer puts down, the reader takes back.
+TEST(Writer, RoundTrip) {
+  test::TempDir dir;
+  const std::string path = dir / "save.ddf";
+  const float floats[] = {0.5f, -0.25f, 12345678.f, 1e-8f, 3.25f, FLT_MAX, 1234567.f, -1.401298e-45f, 0.f};
+  const double doubles[] = {1.0 / 3, 1e20, -1e-300, 0.1, DBL_MAX, -DBL_MAX};
+  CodeRecorder rec;
+  {
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.create(path));
+    for (float f : floats) w.write(Line().num(f));
+    for (double d : doubles) w.write(Line().num(d));
+    w.write(Line().text("\"a,b\"").zone().num(int16_t(-12)));
+    w.write(Line().text("\"\"\"").join().text(",").num(7));
+    ASSERT_TRUE(w.close());
+  }
+  Reader r(rec.failures);
+  ASSERT_TRUE(r.open(path));
+  for (float f : floats) {
+    float got = 99;
+    ASSERT_TRUE(r.read(got));
+    EXPECT_EQ(numberText(got), numberText(f));
+  }
+  for (double d : doubles) {
+    double got = 99;
+    ASSERT_TRUE(r.read(got));
+    EXPECT_EQ(numberText(got), numberText(d));
+  }
+  std::string s;
+  int16_t i = 0;
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "a,b");  // the zone blanks and the number after the quote are dropped
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "");  // three quotes
+  ASSERT_TRUE(r.read(i));
+  EXPECT_EQ(i, 7);
+  EXPECT_TRUE(r.eof());
+  EXPECT_TRUE(rec.codes.empty());
+}
+
+TEST(Writer, OpenFailures) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  test::writeFile(dir / "file", "x");
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir / "nofolder/out.ddf", 76},
+      {dir / "file/out.ddf", 76},
+      {dir / "folder", 75},
+      {"", 64},
+  };
+  for (const auto& c : cases) {
+    for (bool append : {false, true}) {
+      CodeRecorder rec;
+      Writer w(rec.failures);
+      EXPECT_FALSE(append ? w.append(c.path) : w.create(c.path)) << c.path;
+      EXPECT_FALSE(w.isOpen());
+      EXPECT_FALSE(w.write(Line().text("x")));
+      EXPECT_TRUE(w.close());  // nothing to close
+      EXPECT_EQ(rec.codes, (std::vector<int>{c.code, 52})) << c.path;
+    }
+  }
+}
+
+TEST(Writer, PermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "ro");
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  CodeRecorder rec;
+  Writer w(rec.failures);
+  EXPECT_FALSE(w.create(dir / "ro/x.ddf"));
+  EXPECT_EQ(rec.codes, std::vector<int>{70});
+}
+
+// A device that refuses every byte: a line too long for the buffer fails at once, a short one
+// that was only buffered fails at the close.
+TEST(Writer, RefusedWriteIsReported) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  {
+    CodeRecorder rec;
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.create("/dev/full"));
+    EXPECT_FALSE(w.write(Line().text(std::string(1 << 20, 'x'))));
+    EXPECT_EQ(rec.codes, std::vector<int>{61});  // "DISK FULL"
+    EXPECT_TRUE(w.isOpen());                     // later steps report their own outcome
+  }
+  {
+    CodeRecorder rec;
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.create("/dev/full"));
+    EXPECT_TRUE(w.write(Line().text("short")));
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_EQ(rec.codes, std::vector<int>{61});
+  }
+}
+
+// A fatal hook throws out of raise(): no handle may stay open behind it.
+TEST(Writer, ThrowingHookLeavesNoHandleOpen) {
+  test::TempDir dir;
+  Failures f;
+  f.hook = [](int code, int) { throw ProgramEnd{code}; };
+  const size_t before = openDescriptors();
+  if (fileExists("/dev/full")) {
+    Writer w(f);
+    ASSERT_TRUE(w.create("/dev/full"));
+    try {
+      w.write(Line().text("x"));
+      w.close();
+      ADD_FAILURE() << "the refused write was not raised";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.exitCode, 61);
+    }
+  }
+  {
+    Reader r(f);
+    EXPECT_THROW(r.open(dir.str()), ProgramEnd);  // a folder: opened, found wanting, closed
+    EXPECT_THROW(r.open(dir / "none"), ProgramEnd);
+  }
+  {
+    Writer w(f);
+    ASSERT_TRUE(w.create(dir / "ok.ddf"));
+    EXPECT_THROW(w.create(dir / "nofolder/x"), ProgramEnd);  // the first file was closed first
+    EXPECT_FALSE(w.isOpen());
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(test::readFile(dir / "ok.ddf"), "");
+}
+
+}  // namespace
+}  // namespace gorv::files
