@@ -101,11 +101,6 @@ class Canvas:
             out.px[y] = list(reversed(self.px[y]))
         return out
 
-    def map(self, fn):
-        out = Canvas(self.width, self.height)
-        out.px = [[fn(c) for c in row] for row in self.px]
-        return out
-
 
 def png_bytes(canvas):
     def chunk(kind, data):
@@ -307,7 +302,7 @@ def make_pockethud(w, h, meta):
     # A faint plank seam along the middle.
     for x in range(3, w - 3):
         if x % 24 not in (0, 1):
-            c.set(x, h // 2, with_alpha(SLATE_MID, 255))
+            c.set(x, h // 2, SLATE_MID)
     for x, y in ((3, 3), (w - 5, 3), (3, h - 5), (w - 5, h - 5)):
         rivet(c, x, y)
 
@@ -483,12 +478,6 @@ def make_devlogo(w, h):
     return c
 
 
-def grey_of(colour):
-    r, g, b, a = colour
-    v = (r * 3 + g * 6 + b) // 10
-    return (v, v, v + 6 if v < 250 else v, a)
-
-
 # --------------------------------------------------------------------------------------------
 # Metadata
 
@@ -535,8 +524,10 @@ ITEMS = {
     "LOADICON": 105, "LOADICONRESX": 106, "LOADICONRESY": 107,
     "TORCHEFFECTFILE": 108, "LOADBAR": 109, "DEVLOGO": 110,
 }
-NUMBERS = {k for k in ITEMS if k.endswith(("RESX", "RESY", "LOCX", "LOCY", "SIZE"))
-           or k in ("RESX", "RESY", "POCKETSPRITEX", "POCKETSPRITEY")}
+# The image names are texts; every other item used here is a size or a place in pixels.
+NAMES = {"SCRIPTIMAGE", "POCKETHUDIMAGE", "POCKETARROWRIGHT", "POCKETARROWLEFT", "POCKETARROWSELECTRIGHT",
+         "POCKETARROWSELECTLEFT", "POCKETARROWUNAVAILABLERIGHT", "POCKETARROWUNAVAILABLELEFT", "POCKETBANNER",
+         "TEXTBANNER", "TEXTBANNERNAME", "POCKETSELECT", "LOADICON", "TORCHEFFECTFILE", "LOADBAR", "DEVLOGO"}
 
 
 def read_metadata():
@@ -544,7 +535,7 @@ def read_metadata():
     meta = {}
     for name, n in ITEMS.items():
         value = items[n - 1]
-        meta[name] = int(float(value)) if name in NUMBERS else value
+        meta[name] = value if name in NAMES else int(float(value))
     return meta
 
 

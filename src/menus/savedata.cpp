@@ -296,29 +296,36 @@ void ERASESAVEDATA(Engine& e) {
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
 
   // Without a save there is nothing to back up or delete: the default save becomes the save.
-  // A save whose backup copy failed is kept as it is, neither deleted nor replaced.
-  bool erased = true;
-  if (files::fileExists(save)) {
-    at(e, step(loc::ERASESAVEDATA, 31));
-    erased = copyTo(e, save, backup);
-    if (erased) {
-      at(e, step(loc::ERASESAVEDATA, 32));
-      std::error_code ec;
-      fs::remove(save, ec);
-      if (ec) RAISE(e, codeOf(ec));
+  // A save whose backup copy failed is kept as it is, neither deleted nor replaced, and is not
+  // logged as erased. On a system the engine does not know, its file commands are unknown too:
+  // none of the three steps is done.
+  const std::string& ros = e.boot.ROS;
+  bool backupFailed = false;
+  if (ros == "win" || ros == "lnx" || ros == "mac") {
+    if (files::fileExists(save)) {
+      at(e, step(loc::ERASESAVEDATA, 31));
+      backupFailed = !copyTo(e, save, backup);
+      if (!backupFailed) {
+        at(e, step(loc::ERASESAVEDATA, 32));
+        std::error_code ec;
+        fs::remove(save, ec);
+        if (ec) RAISE(e, codeOf(ec));
+      }
+    }
+    if (!backupFailed) {
+      at(e, step(loc::ERASESAVEDATA, 33));
+      copyOver(e, fallback, save);
     }
   }
-  if (erased) {
-    at(e, step(loc::ERASESAVEDATA, 33));
-    copyOver(e, fallback, save);
 
+  if (!backupFailed) {
     at(e, step(loc::ERASESAVEDATA, 4));
     logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
   }
 
-  // Step 5 tells the user in the text banner: TEXTSPEECH = "Savedata erased! " + TITLE +
-  // " will now close!", then SHOWTEXTBANNER, which waits for the space key. The banner is not
-  // built yet; until it is, the erase goes straight on to the shutdown.
+  // Here the user is to be told in the text banner (location 8405): TEXTSPEECH =
+  // "Savedata erased! " + TITLE + " will now close!", then SHOWTEXTBANNER, which waits for the
+  // space key. The banner is not built yet; until it is, the erase goes straight on.
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));

@@ -244,6 +244,12 @@ TEST_P(AudioModeTest, SoundModeDecidesWhatSounds) {
   EXPECT_NEAR(level(render(0.5), 300), music ? FULL / 2 : FULL, FULL * 0.05);
   SETMUSICVOLUME(e());
   EXPECT_NEAR(level(render(0.5), 300), FULL / 2, FULL * 0.05);
+  STOPMUSIC(e());
+  sfx("blip");
+  EXPECT_NEAR(level(render(0.25), 1000), effects ? FULL / 2 : FULL, FULL * 0.05);
+  SETSFXVOLUME(e());
+  sfx("blip");
+  EXPECT_NEAR(level(render(0.25), 1000), FULL / 2, FULL * 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioModeTest, ::testing::Values(1, 2, 3, 4));

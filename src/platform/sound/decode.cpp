@@ -50,17 +50,16 @@ int16_t toSample(float x) {
 // More than two channels, in the Vorbis channel order, mixed to stereo: left and right
 // speakers to their side, centre to both, the low-frequency channel dropped.
 void downmix(float** in, int channels, int n, int16_t* out) {
-  enum : char { Lf = 'L', Rt = 'R', Ce = 'C', Lo = '-' };
   static const char* const layouts[] = {"LCR", "LRLR", "LCRLR", "LCRLR-", "LCRLRC-", "LCRLRLR-"};
   const char* layout = channels <= 8 ? layouts[channels - 3] : nullptr;
   for (int i = 0; i < n; ++i) {
     float left = 0, right = 0;
     for (int c = 0; c < channels; ++c) {
-      const char where = layout ? layout[c] : (c == 0 ? Lf : c == 1 ? Rt : Lo);
+      const char where = layout ? layout[c] : (c == 0 ? 'L' : c == 1 ? 'R' : '-');
       const float x = in[c][i];
-      if (where == Lf) left += x;
-      else if (where == Rt) right += x;
-      else if (where == Ce) {
+      if (where == 'L') left += x;
+      else if (where == 'R') right += x;
+      else if (where == 'C') {
         left += 0.7071f * x;
         right += 0.7071f * x;
       }
@@ -192,7 +191,7 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
     int frameChannels = 0;
     float** frame = nullptr;
     const int n = stb_vorbis_get_frame_float(v.get(), &frameChannels, &frame);
-    if (n <= 0 || !frame || frameChannels < 1) break;
+    if (n <= 0 || !frame || frameChannels != info.channels) break;
     if (frames + n > capacity) {
       if (frames + n > MAX_STEREO_FRAMES) return false;
       capacity = std::min(std::max(capacity * 2, frames + n), MAX_STEREO_FRAMES);

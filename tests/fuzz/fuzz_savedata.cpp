@@ -1,0 +1,139 @@
+// Fuzzes the save data: arbitrary bytes loaded as the save file, then saved and loaded again.
+//
+// Input layout: byte 0 chooses TOTALPOCKETS and byte 1 TOTALCHECKPOINTS (each -1 to 8, so the
+// capacities below 1 are reached too); the rest is "savedata.ddf". The load must never crash
+// and raise only recoverable codes; the save it leaves must then load again without a failure
+// (apart from the error 9 of a capacity below 1) and give back the same states and model, and
+// numbers within the rounding of their 7-digit text.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "menus/savedata.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gorv;
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::unique_ptr<Device> headless() {
+  setenv("GORV_PLATFORM", "headless", 1);
+  return nullptr;
+}
+
+// One platform and one working folder for the whole run; each input gets a fresh Engine.
+struct Harness {
+  Harness() : p(headless()) {
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = base / ("gorv-fuzz-savedata-" + std::to_string(getpid()));
+    fs::create_directories(dir / "save");
+    fs::current_path(dir);
+  }
+  ~Harness() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir, ec);
+  }
+  Platform p;
+  fs::path dir;
+};
+
+struct Snapshot {
+  std::vector<float> numbers;
+  std::vector<int16_t> states;  // pocket states, then checkpoints
+  std::string model;
+};
+
+Snapshot take(Engine& e) {
+  Snapshot s;
+  s.numbers = {e.save.MAPNO,      e.save.CURRENCY,     e.display.SCREENMODE, e.save.POSX,
+               e.save.POSY,       e.save.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
+               e.audio.SFXVOL,    e.save.POCKETCARRY};
+  for (int16_t v : e.world.POCKETITEM.entries()) s.states.push_back(v);
+  for (int16_t v : e.world.CHECKPOINT.entries()) s.states.push_back(v);
+  s.model = e.save.MPLAYERMODEL;
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness h;
+  if (size < 2) return 0;
+  const float pockets = float(data[0] % 10) - 1;
+  const float checkpoints = float(data[1] % 10) - 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  {
+    std::ofstream out("save/savedata.ddf", std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+  }
+
+  Engine e(h.p);
+  e.meta.SLOC = "save/";
+  e.meta.TITLE = "Fuzz";
+  e.meta.EXITSAVE = 1;
+  e.meta.TOTALPOCKETS = pockets;
+  e.meta.TOTALCHECKPOINTS = checkpoints;
+  // Failures are only collected: the log writer is not under test here.
+  e.meta.CONSOLELOGGING = 0;
+  e.meta.DISPLAYCONSOLE = 0;
+  std::vector<int> codes;
+  h.p.fail.hook = [&](int code, int) {
+    codes.push_back(code);
+    check(recoverableDescription(code) != nullptr);
+  };
+  e.world.POCKETITEM.create(e, pockets);
+  e.world.CHECKPOINT.create(e, checkpoints);
+
+  LOADSAVEDATA(e);
+  const Snapshot first = take(e);
+
+  SAVEGAME(e);
+  codes.clear();
+  // Everything changed before the second load, so that a value it failed to read shows.
+  e.save.MAPNO = e.save.CURRENCY = e.display.SCREENMODE = e.save.POSX = e.save.POSY = 7777;
+  e.save.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.save.POCKETCARRY = 7777;
+  for (int16_t& v : e.world.POCKETITEM.entries()) v = 7777;
+  for (int16_t& v : e.world.CHECKPOINT.entries()) v = 7777;
+  e.save.MPLAYERMODEL = "changed";
+  LOADSAVEDATA(e);
+  const Snapshot second = take(e);
+
+  for (int code : codes) check(code == 9);
+  check(codes.size() == size_t(pockets < 1) + size_t(checkpoints < 1));
+  for (size_t i = 0; i < first.numbers.size(); ++i) {
+    const float a = first.numbers[i], b = second.numbers[i];
+    check(std::isfinite(b));
+    check(std::fabs(double(a) - double(b)) <= std::max(1e-6 * std::fabs(double(a)), 1e-38));
+  }
+  // Entry 0 of each table is never saved; it still holds what the sentinel put there.
+  check(first.states.size() == second.states.size());
+  size_t k = 0;
+  for (int t = 0; t < 2; ++t) {
+    const auto& table = t == 0 ? e.world.POCKETITEM : e.world.CHECKPOINT;
+    for (int entry = 0; entry < table.size(); ++entry, ++k)
+      if (entry > 0) check(first.states[k] == second.states[k]);
+  }
+  // A double quote ends the model's text item: such a name does not survive.
+  if (first.model.find('"') == std::string::npos) check(first.model == second.model);
+
+  h.p.fail.hook = nullptr;
+  return 0;
+}

@@ -1,0 +1,124 @@
+// Fuzzes the script runner: arbitrary bytes run as a script, then the follow-ups it queued.
+//
+// Input layout: byte 0 chooses the run (bits 0-1 the folder kind MAPSCRIPT, 0 to 3; bit 2
+// repeats the script until it is 40000 bytes long, so that keywords lie beyond the 16-bit
+// positions; bits 3-5 the live character count, -1 to 6, beyond the table of 4); the rest is
+// the script file. The run must raise only recoverable codes, read at least one line, and end
+// with the run state restored; the dispatch after it must do the same.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/tables.h"
+#include "platform/platform.h"
+#include "script/dispatch.h"
+#include "script/script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gorv;
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::unique_ptr<Device> headless() {
+  setenv("GORV_PLATFORM", "headless", 1);
+  return nullptr;
+}
+
+void put(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// One platform and one working folder for the whole run; each input gets a fresh Engine.
+struct Harness {
+  Harness() : p(headless()) {
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = base / ("gorv-fuzz-script-" + std::to_string(getpid()));
+    for (const char* sub : {"scripts/m1", "scripts/combine", "scripts/image", "pockets", "data"})
+      fs::create_directories(dir / sub);
+    fs::current_path(dir);
+    put(dir / "pockets/pocketfiles.ddf", "currency\r\nlantern\r\nrope\r\n");
+  }
+  ~Harness() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir, ec);
+  }
+  Platform p;
+  fs::path dir;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness h;
+  if (size == 0) return 0;
+  const uint8_t options = data[0];
+  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if ((options & 4) && !bytes.empty())
+    while (bytes.size() < 40000) bytes += bytes;
+
+  const float kind = float(options & 3);
+  static const char* const folders[] = {"m1/", "m1/", "combine/", "image/"};
+  put(h.dir / "scripts" / (std::string(folders[options & 3]) + "fuzz.gsx"), bytes);
+
+  Engine e(h.p);
+  h.p.fail.hook = [](int code, int) { check(recoverableDescription(code) != nullptr); };
+  e.meta.CONSOLELOGGING = 0;  // the log writer is not under test; keep the run fast
+  e.meta.SCRIPTLOC = "scripts/";
+  e.meta.POCKETLOC = "pockets/";
+  e.meta.TOTALOBJECTS = 4;
+  e.meta.TOTALPLAYERS = 4;
+  e.meta.TOTALTRIGGERS = 2;
+  e.meta.TOTALPOCKETS = 3;
+  e.meta.TOTALCHECKPOINTS = 4;
+  e.meta.TOTALFRAMES = 1;
+  e.meta.TOTALSFXS = 1;
+  e.meta.TOTALMUSICS = 1;
+  ALLOCATEWORLDARRAYS(e);
+  e.world.PLAYERNAME.set(e, 2, "gull");  // slot 1 keeps an empty name, found in every line
+  e.world.OBJECTNAME.set(e, 1, "post");
+  e.world.POCKETITEM.set(e, 2, 2);
+  e.world.CHECKPOINT.set(e, 1, 1);
+  e.script.MAPDIR = "m1/";
+  e.script.POCKETNOS = 3;
+  e.script.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
+  e.script.MAPOBJECTNO = 1;
+  e.script.MAPTRIGGERNO = 2;
+  e.world.TRIGGERA.set(e, 1, 1);
+  e.save.MPLAYERMODEL = "wren";
+
+  e.script.SCRIPTNAME = "fuzz";
+  e.script.MAPSCRIPT = kind;
+  RUNSCRIPT(e);
+  const auto restored = [&] {
+    check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.TEMP26 == 0);
+    check(e.script.SCRIPTLINE.number == 0 && e.script.SCRIPTLINE.text.empty());
+    check(!e.script.file.has_value());
+    check(e.world.TRIGGERA.get(e, 1) == 0 && e.world.TRIGGERA.get(e, 2) == 0);
+  };
+  restored();
+  check(e.script.OLDSCRIPT == "fuzz" && e.script.CLEARSCREEN == 1);
+
+  // Whatever the script queued runs (or is dropped) in the passes after it.
+  for (int pass = 0; pass < 3; ++pass) {
+    RUNTRIGGERSCRIPTS(e);
+    check(!e.script.file.has_value() && e.script.SCRIPTRUN == 0);
+  }
+  h.p.fail.hook = nullptr;
+  return 0;
+}
