@@ -13,6 +13,8 @@
 #include "display/display.h"
 #include "menus/savedata.h"
 #include "platform/platform.h"
+#include "script/script.h"
+#include "world/world.h"
 
 namespace gorv {
 
@@ -87,12 +89,6 @@ struct QuitState {
   int depth = 0;              // shutdowns running (a second close re-enters it)
 };
 
-// The running script.
-struct ScriptState {
-  float SCRIPTRUN = 0;        // 1 while a script runs
-  std::string SCRIPTNAME;
-};
-
 // Animation requests.
 struct AnimationState {
   std::string ANIFILE;
@@ -132,6 +128,7 @@ struct Engine {
   AudioState audio;
   DisplayState display;
   SaveState save;
+  WorldState scene;     // the current map, the carried values and the main player
 
   // Further per-subsystem state is added here as subsystems land.
 };

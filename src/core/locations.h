@@ -23,6 +23,7 @@ enum Routine : int {
   ENGINELOOP = 14,
   ENGINETICK = 15,
   DRAWLOADBAR = 16,
+  SHOWDEVLOGO = 17,
   // Display.
   SETSCREENMODE = 21,
   LOADUIIMAGES = 22,
@@ -30,6 +31,10 @@ enum Routine : int {
   LOADFONTS = 24,
   UNLOADFONTS = 25,
   SETDEFAULTFONT = 26,
+  FADE = 27,              // the six fades and dims share one body, and so their steps
+  SHOWTEXTBANNER = 28,
+  TYPEBANNERTEXT = 29,
+  PLAYTALKSOUND = 30,
   // Audio.
   STARTMUSIC = 31,
   STOPMUSIC = 32,
@@ -41,6 +46,25 @@ enum Routine : int {
   LOADSOUNDEFFECTS = 38,
   SETSFXVOLUME = 39,
   UNLOADSOUNDEFFECTS = 40,
+  // World: maps, objects, characters and the main player.
+  LOADMAP = 41,
+  UNLOADMAP = 42,
+  APPLYCARRYVALUES = 43,
+  GENERATEOFFSETS = 44,
+  LOADMAPOBJECTS = 45,
+  UNLOADMAPOBJECTS = 46,
+  MAPCOLLISIONBOX = 47,
+  LOADMAPPLAYERS = 48,
+  UNLOADMAPPLAYERS = 49,
+  LOADMAINPLAYER = 50,
+  UNLOADMAINPLAYER = 51,
+  // Script engine.
+  RUNSCRIPT = 61,
+  SCRIPTNEXTLINE = 62,
+  RUNTRIGGERSCRIPTS = 63,
+  TESTIFPOCKET = 64,
+  TESTIFGONE = 65,
+  INTERACTOBJECT = 66,
   // Save data.
   LOADSAVEDATA = 81,
   SAVEGAME = 82,

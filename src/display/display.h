@@ -1,4 +1,5 @@
-// Display state: the screen mode, the sixteen interface image handles and the three fonts.
+// Display state: the screen mode, the sixteen interface image handles, the three fonts, the
+// fades and the text banner.
 //
 // The interface images' file names are metadata items (Metadata::SCRIPTIMAGE, ...); the handles
 // here carry the engine's names, eight of which equal their file-name items (a text and a
@@ -11,6 +12,30 @@
 #include <string>
 
 namespace gorv {
+
+// The fades and dims (display/fades.h).
+struct FadeState {
+  // FADESTATUSCODE: 1 the picture is fully shown (after a fade-in or an undim), 0 it is faded
+  // out or dimmed. 0 at start, so the first fade-in runs.
+  float FADESTATUS = 0;
+};
+
+// The text banner (display/banner.h): its request and the working state of one banner, all
+// back at its initial value when the banner returns.
+struct BannerState {
+  std::string TEXTSPEECH;     // the text to show; emptied at the end
+  std::string SPEAKERNAME;    // the name on the name tag
+  float speakerSlot = 0;      // the speaking character's entry in the character tables, 0: none
+  // The banner's top edge during its slide, then the face's left edge. Wider than the engine's
+  // float so that a one-pixel step still moves it at any screen size the settings name.
+  double slide = 0;
+  float typingX = 0;          // where the next character is typed; starts at 5
+  float row = 0;              // 1 or 2
+  float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
+  float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
+  float wrapLimit = 0;        // typing x from which a blank ends the row
+  std::string TEXTLINE;       // the character just read back from the queue
+};
 
 struct DisplayState {
   // SCREENMODECODE: 1 fullscreen, 2 windowed. Restored from the save data before the screen
@@ -45,6 +70,25 @@ struct DisplayState {
   // MEASURECENTRETEXT: request and answer (a width in pixels).
   std::string CENTRETEXT;
   float CENTRENO = 0;
+
+  // The alpha of the black veil in the fades and the developer logo, 0 to 255.
+  int16_t I = 0;
+  float TEMP128 = 0;          // seconds the developer logo has been held; 0 outside the hold
+
+  // Scratch shared with the menu screen and the pocket screens: the banner's typing-delay flag
+  // (1 pause after each character, 2 no pause) and the last key read, upper-cased. The banner
+  // leaves TEMP76 at 0 and D empty.
+  float TEMP76 = 0;
+  std::string D;
+
+  // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them
+  // shows no name tag or face and dims the world only while a script runs. Held here until the
+  // menu screen and the pocket screen take them over.
+  float MAINMENU = 0;
+  float POCKETON = 0;
+
+  FadeState fade;
+  BannerState banner;
 };
 
 // A number handed to the platform as a whole number (a size, a coordinate, a handle): the

@@ -16,6 +16,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "core/shutdown.h"
+#include "display/banner.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {
@@ -323,9 +324,10 @@ void ERASESAVEDATA(Engine& e) {
     logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
   }
 
-  // Here the user is to be told in the text banner (location 8405): TEXTSPEECH =
-  // "Savedata erased! " + TITLE + " will now close!", then SHOWTEXTBANNER, which waits for the
-  // space key. The banner is not built yet; until it is, the erase goes straight on.
+  // The banner waits for the space key before the program closes.
+  at(e, step(loc::ERASESAVEDATA, 5));
+  e.display.banner.TEXTSPEECH = "Savedata erased! " + e.meta.TITLE + " will now close!";
+  SHOWTEXTBANNER(e);
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));

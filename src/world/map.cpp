@@ -1,10 +1,216 @@
-// Placeholders until the maps are built: no map is loaded.
+// Loading and unloading a map, the carried character values and the random animation phases.
 #include "world/map.h"
+
+#include <string>
+
+#include "audio/music.h"
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "display/display.h"
+#include "platform/files/textfile.h"
+#include "world/common.h"
+#include "world/players.h"
 
 namespace gorv {
 
-void LOADMAP(Engine&) {}
-void UNLOADMAP(Engine&) {}
-void UNLOADMAPOBJECTS(Engine&) {}
+namespace {
+
+using loc::step;
+using world::everySlot;
+using world::lastSlot;
+using world::readItem;
+using world::readSlotItem;
+
+void atStep(Engine& e, int n) { at(e, step(loc::LOADMAP, n)); }
+
+// The map file: the header, then every slot of every table, live or not, in table order. The
+// slots beyond the live counts are stored too: the file's layout depends on the capacities only.
+void readMapFile(Engine& e, const std::string& path) {
+  WorldState& m = e.scene;
+  WorldTables& w = e.world;
+  files::Reader file(e.p.fail);
+
+  atStep(e, 51);
+  file.open(path);
+
+  atStep(e, 52);
+  readItem(e, file, m.MAPNAME);
+  readItem(e, file, e.audio.PLAYMUSIC);
+  readItem(e, file, m.MAPEFFECT);
+  readItem(e, file, m.MAPX);
+  readItem(e, file, m.MAPY);
+  readItem(e, file, m.MAPOBJECTNO);
+  readItem(e, file, m.MAPPLAYERNO);
+  readItem(e, file, m.MAPTRIGGERNO);
+
+  // A slot outside its table (a capacity below 1) is error 9 and its items are not read.
+  for (int i = 1, last = everySlot(w.OBJECTNAME); i <= last; ++i) {
+    atStep(e, 53);
+    if (!w.OBJECTNAME.ok(e, i)) continue;
+    readSlotItem(e, file, w.OBJECTNAME, i);
+    readSlotItem(e, file, w.OBJECTX, i);
+    readSlotItem(e, file, w.OBJECTY, i);
+  }
+  for (int i = 1, last = everySlot(w.PLAYERNAME); i <= last; ++i) {
+    atStep(e, 54);
+    if (!w.PLAYERNAME.ok(e, i)) continue;
+    readSlotItem(e, file, w.PLAYERNAME, i);
+    readSlotItem(e, file, w.PLAYERX, i);
+    readSlotItem(e, file, w.PLAYERY, i);
+    readSlotItem(e, file, w.MPLAYERX, i);
+    readSlotItem(e, file, w.MPLAYERY, i);
+    readSlotItem(e, file, w.PLAYERGRACE, i);
+    readSlotItem(e, file, w.PLAYERDEFAULT, i);
+  }
+  for (int i = 1, last = everySlot(w.TRIGGERNAME); i <= last; ++i) {
+    atStep(e, 55);
+    if (!w.TRIGGERNAME.ok(e, i)) continue;
+    readSlotItem(e, file, w.TRIGGERNAME, i);
+    readSlotItem(e, file, w.TRIGGERX1, i);
+    readSlotItem(e, file, w.TRIGGERY1, i);
+    readSlotItem(e, file, w.TRIGGERX2, i);
+    readSlotItem(e, file, w.TRIGGERY2, i);
+  }
+
+  atStep(e, 56);
+  file.close();
+}
+
+// Draws a phase for slots 1, 2, ... until the slot reaches the live count or the capacity.
+void drawPhases(Engine& e, F32Table& table, float count, float capacity) {
+  const double bound = count < capacity ? count : capacity;
+  for (int i = 1, last = lastSlot(bound, table.last()); i <= last; ++i)
+    table.set(e, i, float(e.p.random.next()));
+}
+
+}  // namespace
+
+void LOADMAP(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& m = e.scene;
+  const float MAPNO = e.save.MAPNO;
+
+  // After start-up: a new number frees the current map first; the same one does nothing at all.
+  if (e.boot.SETUPBOOT == 0 && MAPNO != m.OLDMAPNO) {
+    atStep(e, 1);
+    UNLOADMAPPLAYERS(e);
+    atStep(e, 1);
+    UNLOADMAPOBJECTS(e);
+    atStep(e, 1);
+    UNLOADMAP(e);
+  }
+  if (e.boot.SETUPBOOT == 0 && MAPNO == m.OLDMAPNO) return;
+
+  atStep(e, 3);
+  const std::string n = files::ltrim(files::numberText(MAPNO));
+  m.MAPFILE = "map" + n;
+  m.MAPDIR = "m" + n + "/";
+
+  // Images are loaded by their name as built; a missing frame leaves the invalid handle.
+  atStep(e, 41);
+  m.MAPA = float(e.p.images.load(e.meta.MLOC + m.MAPDIR + m.MAPFILE + "a.png"));
+  atStep(e, 42);
+  m.MAPB = float(e.p.images.load(e.meta.MLOC + m.MAPDIR + m.MAPFILE + "b.png"));
+
+  // The doubled separators name the same file as single ones.
+  readMapFile(e, e.meta.MLOC + "/" + m.MAPDIR + "/" + m.MAPFILE + ".ddf");
+
+  atStep(e, 6);
+  logEvent(e, "MAP LOADED: ", m.MAPNAME, MAPNO);
+
+  atStep(e, 7);
+  if (m.MAPOBJECTNO > 0) {
+    LOADMAPOBJECTS(e);
+  } else {
+    logEvent(e, "NO OBJECTS ATTACHED TO MAP", "", 0);
+  }
+
+  // A map without characters leaves the carried values waiting for the next one that has some.
+  atStep(e, 8);
+  if (m.MAPPLAYERNO > 0) {
+    LOADMAPPLAYERS(e);
+    if (m.CARRYVALUES == 1) {
+      atStep(e, 81);
+      APPLYCARRYVALUES(e);
+    }
+  } else {
+    logEvent(e, "NO PLAYERS ATTACHED TO MAP", "", 0);
+  }
+
+  atStep(e, 9);
+  GENERATEOFFSETS(e);
+
+  // STARTMUSIC itself leaves a track that already plays alone.
+  atStep(e, 10);
+  if (!e.audio.PLAYMUSIC.empty()) STARTMUSIC(e);
+
+  atStep(e, 11);
+  if (e.boot.SETUPBOOT == 0 && e.script.SCRIPTRUN == 0) world::FADEIN(e);
+}
+
+void UNLOADMAP(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& m = e.scene;
+  // A frame that failed to load, or one freed already, is the recoverable 258.
+  at(e, step(loc::UNLOADMAP, 11));
+  e.p.images.free(platformInt(m.MAPA));
+  at(e, step(loc::UNLOADMAP, 12));
+  e.p.images.free(platformInt(m.MAPB));
+
+  // During a map change the callers have already moved the current map to the OLD names.
+  at(e, step(loc::UNLOADMAP, 2));
+  if (e.quit.USERQUIT == 1) {
+    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.save.MAPNO);
+  } else {
+    logEvent(e, "MAP UNLOADED:", m.OLDMAPNAME, m.OLDMAPNO);
+  }
+}
+
+void APPLYCARRYVALUES(Engine& e) {
+  KeepLocation keep(e);
+  WorldTables& w = e.world;
+  // Every slot, live or not: slots nobody carried get zeros (position 0, 0 and facing 0).
+  for (int i = 1, last = everySlot(w.CARRYPLAYERX); i <= last; ++i) {
+    at(e, step(loc::APPLYCARRYVALUES, 1));
+    if (!w.CARRYPLAYERX.ok(e, i)) continue;
+    const auto carry = [&](I16Table& from, auto& to) {
+      if (int16_t* v = from.at(e, i)) {
+        to.set(e, i, *v);
+        *v = 0;
+      }
+    };
+    carry(w.CARRYPLAYERX, w.PLAYERX);
+    carry(w.CARRYPLAYERY, w.PLAYERY);
+    carry(w.CARRYPLAYERD, w.PLAYERD);
+    carry(w.CARRYPLAYERJOURNEY, w.PLAYERJOURNEY);
+    carry(w.CARRYPLAYERLAYER, w.PLAYERLAYER);
+    carry(w.CARRYPLAYERPERIOD, w.PLAYERPERIOD);
+  }
+  e.scene.CARRYVALUES = 0;
+  at(e, step(loc::APPLYCARRYVALUES, 2));
+  logEvent(e, "PLAYER LOCATION VALUES CARRIED!", "", 0);
+}
+
+void GENERATEOFFSETS(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& m = e.scene;
+  // Slot 1 gets a phase even on a map without entries, but then nothing is logged.
+  if (e.meta.ENABLEOBJECTOFFSETS == 1) {
+    at(e, step(loc::GENERATEOFFSETS, 1));
+    drawPhases(e, e.world.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
+    if (m.MAPOBJECTNO != 0) logEvent(e, "OFFSETS GENERATED:", "objects", m.MAPOBJECTNO);
+  }
+  if (e.meta.ENABLEPLAYEROFFSETS == 1) {
+    at(e, step(loc::GENERATEOFFSETS, 2));
+    drawPhases(e, e.world.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
+    if (m.MAPPLAYERNO != 0) logEvent(e, "OFFSETS GENERATED:", "players", m.MAPPLAYERNO);
+  }
+  if (e.meta.ENABLEMAPOFFSETS == 1) {
+    at(e, step(loc::GENERATEOFFSETS, 3));
+    m.MAPANIOFFSET = float(e.p.random.next());
+    logEvent(e, "OFFSET GENERATED:", "map", e.save.MAPNO);
+  }
+}
 
 }  // namespace gorv

@@ -1,10 +1,170 @@
-// Placeholders until the characters are built: no model or character is loaded.
+// Character models: the map's characters and the main player.
 #include "world/players.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "display/display.h"
+#include "platform/files/textfile.h"
+#include "world/common.h"
 
 namespace gorv {
 
-void LOADMAINPLAYER(Engine&) {}
-void UNLOADMAINPLAYER(Engine&) {}
-void UNLOADMAPPLAYERS(Engine&) {}
+namespace {
+
+using loc::step;
+using world::kSprites;
+using world::lastSlot;
+using world::readItem;
+using world::readSlotItem;
+using world::setWhole16;
+using world::skipItem;
+
+// Orders of the sets, as indexes into kSprites: a character's loads and frees and the main
+// player's loads (its frees follow kSprites itself).
+constexpr std::array<int, 22> kCharacterLoad = {0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10,
+                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr std::array<int, 22> kCharacterFree = {0, 1, 2, 3, 5, 4, 7, 6, 11, 10, 9,
+                                                8, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr std::array<int, 22> kMainLoad = {0, 4, 5, 1, 6, 7, 2, 8, 9, 3, 10,
+                                           11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+
+// The starting state of character slot i (a new map, before any carried values).
+void startCharacter(Engine& e, int i) {
+  WorldTables& w = e.world;
+  w.PLAYERWALKING.set(e, i, 0);
+  w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
+  // The first leg of the patrol waits the pause from the whole second the map came in. The
+  // game clock starts at 0 only when the start-up ends; until then CTIME counts from midnight
+  // (past 32767 after nine in the morning), so the first map counts from 0, where its clock
+  // is about to start.
+  const double now = e.boot.SETUPBOOT == 1 ? 0.0 : std::floor(double(e.clock.CTIME));
+  if (int16_t* period = w.PLAYERPERIOD.at(e, i))
+    setWhole16(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
+  // The home point is the start position in whole pixels.
+  if (int16_t* home = w.DPLAYERX.at(e, i)) setWhole16(e, *home, w.PLAYERX.get(e, i));
+  if (int16_t* home = w.DPLAYERY.at(e, i)) setWhole16(e, *home, w.PLAYERY.get(e, i));
+  w.PLAYERJOURNEY.set(e, i, 1);
+  w.PLAYERSCRIPT.set(e, i, 0);
+  w.PFOOT.set(e, i, 1);
+}
+
+}  // namespace
+
+void LOADMAPPLAYERS(Engine& e) {
+  KeepLocation keep(e);
+  WorldTables& w = e.world;
+  for (int i = 1, last = lastSlot(e.scene.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
+    at(e, step(loc::LOADMAPPLAYERS, 1));
+    if (!w.PLAYERNAME.ok(e, i)) continue;
+    const std::string name = w.PLAYERNAME.get(e, i);
+
+    // A missing model file keeps the size, step and notes the slot had.
+    files::Reader file(e.p.fail);
+    file.open(e.meta.PLOC + name + "/" + name + ".ddf");
+    skipItem<std::string>(e, file);
+    readSlotItem(e, file, w.PLAYERRESX, i);
+    readSlotItem(e, file, w.PLAYERRESY, i);
+    readSlotItem(e, file, w.PLAYERS, i);
+    readSlotItem(e, file, w.PLAYERNOTE1, i);
+    readSlotItem(e, file, w.PLAYERNOTE2, i);
+
+    // A missing sprite leaves the invalid handle; drawing or freeing it later is reported.
+    at(e, step(loc::LOADMAPPLAYERS, 2));
+    const std::string stem = e.meta.PLOC + "/" + name + "/" + name + "-";
+    for (int k : kCharacterLoad)
+      (w.*kSprites[size_t(k)].npc).set(e, i, int16_t(e.p.images.load(stem + kSprites[size_t(k)].suffix + ".png")));
+
+    at(e, step(loc::LOADMAPPLAYERS, 3));
+    file.close();
+
+    at(e, step(loc::LOADMAPPLAYERS, 4));
+    startCharacter(e, i);
+
+    at(e, step(loc::LOADMAPPLAYERS, 5));
+    logEvent(e, "PLAYER LOADED:", name, i);
+  }
+}
+
+void UNLOADMAPPLAYERS(Engine& e) {
+  KeepLocation keep(e);
+  WorldTables& w = e.world;
+  // Every map change outside a script, and the shutdown, fade out before anything is freed.
+  if (e.script.SCRIPTRUN == 0) {
+    at(e, step(loc::UNLOADMAPPLAYERS, 1));
+    world::FADEOUT(e);
+  }
+  if (!(e.scene.MAPPLAYERNO > 0)) {
+    at(e, step(loc::UNLOADMAPPLAYERS, 3));
+    logEvent(e, "NO PLAYERS ATTACHED TO MAP", "", 0);
+    return;
+  }
+  for (int i = 1, last = lastSlot(e.scene.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
+    at(e, step(loc::UNLOADMAPPLAYERS, 21));
+    if (!w.PLAYERNAME.ok(e, i)) continue;
+    for (int k : kCharacterFree) e.p.images.free((w.*kSprites[size_t(k)].npc).get(e, i));
+    at(e, step(loc::UNLOADMAPPLAYERS, 22));
+    logEvent(e, "PLAYER UNLOADED:", w.PLAYERNAME.get(e, i), i);
+  }
+}
+
+void LOADMAINPLAYER(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& m = e.scene;
+  const std::string& model = e.save.MPLAYERMODEL;
+
+  if (e.boot.SETUPBOOT == 0 && model != m.OLDMPLAYERMODEL) {
+    at(e, step(loc::LOADMAINPLAYER, 1));
+    UNLOADMAINPLAYER(e);
+  }
+  // Also at start-up: an empty model in the save leaves the main player without sprites.
+  if (m.OLDMPLAYERMODEL == model) return;
+
+  at(e, step(loc::LOADMAINPLAYER, 3));
+  const std::string stem = e.meta.PLOC + model + "/" + model;
+  {
+    files::Reader file(e.p.fail);
+    file.open(stem + ".ddf");
+    skipItem<std::string>(e, file);
+    readItem(e, file, m.MPX);
+    readItem(e, file, m.MPY);
+    skipItem<float>(e, file);  // the step: the main player has none
+    readItem(e, file, m.MPNOTE1);
+    readItem(e, file, m.MPNOTE2);
+    file.close();
+  }
+
+  at(e, step(loc::LOADMAINPLAYER, 4));
+  for (int k : kMainLoad)
+    m.*kSprites[size_t(k)].main = float(e.p.images.load(stem + "-" + kSprites[size_t(k)].suffix + ".png"));
+
+  // The screen's centre less half the sprite, halves of a pixel included.
+  at(e, step(loc::LOADMAINPLAYER, 5));
+  m.MPPOSX = e.meta.RESX / 2 - m.MPX / 2;
+  m.MPPOSY = e.meta.RESY / 2 - m.MPY / 2;
+
+  at(e, step(loc::LOADMAINPLAYER, 6));
+  m.MPFOOT = 1;
+
+  // The facing, the map origin and the walking state stay: a new model keeps its place.
+  at(e, step(loc::LOADMAINPLAYER, 7));
+  logEvent(e, "MAIN PLAYER LOADED: ", model, 0);
+}
+
+void UNLOADMAINPLAYER(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& m = e.scene;
+  at(e, step(loc::UNLOADMAINPLAYER, 1));
+  for (const world::Sprite& s : kSprites) e.p.images.free(platformInt(m.*s.main));
+
+  // During a model change the callers have already moved the current model to the OLD name.
+  at(e, step(loc::UNLOADMAINPLAYER, 2));
+  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.save.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
+}
 
 }  // namespace gorv

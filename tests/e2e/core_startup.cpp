@@ -159,12 +159,19 @@ TEST(CoreStartup, MinimalGameStartsAndClosesWithEveryStartupLineInOrder) {
   for (const auto& f : kFolders) want.push_back(event("DIRECTORY ACTIVE:", f));
   want.push_back(event("ARRAY VALUES ASSIGNED", ""));
   for (const auto& c : controls(true)) want.push_back(c);
+  // The fixture has no world files: the model and the map load with recoverable errors only.
+  want.push_back(event("MAIN PLAYER LOADED: ", "wren"));
+  want.push_back(event("MAP LOADED: ", "", " 1 "));
+  want.push_back(event("NO OBJECTS ATTACHED TO MAP", ""));
+  want.push_back(event("NO PLAYERS ATTACHED TO MAP", ""));
   want.push_back(event("ENGINE LOOP: ", "active!"));
   auto b = bodies(lines);
   EXPECT_TRUE(inOrder(b, want));
   EXPECT_EQ(b.front(), "Gorv CONSOLE LOG");
 
-  // The request line carries the frames ticked (2 s at 60 Hz); the quit marker ends the run.
+  // The close comes while the developer logo is held, which ticks no clock: it waits for the
+  // loop's first tick, whose request line carries the logo fade-in's 52 ticks; the quit marker
+  // ends the run.
   auto request = std::find_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; });
   ASSERT_NE(request, b.end());
   EXPECT_EQ(std::find(b.begin(), b.end(), event("ENGINE LOOP: ", "active!")) - b.begin() + 1,
@@ -172,7 +179,7 @@ TEST(CoreStartup, MinimalGameStartsAndClosesWithEveryStartupLineInOrder) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(*request, m, std::regex(zoned({"SYSTEM QUIT REQUESTED!", "FRAMES: "}) + R"( (\d+) )")))
       << *request;
-  EXPECT_NEAR(std::stoi(m[1]), 120, 3);
+  EXPECT_EQ(std::stoi(m[1]), 52);
   EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
 
   // The log grows across runs: the second run adds its own boot and quit markers, no header.
@@ -346,30 +353,41 @@ TEST(CoreStartup, ParametersAndTheSpecialStartModes) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> logged;  // the parameter lines, in order
+    bool erases;                      // the save is erased (the update and repair go first)
   };
   const Case cases[] = {
       {{"-lite", "--LITE", "-UPDATE", "-ERASESAVE"},
        {event("PARAMETER LOADED:", "-lite"), event("INVALID PARAMETER:", "--LITE"),
-        event("PARAMETER LOADED:", "-UPDATE"), event("PARAMETER LOADED:", "-ERASESAVE")}},
-      {{"-Fix"}, {event("PARAMETER LOADED:", "-Fix")}},
+        event("PARAMETER LOADED:", "-UPDATE"), event("PARAMETER LOADED:", "-ERASESAVE")},
+       false},
+      {{"-Fix"}, {event("PARAMETER LOADED:", "-Fix")}, false},
       {{"-erasesave", "-nosave", "-LITE "},
        {event("PARAMETER LOADED:", "-erasesave"), event("PARAMETER LOADED:", "-nosave"),
-        event("INVALID PARAMETER:", "-LITE ")}},
+        event("INVALID PARAMETER:", "-LITE ")},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     Game g(kMinimal);
-    RunResult r = g.run("", c.args);
+    RunResult r = g.run("8 key space\n", c.args);  // the erase's banner waits for space
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto b = bodies(g.logLines());
     std::vector<std::string> want = {event("ARRAY VALUES ASSIGNED", "")};
     want.insert(want.end(), c.logged.begin(), c.logged.end());
     want.push_back(controls(true).front());
     EXPECT_TRUE(inOrder(b, want));
-    // No clock has ticked: the request line has no number.
-    EXPECT_TRUE(inOrder(b, {event("SYSTEM QUIT REQUESTED!", "FRAMES: "), "=== SYSTEM QUIT ==="}));
+    // The loop never ran: only the developer logo's fade-in has ticked the clock, and the
+    // erase's banner while it waited for space.
+    auto request = std::find_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; });
+    ASSERT_NE(request, b.end());
+    EXPECT_EQ(std::count_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; }), 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*request, m, std::regex(zoned({"SYSTEM QUIT REQUESTED!", "FRAMES: "}) + R"( (\d+) )")))
+        << *request;
+    if (c.erases) EXPECT_GT(std::stoi(m[1]), 52);
+    else EXPECT_EQ(std::stoi(m[1]), 52);
+    EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
     EXPECT_EQ(count(b, event("ENGINE LOOP: ", "active!")), 0u);
-    EXPECT_EQ(count(b, event("SYSTEM QUIT REQUESTED!", "FRAMES: ")), 1u);
   }
 }
 

@@ -167,13 +167,13 @@ TEST(SaveData, ErasingTwiceOnOneDayKeepsBothSavesAsDatedBackups) {
   ASSERT_NE(g.fallback(), first);
 
   g.setSave(first);
-  RunResult r = g.run("", {"-ERASESAVE"});
+  RunResult r = g.run("8 key space\n", {"-ERASESAVE"});  // the erase's banner waits for space
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(readFile(g.path("save/savedata06-15-2024.old")), first);
   EXPECT_EQ(g.save(), g.fallback());
 
   g.setSave(second);
-  r = g.run("", {"-ERASESAVE"});
+  r = g.run("8 key space\n", {"-ERASESAVE"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(readFile(g.path("save/savedata06-15-2024.old")), first);
   EXPECT_EQ(readFile(g.path("save/savedata06-15-2024-1.old")), second);

@@ -1,10 +1,10 @@
 // Fuzzes the script runner: arbitrary bytes run as a script, then the follow-ups it queued.
 //
 // Input layout: byte 0 chooses the run (bits 0-1 the folder kind MAPSCRIPT, 0 to 3; bit 2
-// repeats the script until it is 40000 bytes long, so that keywords lie beyond the 16-bit
-// positions; bits 3-5 the live character count, -1 to 6, beyond the table of 4); the rest is
-// the script file. The run must raise only recoverable codes, read at least one line, and end
-// with the run state restored; the dispatch after it must do the same.
+// puts a first line of 40000 bytes made of the input before it, so that keywords lie beyond
+// the 16-bit positions; bits 3-5 the live character count, -1 to 6, beyond the table of 4);
+// the rest is the script file. The run must raise only recoverable codes and end with the run
+// state restored; the dispatch of what it queued must do the same.
 #include <unistd.h>
 
 #include <cstdint>
@@ -69,8 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t options = data[0];
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if ((options & 4) && !bytes.empty())
-    while (bytes.size() < 40000) bytes += bytes;
+  if ((options & 4) && !bytes.empty()) {
+    // One long first line: the input again and again, with its item ends made blanks.
+    std::string line;
+    while (line.size() < 40000) line += bytes;
+    for (char& c : line)
+      if (c == '\r' || c == '\n' || c == ',' || c == '"' || c == 26) c = ' ';
+    bytes = line + "\r\n" + bytes;
+  }
 
   const float kind = float(options & 3);
   static const char* const folders[] = {"m1/", "m1/", "combine/", "image/"};
@@ -94,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.world.OBJECTNAME.set(e, 1, "post");
   e.world.POCKETITEM.set(e, 2, 2);
   e.world.CHECKPOINT.set(e, 1, 1);
-  e.script.MAPDIR = "m1/";
+  e.scene.MAPDIR = "m1/";
   e.script.POCKETNOS = 3;
-  e.script.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
-  e.script.MAPOBJECTNO = 1;
-  e.script.MAPTRIGGERNO = 2;
+  e.scene.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
+  e.scene.MAPOBJECTNO = 1;
+  e.scene.MAPTRIGGERNO = 2;
   e.world.TRIGGERA.set(e, 1, 1);
   e.save.MPLAYERMODEL = "wren";
 

@@ -346,7 +346,16 @@ class EraseTest : public SaveDataTest {
   const std::string fallback = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"wren\"\r\n";
 
   void eraseGame() {
-    game();
+    // Every erase tells the user in the text banner and waits for space: a space every second
+    // (typing the message takes some of them).
+    std::string spaces;
+    for (int t = 1; t < 60; ++t) spaces += std::to_string(t) + " key space\n";
+    game(3, 2, spaces);
+    e().meta.RESX = 320;  // the message fits one row
+    e().meta.RESY = 180;
+    e().meta.DEFAULTFONTSIZE = 8;
+    e().meta.HERTZ = 60;
+    e().meta.POCKETHUDANISPEED = 240;
     e().boot.ROS = "lnx";
     writeFile(defaultPath(), fallback);
     // An exit save would write this state over the reset save.

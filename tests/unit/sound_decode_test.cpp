@@ -18,7 +18,7 @@ struct DecodeCase {
   int rate;
   int channels;
   std::size_t frames;
-  double hz;
+  double hz[2];  // per channel
 };
 
 class DecodeFixture : public ::testing::TestWithParam<DecodeCase> {};
@@ -32,15 +32,17 @@ TEST_P(DecodeFixture, GivesRateChannelsLengthAndPitch) {
   EXPECT_EQ(pcm.frames(), c.frames);
   for (int ch = 0; ch < c.channels; ++ch) {
     Channel chan{pcm.samples, pcm.channels, ch};
-    EXPECT_NEAR(test::frequency(chan, 0, pcm.frames(), c.rate), c.hz, c.hz * 0.005) << ch;
+    EXPECT_NEAR(test::frequency(chan, 0, pcm.frames(), c.rate), c.hz[ch], c.hz[ch] * 0.005) << ch;
     // Encoded at half of full scale: a sine of that peak.
     EXPECT_NEAR(test::rms(chan, 0, pcm.frames()), 0.5 * 32767 / std::sqrt(2.0), 600) << ch;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeFixture,
-                         ::testing::Values(DecodeCase{"tone440.ogg", 22050, 1, 22050, 440},
-                                           DecodeCase{"tone1000_stereo.ogg", 44100, 2, 22050, 1000}));
+                         ::testing::Values(DecodeCase{"tone440.ogg", 22050, 1, 22050, {440}},
+                                           DecodeCase{"tone1000_stereo.ogg", 44100, 2, 22050, {1000, 1000}},
+                                           // 5.1 mixed to stereo, its low-frequency channel dropped
+                                           DecodeCase{"tone_surround51.ogg", 22050, 2, 11025, {440, 1000}}));
 
 struct ResampleCase {
   const char* file;
@@ -101,6 +103,8 @@ TEST(Resample, RefusesUnusableInput) {
       {Pcm{22050, 3, mono.samples}, 48000},
       {Pcm{22050, 1, {}}, 48000},
       {Pcm{22050, 2, {7}}, 48000},  // less than one frame
+      // Longer than an hour once resampled: what a small hostile file could expand to.
+      {Pcm{1000, 1, std::vector<int16_t>(3601 * 1000)}, 48000},
   };
   for (const Case& c : cases) {
     const Pcm out = resample(c.in, c.outRate);
@@ -121,6 +125,45 @@ TEST(Decode, MissingFileAndNonOggDataGiveNothing) {
        {dir / "missing.ogg", dir / "empty.ogg", dir / "text.ogg", dir / "header.ogg", dir.str()}) {
     EXPECT_FALSE(decodeOgg(path, pcm)) << path;
     EXPECT_TRUE(pcm.samples.empty());
+  }
+}
+
+// The comment header's lengths are read by the decoder without bounds: lengths that do not
+// fit the packet must be refused before it sees them.
+TEST(Decode, HostileCommentLengthsAreRefused) {
+  const std::string good = test::readFile(soundFixture("tone440.ogg"));
+  // The comment packet starts on the second page, which follows the 58-byte first page.
+  const std::size_t page2 = 58;
+  ASSERT_GT(good.size(), page2 + 27);
+  const std::size_t packet = page2 + 27 + static_cast<uint8_t>(good[page2 + 26]);
+  ASSERT_EQ(good.substr(packet, 7), "\x03vorbis");
+  auto u32 = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(good[at + i])) << (8 * i);
+    return v;
+  };
+  const std::size_t vendorAt = packet + 7;
+  const std::size_t countAt = vendorAt + 4 + u32(vendorAt);
+  const std::size_t firstCommentAt = countAt + 4;
+  ASSERT_LT(firstCommentAt + 4, good.size());
+  ASSERT_EQ(u32(countAt), 0u);  // so a first comment is made by setting the count to 1
+
+  struct Case {
+    std::size_t at;
+    uint32_t value;
+  } cases[] = {{vendorAt, 0xFFFFFFFFu}, {vendorAt, 0x7FFFFFFFu}, {vendorAt, 0x80000000u},
+               {countAt, 0x7FFFFFFFu},  {countAt, 0x20000001u}, {countAt, 0xFFFFFFFFu},
+               {firstCommentAt, 0xFFFFFFFFu}, {firstCommentAt, 0x7FFFFFFEu}};
+  for (const Case& c : cases) {
+    std::string bad = good;
+    auto put = [&](std::size_t at, uint32_t value) {
+      for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    if (c.at == firstCommentAt) put(countAt, 1);
+    put(c.at, c.value);
+    Pcm pcm;
+    EXPECT_FALSE(decodeOggMemory(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), pcm))
+        << c.at << " " << c.value;
   }
 }
 

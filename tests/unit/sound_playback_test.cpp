@@ -395,6 +395,8 @@ TEST(SoundDevice, DefaultDeviceIsQuiet) {
       test::run({self, "--gtest_filter=SoundDevice.ChildUsesTheDefaultDevice"},
                 {"GORV_SOUND_DEVICE_CHILD=1", "ALSOFT_LOGLEVEL="});
   EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("[       OK ] SoundDevice.ChildUsesTheDefaultDevice"), std::string::npos)
+      << r.out;
   EXPECT_EQ(r.err, "");
 }
 

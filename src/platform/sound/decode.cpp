@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/sound/sound.h"
 
@@ -25,12 +28,16 @@ constexpr std::size_t MAX_STEREO_FRAMES = MAX_BUFFER_BYTES / (2 * sizeof(int16_t
 // also make the resampled sound enormous (a 1 Hz stream resampled to 48 kHz).
 constexpr unsigned MIN_RATE = 1000;
 constexpr unsigned MAX_RATE = 768000;
+// Every sound is kept whole in memory. Damaged or hostile streams can expand a few bytes into
+// seconds of sound; an hour (some 700 MB at 48 kHz) is far beyond any game's track and bounds
+// what a small file can make the loader take.
+constexpr std::size_t MAX_SECONDS = 3600;
 // Decoder working memory: ordinary files need a few hundred kilobytes.
 constexpr int MIN_ARENA = 256 * 1024;
 constexpr int MAX_ARENA = 64 * 1024 * 1024;
 
 // Fast enough for a list of long music tracks at start-up, clean enough for game audio.
-constexpr int RESAMPLE_QUALITY = 4;
+constexpr int RESAMPLE_QUALITY = 3;
 constexpr spx_uint32_t RESAMPLE_BLOCK = 1 << 16;  // frames per resampler call
 
 struct VorbisCloser {
@@ -181,9 +188,10 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
 
   // The length in the stream's last page is only a hint: the data may lie, so it reserves no
   // more than the file could plausibly hold.
+  const std::size_t maxFrames = std::min<std::size_t>(info.sample_rate * MAX_SECONDS, MAX_STEREO_FRAMES);
   std::size_t frames = 0;
   std::size_t capacity = std::min<std::size_t>(
-      {stb_vorbis_stream_length_in_samples(v.get()), size * 64, MAX_STEREO_FRAMES});
+      {stb_vorbis_stream_length_in_samples(v.get()), size * 64, maxFrames});
   std::vector<int16_t> samples(capacity * channels);
   // Frames come as floats and are converted here: the decoder's own 16-bit conversion
   // overflows integers on the wild values of damaged data.
@@ -193,8 +201,8 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
     const int n = stb_vorbis_get_frame_float(v.get(), &frameChannels, &frame);
     if (n <= 0 || !frame || frameChannels != info.channels) break;
     if (frames + n > capacity) {
-      if (frames + n > MAX_STEREO_FRAMES) return false;
-      capacity = std::min(std::max(capacity * 2, frames + n), MAX_STEREO_FRAMES);
+      if (frames + n > maxFrames) return false;
+      capacity = std::min(std::max(capacity * 2, frames + n), maxFrames);
       samples.resize(capacity * channels);
     }
     int16_t* dst = samples.data() + frames * channels;
@@ -231,6 +239,64 @@ bool decodeOgg(const std::string& path, Pcm& out) {
   return decodeOggMemory(bytes.data(), bytes.size(), out);
 }
 
+namespace {
+
+// One channel of an interleaved input into one channel of the stereo output. False when the
+// resampler refuses the rates.
+bool resampleChannel(const Pcm& in, int channel, int outRate, int16_t* out, std::size_t outFrames) {
+  int err = 0;
+  std::unique_ptr<SpeexResamplerState, ResamplerCloser> st(speex_resampler_init(
+      1, static_cast<spx_uint32_t>(in.sampleRate), static_cast<spx_uint32_t>(outRate),
+      RESAMPLE_QUALITY, &err));
+  if (!st || err != RESAMPLER_ERR_SUCCESS) return false;
+  const int inStride = in.channels;
+  speex_resampler_set_input_stride(st.get(), static_cast<spx_uint32_t>(inStride));
+  speex_resampler_set_output_stride(st.get(), 2);
+  // Start with the first input sample rather than the filter's run-in of silence.
+  speex_resampler_skip_zeros(st.get());
+
+  const int16_t* src = in.samples.data() + channel;
+  int16_t* dst = out + channel;
+  std::size_t inLeft = in.samples.size() / inStride;
+  std::size_t outLeft = outFrames;
+  while (inLeft > 0 && outLeft > 0) {
+    spx_uint32_t inLen = static_cast<spx_uint32_t>(std::min<std::size_t>(inLeft, RESAMPLE_BLOCK));
+    spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, RESAMPLE_BLOCK * 8));
+    if (speex_resampler_process_int(st.get(), 0, src, &inLen, dst, &outLen) != RESAMPLER_ERR_SUCCESS)
+      return false;
+    if (inLen == 0 && outLen == 0) break;
+    src += static_cast<std::size_t>(inLen) * inStride;
+    dst += static_cast<std::size_t>(outLen) * 2;
+    inLeft -= inLen;
+    outLeft -= outLen;
+  }
+  // Flush the filter's tail with silence until the output is complete.
+  const std::size_t latency = std::max<std::size_t>(speex_resampler_get_input_latency(st.get()), 1);
+  const std::vector<int16_t> zeros(latency * inStride, 0);
+  for (int round = 0; round < 4 && outLeft > 0; ++round) {
+    spx_uint32_t inLen = static_cast<spx_uint32_t>(latency);
+    spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, UINT32_MAX));
+    if (speex_resampler_process_int(st.get(), 0, zeros.data(), &inLen, dst, &outLen) !=
+        RESAMPLER_ERR_SUCCESS)
+      break;
+    dst += static_cast<std::size_t>(outLen) * 2;
+    outLeft -= outLen;
+  }
+  return true;
+}
+
+// For a thread, where an escaping exception would end the process.
+bool resampleChannelNoThrow(const Pcm& in, int channel, int outRate, int16_t* out,
+                            std::size_t outFrames) noexcept {
+  try {
+    return resampleChannel(in, channel, outRate, out, outFrames);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 Pcm resample(const Pcm& in, int outRate) {
   Pcm out;
   const int ch = in.channels;
@@ -240,63 +306,35 @@ Pcm resample(const Pcm& in, int outRate) {
   const uint64_t outFrames64 =
       (static_cast<uint64_t>(inFrames) * static_cast<uint64_t>(outRate) + in.sampleRate / 2) /
       static_cast<uint64_t>(in.sampleRate);
-  if (outFrames64 == 0 || outFrames64 > MAX_STEREO_FRAMES) return out;
+  if (outFrames64 == 0 || outFrames64 > MAX_STEREO_FRAMES ||
+      outFrames64 > static_cast<uint64_t>(outRate) * MAX_SECONDS + 1)
+    return out;
   const std::size_t outFrames = static_cast<std::size_t>(outFrames64);
 
   std::vector<int16_t> samples(outFrames * 2);
   if (in.sampleRate == outRate) {
-    if (ch == 2) {
-      std::copy(in.samples.begin(), in.samples.begin() + outFrames * 2, samples.begin());
-    } else {
-      for (std::size_t i = 0; i < outFrames; ++i) samples[2 * i] = samples[2 * i + 1] = in.samples[i];
+    for (std::size_t i = 0; i < outFrames; ++i) {
+      samples[2 * i] = in.samples[i * ch];
+      samples[2 * i + 1] = in.samples[i * ch + ch - 1];
     }
+  } else if (ch == 1) {
+    // Filtered once and copied to the right channel: half the work of a doubled signal.
+    if (!resampleChannel(in, 0, outRate, samples.data(), outFrames)) return out;
+    for (std::size_t i = 0; i < outFrames; ++i) samples[2 * i + 1] = samples[2 * i];
   } else {
-    int err = 0;
-    std::unique_ptr<SpeexResamplerState, ResamplerCloser> st(speex_resampler_init(
-        static_cast<spx_uint32_t>(ch), static_cast<spx_uint32_t>(in.sampleRate),
-        static_cast<spx_uint32_t>(outRate), RESAMPLE_QUALITY, &err));
-    if (!st || err != RESAMPLER_ERR_SUCCESS) return out;
-    // Start with the first input sample rather than the filter's run-in of silence.
-    speex_resampler_skip_zeros(st.get());
-
-    // Mono is resampled as one channel into the front of the buffer and spread to stereo
-    // afterwards: half the filtering work of resampling a doubled signal.
-    const int16_t* src = in.samples.data();
-    int16_t* dst = samples.data();
-    std::size_t inLeft = inFrames;
-    std::size_t outLeft = outFrames;
-    while (inLeft > 0 && outLeft > 0) {
-      spx_uint32_t inLen = static_cast<spx_uint32_t>(std::min<std::size_t>(inLeft, RESAMPLE_BLOCK));
-      spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, RESAMPLE_BLOCK * 8));
-      if (speex_resampler_process_interleaved_int(st.get(), src, &inLen, dst, &outLen) !=
-          RESAMPLER_ERR_SUCCESS)
-        return out;
-      if (inLen == 0 && outLen == 0) break;
-      src += static_cast<std::size_t>(inLen) * ch;
-      dst += static_cast<std::size_t>(outLen) * ch;
-      inLeft -= inLen;
-      outLeft -= outLen;
+    // The two channels are independent: the right one is filtered on a second thread, which
+    // nearly halves the start-up time of a long music list. Each writes only its own samples.
+    bool rightOk = false;
+    std::thread right;
+    try {
+      right = std::thread(
+          [&] { rightOk = resampleChannelNoThrow(in, 1, outRate, samples.data(), outFrames); });
+    } catch (const std::system_error&) {
+      rightOk = resampleChannelNoThrow(in, 1, outRate, samples.data(), outFrames);
     }
-    // Flush the filter's tail with silence until the output is complete.
-    const std::size_t latency = std::max<std::size_t>(speex_resampler_get_input_latency(st.get()), 1);
-    const std::vector<int16_t> zeros(latency * ch, 0);
-    for (int round = 0; round < 4 && outLeft > 0; ++round) {
-      spx_uint32_t inLen = static_cast<spx_uint32_t>(latency);
-      spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, UINT32_MAX));
-      if (speex_resampler_process_interleaved_int(st.get(), zeros.data(), &inLen, dst, &outLen) !=
-          RESAMPLER_ERR_SUCCESS)
-        break;
-      dst += static_cast<std::size_t>(outLen) * ch;
-      outLeft -= outLen;
-    }
-    if (ch == 1) {
-      // Backwards, so every mono sample is read before its slot is overwritten.
-      for (std::size_t i = outFrames; i-- > 0;) {
-        const int16_t s = samples[i];
-        samples[2 * i] = s;
-        samples[2 * i + 1] = s;
-      }
-    }
+    const bool leftOk = resampleChannelNoThrow(in, 0, outRate, samples.data(), outFrames);
+    if (right.joinable()) right.join();
+    if (!leftOk || !rightOk) return out;
   }
   out.sampleRate = outRate;
   out.channels = 2;

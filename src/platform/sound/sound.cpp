@@ -247,6 +247,7 @@ bool Sound::openDevice() {
   if (!dev) return false;
   const ALCint attrs[] = {ALC_STEREO_SOURCES, STEREO_SOURCES, 0};
   ALCcontext* ctx = alcCreateContext(dev, attrs);
+  if (!ctx) ctx = alcCreateContext(dev, nullptr);  // an implementation that refuses the count
   if (!ctx) {
     alcCloseDevice(dev);
     return false;

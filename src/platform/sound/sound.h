@@ -61,12 +61,12 @@ struct Pcm {
   std::vector<int16_t> samples;  // interleaved
   std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
-// False for a missing file or data that yields no sound; a stream damaged part-way keeps what
-// decoded before the damage.
+// False for a missing file, data that yields no sound, or a sound longer than an hour; a
+// stream damaged part-way keeps what decoded before the damage.
 bool decodeOgg(const std::string& path, Pcm& out);
 bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out);
 // Also converts to stereo. An empty Pcm (no samples, sampleRate 0) when the input is not
-// usable or the result would not fit one sound buffer.
+// usable or the result would be longer than an hour.
 Pcm resample(const Pcm& in, int outRate);
 
 }  // namespace gorv::sound

@@ -2,10 +2,12 @@
    ...) that must not reach any other source file. decode.cpp sees only its declarations. */
 #define STB_VORBIS_NO_STDIO
 
-/* Damaged codebook headers make the decoder's setup convert out-of-range floats to int (it
-   then refuses the values); clang's undefined-behaviour checker would stop on that. */
+/* On damaged data the decoder converts out-of-range floats to int in its setup (and then
+   refuses the values), and builds a 31-bit code mask as (1 << 31) - 1: both give the intended
+   result on every target, but clang's undefined-behaviour checker would stop on them. Memory
+   errors and the other checks stay on. */
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("float-cast-overflow"))), apply_to = function)
+#pragma clang attribute push(__attribute__((no_sanitize("float-cast-overflow", "shift-base", "signed-integer-overflow"))), apply_to = function)
 #endif
 
 #include <stb_vorbis.h>

@@ -1,0 +1,2 @@
+"say Moss's boat, pulled up on the mud."
+script moss

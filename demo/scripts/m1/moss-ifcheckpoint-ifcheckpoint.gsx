@@ -1,0 +1,2 @@
+speaker moss
+say Good light tonight. I'll take the boat out at dawn.

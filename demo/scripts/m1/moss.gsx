@@ -1,0 +1,3 @@
+speaker moss
+ifcheckpoint 1
+"say Evening, Wren. Edda was asking after you. She's up at the light."

@@ -1,0 +1,1 @@
+say The light's back! I can see the whole marsh from the jetty.

@@ -1,0 +1,2 @@
+speaker edda
+say Listen. The bell buoys are quiet. The boats are coming home.

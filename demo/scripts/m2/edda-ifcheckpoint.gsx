@@ -1,0 +1,3 @@
+speaker edda
+ifcheckpoint 2
+say The wicks are in the crate by the lantern. Hurry now.

@@ -1,0 +1,3 @@
+map 1
+warp mainplayer x 564
+warp mainplayer y 284

@@ -1,0 +1,3 @@
+map 3
+warp mainplayer x 76
+warp mainplayer y 140

@@ -1,0 +1,2 @@
+ifcheckpoint 1
+script edda

@@ -1,0 +1,3 @@
+ifcheckpoint 3
+say One of these should fit the great lantern.
+checkpoint 3 on

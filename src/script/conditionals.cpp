@@ -1,0 +1,167 @@
+// The eight conditionals and the `script` command: the rows of the chain that end the script and
+// queue a follow-up for the trigger dispatch.
+#include "script/conditionals.h"
+
+#include <string>
+#include <utility>
+
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "platform/files/textfile.h"
+#include "script/commands.h"
+#include "script/scan.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// Queues a follow-up in the running script's folder. A later request overwrites an earlier
+// one: the queue holds one script.
+void queueFollowUp(ScriptState& s, std::string name, float kind) {
+  s.TRIGGERSPOOFA = 1;
+  s.NEXTMAPSCRIPT = s.MAPSCRIPT;
+  s.TRIGGERSPOOFNAME = std::move(name);
+  s.TEMP33 = kind;
+}
+
+// A conditional line is always understood; a true one also ends the script and queues the
+// running script's name followed by the suffix.
+void settle(ScriptState& s, bool holds, const char* suffix) {
+  s.TEMP26 = 1;
+  if (!holds) return;
+  s.TEMP26 = 2;
+  queueFollowUp(s, s.SCRIPTNAME + suffix, 2);
+}
+
+// The state of a pocket item by its key: its position in the pocket list is its slot. An item
+// the list does not hold logs "INVALID ITEM:" and gives 0, as does a slot beyond the loaded
+// catalogue (POCKETNOS; slot 1 always counts).
+float itemState(Engine& e, const std::string& name, loc::Routine routine) {
+  ScriptState& s = e.script;
+  at(e, step(routine, 1));
+  double count = 0;
+  {
+    files::Reader list(e.p.fail);
+    list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+    do {
+      count += 1;
+      list.read(s.POCKETFILE);
+    } while (s.POCKETFILE != name && !list.eof());
+  }
+  at(e, step(routine, 2));
+  if (s.POCKETFILE != name) {
+    logEvent(e, "INVALID ITEM:", name, 0);
+    return 0;
+  }
+  at(e, step(routine, 3));
+  if (count == 1 || count <= s.POCKETNOS) return float(e.world.POCKETITEM.get(e, count));
+  return 0;
+}
+
+}  // namespace
+
+void TESTIFCURRENCY(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFCURRENCYRESULT = e.save.CURRENCY >= s.IFCURRENCYAMOUNT ? 1 : 0;
+}
+
+void TESTIFPOCKET(Engine& e) {
+  KeepLocation keep(e);
+  e.script.IFPOCKET.number = itemState(e, e.script.IFPOCKET.text, loc::TESTIFPOCKET);
+}
+
+void TESTIFGONE(Engine& e) {
+  KeepLocation keep(e);
+  e.script.IFGONE.number = itemState(e, e.script.IFGONE.text, loc::TESTIFGONE);
+}
+
+void TESTIFHOLDING(Engine& e) {
+  ScriptState& s = e.script;
+  const std::string& inHand = s.RUNTERMINAL == 1 ? s.TERMINALHOLD : s.CURRENTPOCKETSHORT;
+  if (s.IFHOLDING.text == inHand) s.IFHOLDING.number = 1;
+}
+
+void TESTIFMODEL(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFMODEL.number = s.IFMODEL.text == e.save.MPLAYERMODEL ? 1 : 0;
+}
+
+void TESTIFMAPNO(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFMAPNORESULT = s.IFMAPNO == e.save.MAPNO ? 1 : 0;
+}
+
+void scriptIfCheckpoint(Engine& e) {
+  ScriptState& s = e.script;
+  s.number = numberArgument(e, s.SCRIPTLINE.text);
+  s.IFCHECKPOINTRESULT = 0;
+  // A number outside the table raises error 9 and the test is false.
+  if (const int16_t* flag = e.world.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
+  settle(s, s.IFCHECKPOINTRESULT == 1, "-ifcheckpoint");
+}
+
+void scriptIfCurrency(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFCURRENCYAMOUNT = numberArgument(e, s.SCRIPTLINE.text);
+  s.IFCURRENCYRESULT = 0;
+  TESTIFCURRENCY(e);
+  settle(s, s.IFCURRENCYRESULT == 1, "-ifcurrency");
+}
+
+void scriptIfDirection(Engine& e) {
+  ScriptState& s = e.script;
+  s.number = numberArgument(e, s.SCRIPTLINE.text);
+  settle(s, e.save.DIRECTION == s.number, "-ifdirection");
+}
+
+void scriptIfPocket(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFPOCKET.text = argumentText(s.SCRIPTLINE.text);
+  s.IFPOCKET.number = 0;
+  TESTIFPOCKET(e);
+  settle(s, s.IFPOCKET.number == 1 || s.IFPOCKET.number == 2, "-ifpocket");
+}
+
+void scriptIfHolding(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFHOLDING.text = argumentText(s.SCRIPTLINE.text);
+  s.IFHOLDING.number = 0;
+  TESTIFHOLDING(e);
+  settle(s, s.IFHOLDING.number == 1, "-ifholding");
+}
+
+void scriptIfModel(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFMODEL.text = argumentText(s.SCRIPTLINE.text);
+  s.IFMODEL.number = 0;
+  TESTIFMODEL(e);
+  settle(s, s.IFMODEL.number == 1, "-ifmodel");
+}
+
+void scriptIfMapNo(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFMAPNO = numberArgument(e, s.SCRIPTLINE.text);
+  s.IFMAPNORESULT = 0;
+  TESTIFMAPNO(e);
+  settle(s, s.IFMAPNORESULT == 1, "-ifmapno");
+}
+
+void scriptIfGone(Engine& e) {
+  ScriptState& s = e.script;
+  s.IFGONE.text = argumentText(s.SCRIPTLINE.text);
+  s.IFGONE.number = 0;
+  TESTIFGONE(e);
+  settle(s, s.IFGONE.number == 2, "-ifgone");
+}
+
+void scriptScript(Engine& e) {
+  ScriptState& s = e.script;
+  s.argument = argumentText(s.SCRIPTLINE.text);
+  s.TEMP26 = 2;
+  queueFollowUp(s, s.argument, 1);
+}
+
+}  // namespace gorv

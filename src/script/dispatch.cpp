@@ -1,0 +1,93 @@
+#include "script/dispatch.h"
+
+#include <string>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "platform/files/textfile.h"
+#include "script/script.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+std::string mapScriptPath(Engine& e, const std::string& name) {
+  return e.meta.SCRIPTLOC + e.scene.MAPDIR + name + ".gsx";
+}
+
+}  // namespace
+
+void RUNTRIGGERSCRIPTS(Engine& e) {
+  KeepLocation keep(e);
+  ScriptState& s = e.script;
+
+  at(e, step(loc::RUNTRIGGERSCRIPTS, 1));
+  if (s.TRIGGERSPOOFA == 1) {
+    s.SCRIPTNAME = s.TRIGGERSPOOFNAME;
+    s.MAPSCRIPT = s.NEXTMAPSCRIPT;
+    s.NEXTMAPSCRIPT = 0;
+    // A follow-up is not looked for first: a missing one runs as one blank line.
+    if (s.SCRIPTNAME != s.OLDSCRIPT) {
+      logEvent(e, "SPOOF TRIGGER ACTIVE:", s.TRIGGERSPOOFNAME, 0);
+      RUNSCRIPT(e);
+    } else {
+      s.TRIGGERSPOOFA = 0;  // a script cannot queue itself
+    }
+    // A `script` request is served once; a conditional's branch may queue the next branch.
+    at(e, step(loc::RUNTRIGGERSCRIPTS, 14));
+    if (s.TEMP33 == 1) s.TRIGGERSPOOFA = 0;
+    else if (s.TEMP33 != 2) s.TRIGGERSPOOFA = 1;
+    s.TEMP33 = 0;
+  }
+
+  at(e, step(loc::RUNTRIGGERSCRIPTS, 2));
+  if (e.scene.MAPTRIGGERNO == 0) return;
+
+  // The bound is taken once, as the scan starts. A run clears every mark of the (possibly
+  // new) map, so at most one trigger script runs per call.
+  const double count = e.scene.MAPTRIGGERNO;
+  for (double slot = 1;; slot += 1) {
+    at(e, step(loc::RUNTRIGGERSCRIPTS, 3));
+    const int16_t* mark = e.world.TRIGGERA.at(e, slot);
+    if (!mark) break;  // a count beyond the table is reported once
+    if (*mark == 1) {
+      at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
+      s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
+      at(e, step(loc::RUNTRIGGERSCRIPTS, 32));
+      if (files::fileExists(mapScriptPath(e, s.SCRIPTNAME))) {
+        s.MAPSCRIPT = 1;
+        RUNSCRIPT(e);
+      } else {
+        RAISE(e, 423);
+      }
+      at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
+      e.world.TRIGGERA.set(e, slot, 0);
+    }
+    if (!(slot + 1 <= count)) break;
+  }
+}
+
+void INTERACTOBJECT(Engine& e) {
+  KeepLocation keep(e);
+  ScriptState& s = e.script;
+  at(e, step(loc::INTERACTOBJECT, 1));
+  if (s.SELECTOBJECT.empty()) return;
+  at(e, step(loc::INTERACTOBJECT, 2));
+  s.SCRIPTNAME = files::lower(s.SELECTOBJECT);
+  at(e, step(loc::INTERACTOBJECT, 3));
+  if (files::fileExists(mapScriptPath(e, s.SCRIPTNAME))) {
+    s.MAPSCRIPT = 1;
+    RUNSCRIPT(e);
+  } else if (s.SELECTOBJECT != "[COLLISIONONLY]") {
+    at(e, step(loc::INTERACTOBJECT, 4));
+    RAISE(e, 423);
+  }
+  at(e, step(loc::INTERACTOBJECT, 5));
+  s.CLEARSCREEN = 1;
+}
+
+}  // namespace gorv

@@ -1,0 +1,160 @@
+// The script runner: a run opens the script, steps it line by line until its end or a line of
+// status 2, and ends by restoring the run state.
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "script/scan.h"
+#include "script/script.h"
+#include "script/slots.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// The end-of-file test of the run's file. Asked of a file that is not open (a missing script,
+// a folder kind outside 1 to 3) it fails with the bad-file-number error and counts as the end.
+bool endOfFile(Engine& e) {
+  ScriptState& s = e.script;
+  if (!s.file || !s.file->isOpen()) {
+    e.p.fail.raise(52);
+    return true;
+  }
+  return s.file->eof();
+}
+
+std::string scriptPath(Engine& e) {
+  const ScriptState& s = e.script;
+  const std::string name = s.SCRIPTNAME + ".gsx";
+  if (s.MAPSCRIPT == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR + name;
+  if (s.MAPSCRIPT == 2) return e.meta.SCRIPTLOC + "combine/" + name;
+  if (s.MAPSCRIPT == 3) return e.meta.SCRIPTLOC + "image/" + name;
+  return {};
+}
+
+// An end of the program that unwinds through a run (a fatal error, the prompt's quit from a
+// wait) leaves no open file and no running flag behind.
+class RunGuard {
+ public:
+  explicit RunGuard(ScriptState& s) : s_(s) {}
+  ~RunGuard() {
+    if (!armed_) return;
+    s_.file.reset();
+    s_.SCRIPTRUN = 0;
+    s_.runningKind = 0;
+  }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+  void release() { armed_ = false; }
+ private:
+  ScriptState& s_;
+  bool armed_ = true;
+};
+
+void endRun(Engine& e) {
+  ScriptState& s = e.script;
+  at(e, step(loc::RUNSCRIPT, 61));
+  s.file.reset();
+  at(e, step(loc::RUNSCRIPT, 62));
+  logEvent(e, "SCRIPT ENDED:", s.SCRIPTNAME, 0);
+  at(e, step(loc::RUNSCRIPT, 63));
+  if (s.speakerRestore == 1) {
+    s.SELECTOBJECT = s.speakerSaved;
+    s.speakerRestore = 0;
+    s.speakerSaved.clear();
+  }
+  at(e, step(loc::RUNSCRIPT, 64));
+  s.CLEARSCREEN = 1;
+  at(e, step(loc::RUNSCRIPT, 65));
+  s.TEMP26 = 0;
+  s.SCRIPTRUN = 0;
+  s.MAPSCRIPT = 0;
+  s.runningKind = 0;
+  s.SCRIPTLINE.number = 0;
+  s.SCRIPTLINE.text.clear();
+  // A trigger that is still stood in waits for the next collision pass to mark it again.
+  at(e, step(loc::RUNSCRIPT, 66));
+  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) { return e.world.TRIGGERA.set(e, slot, 0); });
+}
+
+}  // namespace
+
+void RUNSCRIPT(Engine& e) {
+  KeepLocation keep(e);
+  ScriptState& s = e.script;
+  at(e, step(loc::RUNSCRIPT, 1));
+  if (s.file) {
+    // One script at a time: its file stays open and is read line by line, so a nested run
+    // would read on in the running script's file. The request is refused and the running
+    // script keeps its name and folder kind, which its follow-ups are queued under.
+    const std::string refused = s.SCRIPTNAME;
+    s.SCRIPTNAME = s.OLDSCRIPT;
+    s.MAPSCRIPT = s.runningKind;
+    logEvent(e, "SCRIPT REFUSED:", refused, 0);
+    return;
+  }
+  s.SCRIPTRUN = 1;
+  s.runningKind = s.MAPSCRIPT;
+  s.file.emplace(e.p.fail);
+  RunGuard guard(s);
+
+  at(e, step(loc::RUNSCRIPT, 2));
+  const std::string path = scriptPath(e);
+  if (!path.empty()) s.file->open(path);
+
+  at(e, step(loc::RUNSCRIPT, 3));
+  s.OLDSCRIPT = s.SCRIPTNAME;
+  if (s.TRIGGERSPOOFA == 1) s.TRIGGERSPOOFA = 0;  // any script that starts drops a queued one
+
+  at(e, step(loc::RUNSCRIPT, 4));
+  logEvent(e, "SCRIPT LAUNCHED:", s.SCRIPTNAME, 0);
+
+  for (;;) {
+    SCRIPTNEXTLINE(e);
+    at(e, step(loc::RUNSCRIPT, 5));
+    const bool atEnd = endOfFile(e);
+    if (atEnd || s.TEMP26 == 2) break;
+  }
+
+  endRun(e);
+  guard.release();
+}
+
+void SCRIPTNEXTLINE(Engine& e) {
+  KeepLocation keep(e);
+  ScriptState& s = e.script;
+  at(e, step(loc::SCRIPTNEXTLINE, 1));
+  s.SCRIPTLINE.number += 1;
+
+  at(e, step(loc::SCRIPTNEXTLINE, 2));
+  if (s.file) {
+    s.file->read(s.SCRIPTLINE.text);
+  } else {
+    s.SCRIPTLINE.text.clear();
+    e.p.fail.raise(52);
+  }
+
+  at(e, step(loc::SCRIPTNEXTLINE, 3));
+  scanScriptLine(e);
+
+  at(e, step(loc::SCRIPTNEXTLINE, 4));
+  if (const int row = chooseScriptCommand(s)) kScriptChain[size_t(row - 1)].run(e);
+
+  at(e, step(loc::SCRIPTNEXTLINE, 5));
+  if (s.TEMP26 == 1 || s.TEMP26 == 2)
+    logEvent(e, "SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
+  else if (!s.SCRIPTLINE.text.empty())
+    logEvent(e, "INVALID SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
+  else
+    logEvent(e, "BLANK SCRIPT LINE:", "LINE:", s.SCRIPTLINE.number);
+
+  at(e, step(loc::SCRIPTNEXTLINE, 6));
+  if (s.TEMP26 == 1) s.TEMP26 = 0;
+
+  at(e, step(loc::SCRIPTNEXTLINE, 7));
+  clearScriptLine(e);
+}
+
+}  // namespace gorv

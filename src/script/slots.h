@@ -1,0 +1,19 @@
+// Loops over the slots of a world table as the engine's loops go: entry 1 always, then each
+// next one while it is within the count.
+#pragma once
+
+namespace gorv {
+
+// Calls f(slot) for the slots 1 to `count`, slot 1 always. f returns false when the table has
+// no such entry (error 9 has been raised), which ends the loop: a count beyond the table is
+// reported once rather than once a slot.
+template <class F>
+void eachSlot(double count, F&& f) {
+  double slot = 1;
+  do {
+    if (!f(slot)) return;
+    slot += 1;
+  } while (slot <= count);
+}
+
+}  // namespace gorv

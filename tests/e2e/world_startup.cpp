@@ -1,0 +1,177 @@
+// The real binary through the headless backend: the main player and the first map in the
+// start-up, their unloads in the shutdown, on the staged demo (each of its maps in turn) and on
+// the minimal fixture, which has no world files at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gorv::test::readFile;
+using gorv::test::RunResult;
+using gorv::test::TempDir;
+using gorv::test::writeFile;
+
+std::vector<std::string> logBodies(const std::string& log) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
+    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
+  return out;
+}
+
+// Title and text in their zones from column 29, then the number text, if any.
+std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
+  std::string s = title + ' ';
+  while ((28 + s.size()) % 14 != 0) s += ' ';
+  return s + text + number;
+}
+
+std::string error(const std::string& code, const std::string& line, const std::string& description) {
+  return event(event("ERROR:  " + code + " ", "LINE:  " + line + " "), description);
+}
+
+::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+  size_t i = 0;
+  for (const auto& l : lines)
+    if (i < want.size() && l == want[i]) ++i;
+  if (i == want.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const auto& l : lines) all += "  |" + l + "|\n";
+  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
+}
+
+long count(const std::vector<std::string>& lines, const std::string& want) {
+  return std::count(lines.begin(), lines.end(), want);
+}
+
+class WorldStartup : public ::testing::Test {
+ protected:
+  void game(const std::string& source) {
+    fs::remove_all(home());
+    gorv::test::copyTree(source, home());
+    fs::remove(home() + "/data/consolelog.txt");
+    if (!fs::exists(home() + "/save/savedata.ddf"))
+      fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf");
+  }
+  std::string home() const { return dir_ / "game"; }
+
+  // Sets the map number, the save's first number.
+  void saveMap(const std::string& number) {
+    std::string save = readFile(home() + "/save/savedata.ddf");
+    writeFile(home() + "/save/savedata.ddf", number + save.substr(save.find(',')));
+  }
+
+  std::vector<std::string> run(const std::string& events) {
+    writeFile(dir_ / "input.txt", events);
+    RunResult r = gorv::test::run({GORV_BINARY_DIR "/gorv"},
+                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
+                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60",
+                                   "GORV_CLOCK_START=21:30:00"},
+                                  dir_.str());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return logBodies(readFile(home() + "/data/consolelog.txt"));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(WorldStartup, DemoLoadsTheSavedMapAndModelAndFreesThemBeforeTheStartUpSets) {
+  game(GORV_BINARY_DIR "/demo");
+  const std::vector<std::string> b = run("2 close\n");
+
+  EXPECT_TRUE(inOrder(b, {
+                             event("DEVELOPER LOGO DISPLAYED", ""),
+                             event("MAIN PLAYER LOADED: ", "wren"),
+                             event("MAP LOADED: ", "Saltmarsh Flats", " 1 "),
+                             event("OBJECT LOADED:", "cottage", " 1 "),
+                             event("OBJECT LOADED:", "lighthouse", " 9 "),
+                             event("COLLISION MAPPED:", "x1: 0 y1: 1 x2: 640 y2: 34", " 36 "),
+                             event("OBJECT LOADED:", "[COLLISIONONLY]", " 36 "),
+                             event("PLAYER LOADED:", "moss", " 1 "),
+                             event("PLAYER LOADED:", "tamsin", " 2 "),
+                             event("OFFSETS GENERATED:", "objects", " 44 "),
+                             event("OFFSETS GENERATED:", "players", " 2 "),
+                             event("MUSIC PLAYING:", "marsh"),
+                             event("ENGINE LOOP: ", "active!"),
+                             // The shutdown: characters, objects, the map and the main player,
+                             // before the music stops.
+                             event("PLAYER UNLOADED:", "moss", " 1 "),
+                             event("PLAYER UNLOADED:", "tamsin", " 2 "),
+                             event("OBJECT UNLOADED:", "cottage", " 1 "),
+                             event("OBJECT UNLOADED:", "[COLLISIONONLY]", " 44 "),
+                             event("MAP UNLOADED:", "Saltmarsh Flats", " 1 "),
+                             event("MAIN PLAYER UNLOADED:", "wren"),
+                             event("MUSIC STOPPED:", "marsh"),
+                         }));
+  // Every world file was there and in range: nothing failed to load, free or read.
+  for (const auto& l : b) EXPECT_EQ(l.find("ERROR: "), std::string::npos) << l;
+}
+
+// Each map of the demo as the first map: its files are complete for the demo's capacities.
+TEST_F(WorldStartup, EveryDemoMapLoadsWithoutAnError) {
+  struct Case {
+    const char* number;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"2",
+       {event("MAP LOADED: ", "Lighthouse Keep", " 2 "), event("OBJECT LOADED:", "stairs", " 1 "),
+        event("PLAYER LOADED:", "edda", " 1 "), event("MUSIC PLAYING:", "lighthouse")}},
+      {"3",
+       {event("MAP LOADED: ", "Lantern Gallery", " 3 "), event("OBJECT LOADED:", "greatlantern", " 1 "),
+        event("PLAYER LOADED:", "gull", " 1 "), event("ENGINE LOOP: ", "active!")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    game(GORV_BINARY_DIR "/demo");
+    saveMap(c.number);
+    const std::vector<std::string> b = run("1 close\n");
+    EXPECT_TRUE(inOrder(b, c.lines));
+    for (const auto& l : b) EXPECT_EQ(l.find("ERROR: "), std::string::npos) << l;
+  }
+  // The gallery has no music of its own: nothing is requested, and nothing starts.
+  const std::vector<std::string> gallery = logBodies(readFile(home() + "/data/consolelog.txt"));
+  EXPECT_EQ(std::count_if(gallery.begin(), gallery.end(), [](const std::string& l) { return l.rfind("MUSIC PLAYING:", 0) == 0; }), 0);
+}
+
+// No map, object or model file: every open and read is a recoverable error, and the game still
+// starts, runs and ends; the shutdown frees what never loaded, each free a recoverable 258.
+TEST_F(WorldStartup, GameWithoutWorldFilesStillStartsAndEnds) {
+  game(GORV_FIXTURES "/minimal");
+  const std::vector<std::string> b = run("1 close\n");
+
+  const std::string noFolder = "INVALID METADATA FILE PATH", noData = "METADATA FILE DATA NOT FOUND";
+  EXPECT_TRUE(inOrder(b, {
+                             error("76", "5003", noFolder),
+                             event("MAIN PLAYER LOADED: ", "wren"),
+                             error("76", "4151", noFolder),
+                             error("52", "4152", noData),
+                             error("52", "4155", noData),
+                             event("MAP LOADED: ", "", " 1 "),
+                             event("NO OBJECTS ATTACHED TO MAP", ""),
+                             event("NO PLAYERS ATTACHED TO MAP", ""),
+                             event("ENGINE LOOP: ", "active!"),
+                             event("NO PLAYERS ATTACHED TO MAP", ""),
+                             event("NO OBJECTS ATTACHED TO MAP", ""),
+                             error("258", "4211", "INVALID HANDLE"),
+                             error("258", "4212", "INVALID HANDLE"),
+                             event("MAP UNLOADED:", "", " 1 "),
+                             event("MAIN PLAYER UNLOADED:", "wren"),
+                         }));
+  // The model's six items, and every item of the map file at the fixture's capacities (4, 4, 4).
+  EXPECT_EQ(count(b, error("52", "5003", noData)), 6);
+  EXPECT_EQ(count(b, error("52", "4152", noData)), 8);
+  EXPECT_EQ(count(b, error("52", "4153", noData)), 12);
+  EXPECT_EQ(count(b, error("52", "4154", noData)), 28);
+  EXPECT_EQ(count(b, error("52", "4155", noData)), 20);
+  EXPECT_EQ(count(b, error("258", "5101", "INVALID HANDLE")), 22);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Fuzzes the Ogg Vorbis decoding and the resampling of what it gives.
+//
+// Any bytes either fail cleanly or give mono or stereo sound at a usable rate, which resamples
+// to stereo of the length the rates imply.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/sound/sound.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace gorv::sound;
+  Pcm pcm;
+  if (!decodeOggMemory(data, size, pcm)) {
+    check(pcm.samples.empty());
+    return 0;
+  }
+  check(pcm.channels == 1 || pcm.channels == 2);
+  check(pcm.sampleRate > 0);
+  check(!pcm.samples.empty() && pcm.samples.size() % pcm.channels == 0);
+  const Pcm out = resample(pcm, 48000);
+  if (out.samples.empty()) return 0;
+  check(out.channels == 2 && out.sampleRate == 48000);
+  const double expected = static_cast<double>(pcm.frames()) * 48000 / pcm.sampleRate;
+  check(static_cast<double>(out.frames()) > expected - 1 && static_cast<double>(out.frames()) < expected + 1);
+  return 0;
+}

@@ -1,0 +1,196 @@
+// An engine over the headless device with a 320 x 180 screen, for the screens that draw over
+// the world (the fades, the developer logo, the text banner). The device records every explicit
+// present (the virtual time and one probe pixel) and the presenting mode, and can write the
+// rendered sound to a WAV file.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "engine_harness.h"
+#include "platform/gfx/image.h"
+#include "platform/headless/headless.h"
+
+namespace gorv::test {
+
+struct Present {
+  double time;       // virtual seconds
+  gfx::Pixel probe;  // the screen's pixel at the probe point
+};
+
+class RecordingDevice : public Device {
+ public:
+  explicit RecordingDevice(headless::Options options) : options_(std::move(options)) {}
+
+  std::vector<Present> presents;
+  int probeX = 2, probeY = 2;
+  bool autoPresenting = false;
+
+  void attach(Platform& platform) override {
+    inner_ = makeHeadlessDevice(platform.fail, options_);
+    inner_->attach(platform);
+  }
+  void present(const gfx::Image& screen) override {
+    gfx::Pixel p = 0;
+    if (probeX < screen.width && probeY < screen.height) p = screen.row(probeY)[probeX];
+    presents.push_back({inner_->now(), p});
+    inner_->present(screen);
+  }
+  void setAutoPresent(const gfx::Image* screen) override {
+    autoPresenting = screen != nullptr;
+    inner_->setAutoPresent(screen);
+  }
+  void setTitle(const std::string& t) override { inner_->setTitle(t); }
+  void setIcon(const gfx::Image& icon) override { inner_->setIcon(icon); }
+  void setVisible(bool v) override { inner_->setVisible(v); }
+  void setScreenSize(int w, int h) override { inner_->setScreenSize(w, h); }
+  void setFullscreen(bool on) override { inner_->setFullscreen(on); }
+  bool fullscreen() const override { return inner_->fullscreen(); }
+  void allowFullscreenShortcut(bool allow) override { inner_->allowFullscreenShortcut(allow); }
+  void showPointer(bool show) override { inner_->showPointer(show); }
+  void pump() override { inner_->pump(); }
+  bool keyHeld(int code) override { return inner_->keyHeld(code); }
+  std::string nextKey() override { return inner_->nextKey(); }
+  void clearKeys() override { inner_->clearKeys(); }
+  MouseEvent nextMouse() override { return inner_->nextMouse(); }
+  void mousePosition(int& x, int& y) override { inner_->mousePosition(x, y); }
+  bool takeCloseRequest() override { return inner_->takeCloseRequest(); }
+  double now() override { return inner_->now(); }
+  void sleep(double seconds) override { inner_->sleep(seconds); }
+  LocalTime localTime() override { return inner_->localTime(); }
+  void consoleEnable(bool on) override { inner_->consoleEnable(on); }
+  void consoleTitle(const std::string& t) override { inner_->consoleTitle(t); }
+  void consoleWrite(const std::string& line) override { inner_->consoleWrite(line); }
+  void openSound(sound::Sound& s) override { inner_->openSound(s); }
+  [[noreturn]] void exitNow(int code) override {
+    inner_->exitNow(code);
+    std::abort();  // not reached: the inner device ends the process
+  }
+
+ private:
+  headless::Options options_;
+  std::unique_ptr<Device> inner_;
+};
+
+constexpr gfx::Pixel BLACK = gfx::rgba(0, 0, 0, 255);
+constexpr gfx::Pixel WHITE = gfx::rgba(255, 255, 255, 255);
+
+// What a black veil of alpha `a` leaves of a pixel.
+inline gfx::Pixel veiled(gfx::Pixel under, int a) {
+  gfx::blendPixel(under, BLACK, unsigned(a));
+  return under;
+}
+
+inline int red(gfx::Pixel p) { return int((p >> 16) & 255); }
+inline int green(gfx::Pixel p) { return int((p >> 8) & 255); }
+inline int blue(gfx::Pixel p) { return int(p & 255); }
+
+// The left channel of a 16-bit stereo WAV file.
+inline std::vector<double> wavLeft(const std::string& path) {
+  const std::string bytes = readFile(path);
+  std::vector<double> out;
+  size_t p = 12;
+  while (p + 8 <= bytes.size()) {
+    const auto u32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+      return v;
+    };
+    const uint32_t size = u32(p + 4);
+    if (bytes.compare(p, 4, "data") == 0) {
+      for (size_t i = p + 8; i + 4 <= bytes.size() && i < p + 8 + size; i += 4)
+        out.push_back(double(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8)));
+      break;
+    }
+    p += 8 + size;
+  }
+  return out;
+}
+
+// The amplitude of the sine of this frequency in samples [from, to) seconds (one bin of a
+// Fourier sum).
+inline double level(const std::vector<double>& s, double hz, double from, double to) {
+  const double rate = headless::AUDIO_RATE;
+  const size_t a = size_t(std::max(0.0, from * rate)), b = std::min(s.size(), size_t(std::max(0.0, to * rate)));
+  if (b <= a) return 0;
+  const double w = 2 * std::numbers::pi * hz / rate;
+  std::complex<double> sum;
+  for (size_t i = a; i < b; ++i) sum += s[i] * std::polar(1.0, -w * double(i));
+  return 2 * std::abs(sum) / double(b - a);
+}
+
+class ScreenTest : public EngineTest {
+ protected:
+  // A fresh engine over the recording device (and a fresh log). `audioOut`: the WAV file the
+  // sound is rendered to, none when empty.
+  void begin(const std::string& input = "", const std::string& audioOut = "", double maxSeconds = 120) {
+    engine.reset();
+    platform.reset();
+    start(input);
+    engine.reset();
+    platform.reset();
+    headless::Options o = headless::Options::fromEnvironment();
+    o.audioOut = audioOut;
+    o.maxSeconds = maxSeconds;
+    auto device = std::make_unique<RecordingDevice>(o);
+    window = device.get();
+    platform = std::make_unique<Platform>(std::move(device));
+    engine = std::make_unique<Engine>(*platform);
+    platform->text.printed = [this](const std::string& s) { printedText += s; };
+    ARMERRORMANAGER(e());
+    e().boot.CONSOLELOG = logPath();
+    e().meta.CONSOLELOGGING = 1;
+    std::filesystem::remove(logPath());
+
+    Metadata& m = e().meta;
+    m.RESX = 320;
+    m.RESY = 180;
+    m.FADESPEED = 60;
+    m.HERTZ = 60;
+    e().p.newScreen(320, 180);
+  }
+
+  double now() { return e().p.device->now(); }
+  gfx::Pixel pixel(int x, int y) { return e().p.images.peek(e().p.screen())->row(y)[x]; }
+  // A solid image.
+  int solid(int w, int h, gfx::Pixel colour) { return e().p.images.create(w, h, colour); }
+
+  // The log's event and error lines, without the header line of a new log.
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const auto& l : logBodies())
+      if (l != "Gorv CONSOLE LOG") out.push_back(l);
+    return out;
+  }
+  size_t countLog(const std::string& body) const {
+    size_t n = 0;
+    for (const auto& l : logBodies()) n += l == body;
+    return n;
+  }
+  size_t countLogPrefix(const std::string& prefix) const {
+    size_t n = 0;
+    for (const auto& l : logBodies()) n += l.rfind(prefix, 0) == 0;
+    return n;
+  }
+  static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
+    return zoned({title, text}) + number;
+  }
+  static std::string err(int code, int location, const std::string& description) {
+    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ",
+                  description});
+  }
+
+  RecordingDevice* window = nullptr;
+};
+
+}  // namespace gorv::test

@@ -1,0 +1,81 @@
+// An engine with the script fixture game (tests/fixtures/scripts) in its program folder: the
+// world tables created, map 1's script folder current, and the log emptied.
+#pragma once
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/tables.h"
+#include "engine_harness.h"
+#include "platform/files/textfile.h"
+#include "script/script.h"
+
+namespace gorv::test {
+
+// A log line from column 29: the title and the text in their zones, then the number text.
+inline std::string event(const std::string& title, const std::string& text, int number = 0) {
+  return zoned({title, text}) + (number != 0 ? files::numberText(float(number)) + " " : "");
+}
+
+inline std::string errorLine(int code, int where, const std::string& description) {
+  return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(where) + " ", description});
+}
+
+class ScriptTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    start();
+    copyTree(std::string(GORV_FIXTURES) + "/scripts", dir.str());
+    Engine& g = e();
+    g.meta.SCRIPTLOC = "scripts/";
+    g.meta.POCKETLOC = "pockets/";
+    g.meta.TOTALOBJECTS = 4;
+    g.meta.TOTALPLAYERS = 3;
+    g.meta.TOTALTRIGGERS = 3;
+    g.meta.TOTALPOCKETS = 4;
+    g.meta.TOTALCHECKPOINTS = 8;
+    g.meta.TOTALFRAMES = 1;
+    g.meta.TOTALSFXS = 1;
+    g.meta.TOTALMUSICS = 1;
+    ALLOCATEWORLDARRAYS(g);
+    g.scene.MAPDIR = "m1/";
+    g.script.POCKETNOS = 4;
+    g.save.MPLAYERMODEL = "wren";
+    g.save.MAPNO = 1;
+    g.save.DIRECTION = 2;
+    clearLog();
+  }
+
+  void clearLog() { std::filesystem::remove(logPath()); }
+
+  // Writes a script into the fixture's folders ("m1/name", "combine/name", ...).
+  void script(const std::string& where, const std::string& bytes) {
+    writeFile(dir / ("scripts/" + where + ".gsx"), bytes);
+  }
+
+  void run(const std::string& name, float kind = 1) {
+    e().script.SCRIPTNAME = name;
+    e().script.MAPSCRIPT = kind;
+    RUNSCRIPT(e());
+  }
+
+  // The log without its header line.
+  std::vector<std::string> events() {
+    std::vector<std::string> b = logBodies();
+    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
+    return b;
+  }
+
+  size_t count(const std::string& line) {
+    const auto b = events();
+    return size_t(std::count(b.begin(), b.end(), line));
+  }
+
+  void mark(int slot, const std::string& name) {
+    e().world.TRIGGERNAME.set(e(), slot, name);
+    e().world.TRIGGERA.set(e(), slot, 1);
+  }
+};
+
+}  // namespace gorv::test
