@@ -194,7 +194,7 @@ void BOOTSEQUENCE(Engine& e) {
   e.p.random.seed(e.p.timer());
 
   atStep(e, 35);
-  e.clock.ITIME = float(e.p.timer());
+  e.clock.ITIME = clockMark(e.p.timer());
   e.clock.CTIME = 0;
 
   atStep(e, 36);

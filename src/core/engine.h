@@ -11,6 +11,8 @@
 #include "core/metadata.h"
 #include "core/tables.h"
 #include "display/display.h"
+#include "game/loopstate.h"
+#include "game/movement.h"
 #include "menus/savedata.h"
 #include "platform/platform.h"
 #include "script/script.h"
@@ -129,6 +131,8 @@ struct Engine {
   DisplayState display;
   SaveState save;
   WorldState scene;     // the current map, the carried values and the main player
+  MovementState move;   // the play keys' and the collision pass's state
+  LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
 
   // Further per-subsystem state is added here as subsystems land.
 };

@@ -65,11 +65,28 @@ enum Routine : int {
   TESTIFPOCKET = 64,
   TESTIFGONE = 65,
   INTERACTOBJECT = 66,
+  // The one-frame step and frame drawing (ENGINELOOP and ENGINETICK are 14 and 15).
+  ENGINESTEP = 71,
+  DRAWFRAME = 72,
+  DRAWMAPANIMATION = 73,
+  DRAWLAYEROBJECTS = 74,        // with DRAWLAYERPLAYERS
+  DRAWMAINPLAYER = 75,
+  // Play keys, footsteps and collision.
+  HANDLEGAMEKEYS = 76,
+  READMAPMUSIC = 77,
+  STEPFOOTSTEPS = 78,
+  CHECKCOLLISIONS = 79,
   // Save data.
   LOADSAVEDATA = 81,
   SAVEGAME = 82,
   WRITEDEFAULTSAVE = 83,
   ERASESAVEDATA = 84,
+  // The parts of the collision pass (CHECKCOLLISIONS is 79).
+  KEEPINSIDEMAP = 85,
+  CHECKOBJECTCOLLISIONS = 86,   // with RESOLVEOBJECTCOLLISION
+  CHECKPLAYERCOLLISIONS = 87,   // with RESOLVEPLAYERCOLLISION
+  CHECKTRIGGERZONES = 88,       // with ACTIVATETRIGGER
+  LOGCOLLISIONCONFLICT = 89,
   // Later routines take the next numbers as their subsystems land.
 };
 

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <system_error>
-#include <filesystem>
 
 #include "audio/sfx.h"
 #include "core/engine.h"

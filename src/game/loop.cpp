@@ -1,43 +1,150 @@
-// The engine loop, kept minimal until the game loop is built: the engine loop issue fills each
-// pass with the play keys, collisions, footsteps, patrols, the frame, trigger scripts and the
-// terminal, and the tick with the midnight restart, frames per second and the speedrun clock.
-// Until then a pass takes a key, paces and ticks, so a close request still reaches the
-// shutdown.
+// The engine loop, the one-frame step and the clock tick.
 #include "game/loop.h"
+
+#include <cmath>
+#include <string>
 
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
 #include "core/shutdown.h"
+#include "display/fades.h"
+#include "game/collision.h"
+#include "game/draw.h"
+#include "game/keys.h"
+#include "script/dispatch.h"
 
 namespace gorv {
 
+namespace {
+
 using loc::step;
+
+// Placeholders in their places until their routines are built: the patrolling characters take
+// one step each (PILOTPLAYERS), and a terminal a script asked for opens (OPENTERMINAL).
+void PILOTPLAYERS(Engine&) {}
+void OPENTERMINAL(Engine&) {}
+
+// The next key of the buffer, upper-cased; the second character of a cursor or function key
+// (its scan code) is upper-cased alike.
+void readKey(Engine& e) {
+  std::string& a = e.loop.A;
+  a = e.p.inkey();
+  for (char& c : a)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+void pace(Engine& e) {
+  if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);
+}
+
+}  // namespace
+
+float clockMark(double reading) {
+  float mark = float(reading);
+  if (double(mark) > reading) mark = std::nextafter(mark, -INFINITY);
+  return mark;
+}
 
 void ENGINELOOP(Engine& e) {
   at(e, step(loc::ENGINELOOP, 1));
   logEvent(e, "ENGINE LOOP: ", "active!", 0);
+  at(e, step(loc::ENGINELOOP, 2));
+  FADEIN(e);
   for (;;) {
     at(e, step(loc::ENGINELOOP, 31));
-    (void)e.p.inkey();
+    readKey(e);
+    at(e, step(loc::ENGINELOOP, 32));
+    HANDLEGAMEKEYS(e);
+    at(e, step(loc::ENGINELOOP, 33));
+    CHECKCOLLISIONS(e);
+    at(e, step(loc::ENGINELOOP, 34));
+    STEPFOOTSTEPS(e);
+    at(e, step(loc::ENGINELOOP, 35));
+    PILOTPLAYERS(e);
+    at(e, step(loc::ENGINELOOP, 36));
+    DRAWFRAME(e);
+    at(e, step(loc::ENGINELOOP, 37));
+    RUNTRIGGERSCRIPTS(e);
+    at(e, step(loc::ENGINELOOP, 38));
+    OPENTERMINAL(e);
     at(e, step(loc::ENGINELOOP, 39));
-    if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);
+    pace(e);
+    at(e, step(loc::ENGINELOOP, 310));
     ENGINETICK(e);
   }
 }
 
+void ENGINESTEP(Engine& e) {
+  KeepLocation keep(e);
+  at(e, step(loc::ENGINESTEP, 1));
+  pace(e);
+  at(e, step(loc::ENGINESTEP, 2));
+  readKey(e);
+  at(e, step(loc::ENGINESTEP, 3));
+  CHECKCOLLISIONS(e);
+  at(e, step(loc::ENGINESTEP, 4));
+  STEPFOOTSTEPS(e);
+  at(e, step(loc::ENGINESTEP, 5));
+  PILOTPLAYERS(e);
+  at(e, step(loc::ENGINESTEP, 6));
+  ENGINETICK(e);
+  at(e, step(loc::ENGINESTEP, 7));
+  DRAWFRAME(e);
+  at(e, step(loc::ENGINESTEP, 8));
+  HANDLEGAMEKEYS(e);
+}
+
 void ENGINETICK(Engine& e) {
   KeepLocation keep(e);
+  ClockState& c = e.clock;
+  LoopState& l = e.loop;
+
   at(e, step(loc::ENGINETICK, 1));
   // Asking for the close request clears it, so it is asked for only when it can be served.
   if (e.script.SCRIPTRUN == 0 && e.p.takeCloseRequest()) {
     SHUTDOWN(e);
     return;
   }
+
+  // Midnight: the platform clock has fallen back to 0, so the last tick's CTIME came out
+  // negative. The game clock starts again from the new reading.
+  at(e, step(loc::ENGINETICK, 2));
+  const double clock = e.p.timer();
+  if (clock < 0 || c.CTIME < 0) {
+    at(e, step(loc::ENGINETICK, 21));
+    e.p.random.seed(clock);
+    at(e, step(loc::ENGINETICK, 22));
+    c.ITIME = clockMark(clock);
+    at(e, step(loc::ENGINETICK, 23));
+    logEvent(e, c.CTIME > 0 ? "TIMER RESET:" : "COUNTER RESET:", e.p.timeText(), double(c.FRAMES));
+  }
+
   at(e, step(loc::ENGINETICK, 3));
-  e.clock.CTIME = float(e.p.timer() - double(e.clock.ITIME));
+  c.CTIME = float(e.p.timer() - double(c.ITIME));
+
   at(e, step(loc::ENGINETICK, 4));
-  e.clock.FRAMES += 1;
+  c.FRAMES += 1;
+
+  // Frames per second: the ticks of a window that closes at the first tick more than one
+  // second of CTIME after it opened.
+  at(e, step(loc::ENGINETICK, 5));
+  l.fpsTicks += 1;
+  if (c.CTIME > l.fpsSince + 1.0f) {
+    l.FPS = l.fpsTicks;
+    l.fpsTicks = 0;
+    l.fpsSince = c.CTIME;
+  }
+
+  at(e, step(loc::ENGINETICK, 6));
+  if (e.sw.SPEEDRUN == 1) {
+    const double s = std::floor(double(c.CTIME));
+    const double hours = std::trunc(s / 3600);
+    const double minutes = std::trunc((s - 3600 * hours) / 60);
+    l.SPEEDRUNHOUR = float(hours);
+    l.SPEEDRUNMIN = float(minutes);
+    l.SPEEDRUNSEC = float(s - 3600 * hours - 60 * minutes);
+  }
 }
 
 }  // namespace gorv

@@ -87,7 +87,7 @@ void INTERACTOBJECT(Engine& e) {
     RAISE(e, 423);
   }
   at(e, step(loc::INTERACTOBJECT, 5));
-  s.CLEARSCREEN = 1;
+  e.loop.CLEARSCREEN = 1;
 }
 
 }  // namespace gorv

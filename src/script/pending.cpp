@@ -5,7 +5,6 @@
 namespace gorv {
 
 // Dialogue, items, currency and sound.
-void scriptSay(Engine&) {}
 void scriptSpeaker(Engine&) {}
 void scriptGive(Engine&) {}
 void scriptTake(Engine&) {}

@@ -66,7 +66,7 @@ void endRun(Engine& e) {
     s.speakerSaved.clear();
   }
   at(e, step(loc::RUNSCRIPT, 64));
-  s.CLEARSCREEN = 1;
+  e.loop.CLEARSCREEN = 1;
   at(e, step(loc::RUNSCRIPT, 65));
   s.TEMP26 = 0;
   s.SCRIPTRUN = 0;

@@ -84,12 +84,12 @@ struct ScriptState {
   float IFMAPNORESULT = 0;
   TextAndNumber IFGONE;       // text: the item; number: its state
 
-  // Held here until their owners land (the selection and the frame with the play keys and
-  // the collision pass, the pocket state with the pockets, the request flag with the
-  // terminal): the runner and the conditionals read and write them under these names.
+  // Held here until their owners land (the selection with the play keys and the collision
+  // pass, the pocket state with the pockets, the request flag with the terminal): the runner
+  // and the conditionals read and write them under these names. The clear request the runner
+  // leaves is the frame's (LoopState::CLEARSCREEN).
   std::string SELECTOBJECT;   // the interaction target's name
   std::string OBJECTTYPE;     // TARGETKIND: "OBJ", "NPC" or ""
-  float CLEARSCREEN = 0;      // 1 = the next frame starts from a cleared screen
   float POCKETNOS = 0;        // names read from the pocket list at its last load
   std::string POCKETFILE;     // the pocket-list name read last by any scan of the list
   std::string CURRENTPOCKETSHORT;  // the key of the item shown last on the pocket screen
@@ -98,9 +98,9 @@ struct ScriptState {
 };
 
 // Runs the script SCRIPTNAME from the folder MAPSCRIPT chooses, to its end. On return
-// SCRIPTRUN, MAPSCRIPT, TEMP26 and the line counter are 0, OLDSCRIPT holds the name,
-// CLEARSCREEN is 1 and every trigger mark is 0; a queued follow-up (TRIGGERSPOOFA) and a
-// terminal request are left for the engine loop.
+// SCRIPTRUN, MAPSCRIPT, TEMP26 and the line counter are 0, OLDSCRIPT holds the name, the
+// frame's CLEARSCREEN is 1 and every trigger mark is 0; a queued follow-up (TRIGGERSPOOFA) and
+// a terminal request are left for the engine loop.
 //
 // A start request while a script runs (the developer prompt, opened from a one-frame step
 // inside a waiting command) is refused: it is logged as "SCRIPT REFUSED:" with the requested

@@ -114,9 +114,4 @@ inline constexpr std::array<Sprite, 22> kSprites = {{
     {"face2", &WorldTables::PLAYERFACE2, &WorldState::MPFACE2},
 }};
 
-// The fades are not built yet: until they are, a map change shows its new map at once. The
-// calls stand where the fades belong, so only these two go when the real ones arrive.
-inline void FADEIN(Engine&) {}
-inline void FADEOUT(Engine&) {}
-
 }  // namespace gorv::world

@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "core/engine.h"
+#include "display/fades.h"
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/display.h"
@@ -146,7 +147,7 @@ void LOADMAP(Engine& e) {
   if (!e.audio.PLAYMUSIC.empty()) STARTMUSIC(e);
 
   atStep(e, 11);
-  if (e.boot.SETUPBOOT == 0 && e.script.SCRIPTRUN == 0) world::FADEIN(e);
+  if (e.boot.SETUPBOOT == 0 && e.script.SCRIPTRUN == 0) FADEIN(e);
 }
 
 void UNLOADMAP(Engine& e) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "display/fades.h"
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/display.h"
@@ -97,7 +98,7 @@ void UNLOADMAPPLAYERS(Engine& e) {
   // Every map change outside a script, and the shutdown, fade out before anything is freed.
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::UNLOADMAPPLAYERS, 1));
-    world::FADEOUT(e);
+    FADEOUT(e);
   }
   if (!(e.scene.MAPPLAYERNO > 0)) {
     at(e, step(loc::UNLOADMAPPLAYERS, 3));

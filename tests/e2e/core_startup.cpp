@@ -171,11 +171,14 @@ TEST(CoreStartup, MinimalGameStartsAndClosesWithEveryStartupLineInOrder) {
 
   // The close comes while the developer logo is held, which ticks no clock: it waits for the
   // loop's first tick, whose request line carries the logo fade-in's 52 ticks; the quit marker
-  // ends the run.
+  // ends the run. The one frame drawn before that tick has no background frame and no main
+  // player sprite to draw (the fixture has no world files).
   auto request = std::find_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; });
   ASSERT_NE(request, b.end());
-  EXPECT_EQ(std::find(b.begin(), b.end(), event("ENGINE LOOP: ", "active!")) - b.begin() + 1,
-            request - b.begin());  // taken by the loop's first tick after the close
+  const auto loop = std::find(b.begin(), b.end(), event("ENGINE LOOP: ", "active!"));
+  ASSERT_EQ(request - loop, 3);  // taken by the loop's first tick after the close
+  EXPECT_EQ(loop[1], zoned({"ERROR:  258 ", "LINE:  7301 ", "INVALID HANDLE"}));
+  EXPECT_EQ(loop[2], zoned({"ERROR:  258 ", "LINE:  7501 ", "INVALID HANDLE"}));
   std::smatch m;
   ASSERT_TRUE(std::regex_match(*request, m, std::regex(zoned({"SYSTEM QUIT REQUESTED!", "FRAMES: "}) + R"( (\d+) )")))
       << *request;

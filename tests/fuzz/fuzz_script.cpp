@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(e.world.TRIGGERA.get(e, 1) == 0 && e.world.TRIGGERA.get(e, 2) == 0);
   };
   restored();
-  check(e.script.OLDSCRIPT == "fuzz" && e.script.CLEARSCREEN == 1);
+  check(e.script.OLDSCRIPT == "fuzz" && e.loop.CLEARSCREEN == 1);
 
   // Whatever the script queued runs (or is dropped) in the passes after it.
   for (int pass = 0; pass < 3; ++pass) {

@@ -4,6 +4,8 @@
 // read from the headless device's shots, taken at virtual times while the banner runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -37,12 +39,19 @@ class BannerTest : public ScreenTest {
  protected:
   // A 320 x 180 game (or `width` wide) with a solid banner, name tag and faces, the built-in
   // 8-pixel font, red text on a transparent background, the main player "lamplighter" and two
-  // characters both named "Mira" on the map. The world is shown, so the banner dims it.
+  // characters both named "Mira" on the map. The world is shown, so the banner dims it: a black
+  // map over the whole screen (the main player faces nowhere, so it is not drawn).
   void game(const std::string& input, int width = 320, const std::string& audioOut = "") {
     begin(input, audioOut);
     Metadata& m = e().meta;
     m.RESX = float(width);
     e().p.newScreen(width, 180);
+    const int black = solid(4, 4, BLACK);
+    e().scene.MAPA = float(black);
+    e().scene.MAPB = float(black);
+    e().scene.MAPX = float(width);
+    e().scene.MAPY = 180;
+    e().save.DIRECTION = 0;
     m.POCKETHUDANISPEED = 240;
     m.DEFAULTFONTSIZE = 8;
     m.TEXTBANNERRESX = float(width);
@@ -256,9 +265,12 @@ TEST_F(BannerTest, SpeakerTagAndFaceFollowTheSelectionAndTheScreenBelow) {
       }
       const gfx::Pixel face = std::string(file) == "odd.png" ? c.odd : c.even;
       const gfx::Pixel at = img.row(70)[274];
-      if (face) EXPECT_EQ(at, face);
-      else for (gfx::Pixel f : {MPFACE1, MPFACE2, FIRST1, FIRST2, LATER1, LATER2}) EXPECT_NE(at, f);
-      if (face) EXPECT_NE(img.row(70)[270], face) << "the face rests against the right edge";
+      if (face) {
+        EXPECT_EQ(at, face);
+        EXPECT_NE(img.row(70)[270], face) << "the face rests against the right edge";
+      } else {
+        for (gfx::Pixel f : {MPFACE1, MPFACE2, FIRST1, FIRST2, LATER1, LATER2}) EXPECT_NE(at, f);
+      }
     }
   }
 }
@@ -417,13 +429,16 @@ TEST_F(TalkTest, SelectSoundsWhenTheBannerClosesWithTheBannerSoundOn) {
     const std::vector<std::string> b = events();
     const auto select = std::find(b.begin(), b.end(), ev("SOUND EFFECT PLAYING:", "select"));
     EXPECT_EQ(select != b.end(), on == 1);
-    if (select != b.end()) EXPECT_LT(select - b.begin(), std::find(b.begin(), b.end(), ev("DISPLAY EFFECT:", "undim screen")) - b.begin());
+    if (select != b.end()) {
+      const auto undim = std::find(b.begin(), b.end(), ev("DISPLAY EFFECT:", "undim screen"));
+      EXPECT_LT(select, undim);
+    }
   }
 }
 
 // A speaking character's banner as the player sees it: the demo's banner and name tag images,
-// a drawn face, the speech colours of the demo and the built-in font. Set GORV_WRITE_REFERENCE
-// to write the reference anew after an intended change.
+// its default font and speech colours, and a drawn portrait. Set GORV_WRITE_REFERENCE to write
+// the reference anew after an intended change.
 TEST_F(BannerTest, SpeakingCharacterMatchesTheReferenceScreenshot) {
   const std::string reference = GORV_FIXTURES "/banner/speaking-character.png";
   game("7.5 shot banner.png\n8 key space\n");
@@ -432,12 +447,15 @@ TEST_F(BannerTest, SpeakingCharacterMatchesTheReferenceScreenshot) {
   DisplayState& d = e().display;
   d.TEXTBANNER = float(e().p.images.load(GORV_SOURCE_DIR "/demo/ui/textbanner.png"));
   d.TEXTBANNERNAME = float(e().p.images.load(GORV_SOURCE_DIR "/demo/ui/nametag.png"));
-  // A round face on a transparent ground: skin, two eyes, an open mouth (face 1) or a line
+  const int font = e().p.text.loadFont(GORV_SOURCE_DIR "/demo/fonts/DejaVuSansMono.ttf", 8, "");
+  ASSERT_GE(font, gfx::FONT_FIRST_LOADED);
+  e().p.text.selectFont(font);
+  // A portrait: a round face on a dark ground, two eyes, an open mouth (face 1) or a line
   // (face 2, not shown at 7.5 s, an odd second).
   for (int which = 1; which <= 2; ++which) {
     gfx::Image face;
     face.width = face.height = 48;
-    face.pixels.assign(48 * 48, 0);
+    face.pixels.assign(48 * 48, gfx::rgba(36, 52, 60, 255));
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 48; ++x) {
         const int dx = 2 * x - 47, dy = 2 * y - 47;
@@ -448,9 +466,7 @@ TEST_F(BannerTest, SpeakingCharacterMatchesTheReferenceScreenshot) {
       }
     (which == 1 ? e().world.PLAYERFACE1 : e().world.PLAYERFACE2).set(e(), 2, int16_t(e().p.images.adopt(face)));
   }
-  say("The lantern has been dark for nine winters. If you mean to light it tonight, you will "
-      "need oil, a wick, and the keeper's key.",
-      "NPC", "Mira");
+  say("The lantern has been dark for nine winters. Bring oil, a wick and the keeper's key.", "NPC", "Mira");
 
   const std::string taken = dir / "banner.png";
   if (std::getenv("GORV_WRITE_REFERENCE")) {

@@ -44,7 +44,8 @@ std::vector<int> alphas(const Routine& r) {
 class FadeTest : public ScreenTest {
  protected:
   // A world the frame renderer draws white over the whole screen (a white map as large as the
-  // screen at the origin); `world` is the pixel a frame leaves at the probe point.
+  // screen at the origin, no main player: its facing draws nothing); `world` is the pixel a
+  // frame leaves at the probe point.
   void game(const std::string& input = "") {
     begin(input);
     const int white = solid(4, 4, WHITE);
@@ -52,9 +53,11 @@ class FadeTest : public ScreenTest {
     e().scene.MAPB = float(white);
     e().scene.MAPX = 320;
     e().scene.MAPY = 180;
-    e().save.DIRECTION = 2;
+    e().save.DIRECTION = 0;
+    e().scene.MPF = float(white);  // the main player, standing at the top left corner
     DRAWFRAME(e());
     world = pixel(window->probeX, window->probeY);
+    ASSERT_EQ(world, WHITE) << "the frame renderer draws the map";
     window->presents.clear();
     std::filesystem::remove(logPath());
   }
@@ -190,7 +193,8 @@ TEST_F(FadeTest, ZeroFadeSpeedLogsEachPacingStepAndDoesNotWait) {
 }
 
 // A close request taken by a step's clock tick ends in the shutdown; the screen is left
-// presenting automatically, and the fade neither logs nor sets its status.
+// presenting automatically, and the interrupted fade never logs: the one "fade out" line is the
+// shutdown's own, made when it frees the map's characters, and that one ends the fade status.
 TEST_F(FadeTest, CloseTakenDuringAFadeLeavesAutomaticPresenting) {
   game("0.3 close\n");
   ENGINETICK(e());  // the first ask: from now on a close waits for a tick
@@ -204,8 +208,8 @@ TEST_F(FadeTest, CloseTakenDuringAFadeLeavesAutomaticPresenting) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(e().p.autoPresenting());
   EXPECT_EQ(countLogPrefix("SYSTEM QUIT REQUESTED!"), 1u);
-  EXPECT_EQ(countLog(ev("DISPLAY EFFECT:", "fade out")), 0u);
-  EXPECT_EQ(e().display.fade.FADESTATUS, 1);
+  EXPECT_EQ(countLog(ev("DISPLAY EFFECT:", "fade out")), 1u);
+  EXPECT_EQ(e().display.fade.FADESTATUS, 0);
 }
 
 }  // namespace

@@ -267,11 +267,11 @@ TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
 }
 
 TEST_F(ScriptTest, LinesOfCommandsNotYetBuiltLogAsInvalidAndTheRunGoesOn) {
-  script("m1/pending", "say Hello\r\n  give rope  \r\n\r\nifcurrency 0\r\n");
+  script("m1/pending", "sfx chime\r\n  give rope  \r\n\r\nifcurrency 0\r\n");
   run("pending");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "pending"),
-                          event("INVALID SCRIPT LINE:", "say Hello", 1),
+                          event("INVALID SCRIPT LINE:", "sfx chime", 1),
                           event("INVALID SCRIPT LINE:", "give rope", 2),   // blanks around go
                           event("BLANK SCRIPT LINE:", "LINE:", 3),
                           event("SCRIPT LINE:", "ifcurrency 0", 4),
@@ -285,7 +285,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   g.scene.MAPTRIGGERNO = 2;
   mark(1, "jetty");
   mark(2, "shrine");
-  s.CLEARSCREEN = 0;
+  g.loop.CLEARSCREEN = 0;
   s.speakerRestore = 1;  // as a `speaker` line leaves it
   s.speakerSaved = "Tomas";
   s.SELECTOBJECT = "gull";
@@ -297,7 +297,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   EXPECT_EQ(s.SCRIPTLINE.number, 0);
   EXPECT_EQ(s.SCRIPTLINE.text, "");
   EXPECT_EQ(s.OLDSCRIPT, "threeitems");
-  EXPECT_EQ(s.CLEARSCREEN, 1);
+  EXPECT_EQ(g.loop.CLEARSCREEN, 1);
   EXPECT_EQ(s.TRIGGERSPOOFA, 0);
   EXPECT_EQ(s.SELECTOBJECT, "Tomas");
   EXPECT_EQ(s.speakerRestore, 0);

@@ -188,11 +188,11 @@ TEST_F(DispatchTest, FollowUpsOfCombinationsAndLooksStayInTheirFolders) {
   e().world.CHECKPOINT.set(e(), 1, 1);
   run("rope-hook", 2);
   RUNTRIGGERSCRIPTS(e());
-  EXPECT_EQ(count(event("INVALID SCRIPT LINE:", "say The hook bites into the rope.", 1)), 1u);
+  EXPECT_EQ(count(event("SCRIPT LINE:", "say The hook bites into the rope.", 1)), 1u);
   clearLog();
   run("chart", 3);
   RUNTRIGGERSCRIPTS(e());
-  EXPECT_EQ(count(event("INVALID SCRIPT LINE:", "say You are here.", 1)), 1u);
+  EXPECT_EQ(count(event("SCRIPT LINE:", "say You are here.", 1)), 1u);
 }
 
 TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRuns) {
@@ -254,16 +254,16 @@ TEST_F(DispatchTest, AnInteractionRunsTheSelectionsScriptByItsLowerCaseName) {
   EXPECT_EQ(launches(), std::vector<std::string>{"mooringpost"});
   EXPECT_EQ(s.TRIGGERSPOOFNAME, "mooringpost-ifholding");
   EXPECT_EQ(s.SELECTOBJECT, "MooringPost");  // kept: space again runs it again
-  EXPECT_EQ(s.CLEARSCREEN, 1);
+  EXPECT_EQ(e().loop.CLEARSCREEN, 1);
 
   // A missing script: error 423; none for an invisible collision box; nothing without a
   // selection.
   clearLog();
-  s.CLEARSCREEN = 0;
+  e().loop.CLEARSCREEN = 0;
   s.SELECTOBJECT = "Crab";
   INTERACTOBJECT(e());
   EXPECT_EQ(events(), std::vector<std::string>{errorLine(423, 6604, "MISSING SCRIPT FILE - crab")});
-  EXPECT_EQ(s.CLEARSCREEN, 1);
+  EXPECT_EQ(e().loop.CLEARSCREEN, 1);
   clearLog();
   s.SELECTOBJECT = "[COLLISIONONLY]";
   INTERACTOBJECT(e());

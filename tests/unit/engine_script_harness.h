@@ -24,8 +24,15 @@ inline std::string errorLine(int code, int where, const std::string& description
 
 class ScriptTest : public EngineTest {
  protected:
+  // The banner of a `say` line waits for space: press it every half second of virtual time.
+  static std::string spaces() {
+    std::string input;
+    for (int i = 1; i <= 240; ++i) input += std::to_string(i * 0.5) + " key space\n";
+    return input;
+  }
+
   void SetUp() override {
-    start();
+    start(spaces());
     copyTree(std::string(GORV_FIXTURES) + "/scripts", dir.str());
     Engine& g = e();
     g.meta.SCRIPTLOC = "scripts/";

@@ -91,6 +91,7 @@ class WorldTest : public EngineTest {
     m.ENABLEOBJECTOFFSETS = 1;
     m.ENABLEPLAYEROFFSETS = 1;
     m.COLLISIONSTEP = 2.5;  // a box's step: 2, halves to even
+    e().sw.DISABLEFADE = 1;  // map changes here are about what loads, not how it fades
     e().settings.SOUNDMODE = 1;  // no music unless a test asks for it
     e().boot.SETUPBOOT = 1;
     ALLOCATEWORLDARRAYS(e());

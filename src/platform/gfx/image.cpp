@@ -6,6 +6,10 @@
 #include <fstream>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/fail.h"
 
 namespace gorv::gfx {
@@ -37,15 +41,42 @@ inline void put(Pixel& d, Pixel s) {
     d = over(d, s, a);
 }
 
+// A row of sources over a row of destinations: the hot loop of every frame. Four pixels at a
+// time where the machine has SSE2: four opaque ones are a plain copy, four clear ones nothing,
+// anything else the blend below in 16-bit lanes, which gives exactly what put() gives pixel by
+// pixel (the rounding above is also exact at alpha 0 and 255, so a mixed group needs no
+// branches).
 inline void blendRow(Pixel* d, const Pixel* s, int n) {
-  for (int i = 0; i < n; ++i) {
-    const Pixel p = s[i];
-    const uint32_t a = p >> 24;
-    if (a == 255)
-      d[i] = p;
-    else if (a != 0)
-      d[i] = over(d[i], p, a);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  // Two pixels widened to 16-bit lanes (blue, green, red, alpha each).
+  const auto blend2 = [&](__m128i src, __m128i dst) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(src, alphaLanes), a),
+                                                  _mm_mullo_epi16(dst, _mm_sub_epi16(c255, a))),
+                                    c128);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i alpha = _mm_and_si128(src, alphaBits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+    const __m128i hi = blend2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
   }
+#endif
+  for (; i < n; ++i) put(d[i], s[i]);
 }
 
 bool usable(const Image& image) {
@@ -103,6 +134,12 @@ void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
   const int64_t bottom = std::min<int64_t>(std::max(y1, y2), int64_t(dst.height) - 1);
   if (left > right || top > bottom) return;
   const int64_t sw = src.width, sh = src.height;
+  // At its own size the nearest pixel is the same pixel: a plain draw (a map's background is
+  // stretched over its own size plus nothing).
+  if (!mirrorX && !mirrorY && w == sw && h == sh) {
+    blit(dst, src, x1, y1);
+    return;
+  }
 
   // Nearest neighbour by pixel centres: destination pixel i (counted from the first corner)
   // takes source pixel floor((2i + 1) * sw / 2w), walked exactly with an integer remainder.
@@ -113,32 +150,40 @@ void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
   const int64_t sx0 = num0 / den, rem0 = num0 % den;
   const int n = int(right - left + 1);
 
+  // The picked source pixels are gathered a run at a time and blended as one row.
+  constexpr int kRun = 256;
+  Pixel picked[kRun];
   for (int64_t dy = top; dy <= bottom; ++dy) {
     const int64_t iy = mirrorY ? int64_t(y1) - dy : dy - int64_t(y1);
     const int64_t sy = ((2 * iy + 1) * sh) / (2 * h);
     const Pixel* srow = src.row(int(sy));
     Pixel* drow = dst.row(int(dy)) + left;
     int64_t sx = sx0, rem = rem0;
-    if (!mirrorX) {
-      for (int i = 0; i < n; ++i) {
-        put(drow[i], srow[sx]);
-        sx += stepQ;
-        rem += stepR;
-        if (rem >= den) {
-          rem -= den;
-          ++sx;
+    for (int done = 0; done < n;) {
+      const int run = std::min(kRun, n - done);
+      if (!mirrorX) {
+        for (int i = 0; i < run; ++i) {
+          picked[i] = srow[sx];
+          sx += stepQ;
+          rem += stepR;
+          if (rem >= den) {
+            rem -= den;
+            ++sx;
+          }
+        }
+      } else {
+        for (int i = 0; i < run; ++i) {
+          picked[i] = srow[sx];
+          sx -= stepQ;
+          rem -= stepR;
+          if (rem < 0) {
+            rem += den;
+            --sx;
+          }
         }
       }
-    } else {
-      for (int i = 0; i < n; ++i) {
-        put(drow[i], srow[sx]);
-        sx -= stepQ;
-        rem -= stepR;
-        if (rem < 0) {
-          rem += den;
-          --sx;
-        }
-      }
+      blendRow(drow + done, picked, run);
+      done += run;
     }
   }
 }

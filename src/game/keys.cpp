@@ -1,0 +1,203 @@
+// The play keys, the map's own music and the walking-frame counters.
+//
+// The main player stays at the centre of the screen: a step moves the map origin POSX, POSY
+// one PACE against the walking direction, and the collision pass that follows in the same
+// frame may move it back.
+#include "game/keys.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "audio/music.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "devconsole/prompt.h"
+#include "display/fades.h"
+#include "menus/menu.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+#include "script/dispatch.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// The held-key codes of the arrow keys: the scan code times 256.
+constexpr int kUp = 18432;
+constexpr int kDown = 20480;
+constexpr int kRight = 19712;
+constexpr int kLeft = 19200;
+
+struct Arrows {
+  bool up, down, right, left;
+  int count() const { return int(up) + int(down) + int(right) + int(left); }
+};
+
+Arrows heldArrows(Engine& e) {
+  return {e.p.keyHeld(kUp), e.p.keyHeld(kDown), e.p.keyHeld(kRight), e.p.keyHeld(kLeft)};
+}
+
+// One key step: the origin moves against the walking direction, the facing follows it, and
+// the target is emptied until the collision pass finds something again.
+void keyStep(Engine& e, float& position, float& old, float delta, float facing) {
+  old = position;
+  position = position + delta;
+  e.save.DIRECTION = facing;
+  e.script.SELECTOBJECT.clear();
+  e.script.OBJECTTYPE.clear();
+  e.scene.MPWALKING = 1;
+}
+
+// One walking frame's counter: +1, and a flip of the foot between 1 and 2 once it reaches
+// FOOTPACE. A foot outside 1 and 2 stays as it is and its counter keeps growing.
+template <class Foot, class Loop>
+void advanceFoot(Foot& foot, Loop& loop, float FOOTPACE) {
+  if (float(loop) >= FOOTPACE) {
+    if (foot == 1) {
+      foot = 2;
+      loop = 0;
+    } else if (foot == 2) {
+      foot = 1;
+      loop = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void HANDLEGAMEKEYS(Engine& e) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  WorldState& w = e.scene;
+  MovementState& mv = e.move;
+  // The key of the frame as it came in. A script run from here steps the world and takes keys
+  // of its own, whose prompt key its steps have served already: only this frame's key counts.
+  const std::string A = e.loop.A;
+
+  if (e.script.SCRIPTRUN == 0) {
+    at(e, step(loc::HANDLEGAMEKEYS, 11));
+    const Arrows held = heldArrows(e);
+    // Any two arrows together stop the main player; the control switches play no part here.
+    if (held.count() >= 2) mv.DIAGONALMOVE = 1;
+
+    at(e, step(loc::HANDLEGAMEKEYS, 12));
+    float& POSX = e.save.POSX;
+    float& POSY = e.save.POSY;
+    if (mv.DIAGONALMOVE == 0) {
+      if (held.up && m.UCONTROL == 1) {
+        keyStep(e, POSY, w.OPOSY, m.PACE, 1);
+      } else if (held.down && m.DCONTROL == 1) {
+        keyStep(e, POSY, w.OPOSY, -m.PACE, 2);
+      } else if (held.right && m.RCONTROL == 1) {
+        keyStep(e, POSX, w.OPOSX, -m.PACE, 3);
+      } else if (held.left && m.LCONTROL == 1) {
+        keyStep(e, POSX, w.OPOSX, m.PACE, 4);
+      }
+    } else if (mv.DIAGONALMOVE == 1) {
+      w.MPFOOTLOOP = 0;
+      w.MPWALKING = 0;
+    }
+    at(e, step(loc::HANDLEGAMEKEYS, 13));
+    mv.DIAGONALMOVE = 0;
+
+    // Each of these returns when its screen or script has ended.
+    if (A == "Q" && m.BCONTROL == 1) {
+      at(e, step(loc::HANDLEGAMEKEYS, 14));
+      FADEOUT(e);
+      at(e, step(loc::HANDLEGAMEKEYS, 14));
+      e.boot.MENU = "mainmenu";
+      SHOWMENU(e);
+      // A script may have started another track: the menu gives the map its own back.
+      at(e, step(loc::HANDLEGAMEKEYS, 14));
+      READMAPMUSIC(e);
+      at(e, step(loc::HANDLEGAMEKEYS, 14));
+      STARTMUSIC(e);
+      at(e, step(loc::HANDLEGAMEKEYS, 14));
+      FADEIN(e);
+    }
+    if (A == "I" && m.PCONTROL == 1) {
+      at(e, step(loc::HANDLEGAMEKEYS, 15));
+      OPENPOCKETS(e);
+    }
+    if (A == " " && m.SCONTROL == 1) {
+      at(e, step(loc::HANDLEGAMEKEYS, 16));
+      INTERACTOBJECT(e);
+    }
+  }
+
+  // The prompt key acts also while a script runs (from a one-frame step inside its waits).
+  if (m.DEVMODE == 1 && (A == "\\" || A == "/")) {
+    at(e, step(loc::HANDLEGAMEKEYS, 2));
+    RUNPROMPT(e);
+  }
+
+  if (e.script.SCRIPTRUN == 0) {
+    at(e, step(loc::HANDLEGAMEKEYS, 3));
+    if (heldArrows(e).count() == 0) {
+      if (w.MPWALKING == 1) w.MPIDLE = std::floor(e.clock.CTIME) + m.PLAYERIDLE;
+      w.MPWALKING = 0;
+    }
+  }
+}
+
+void STEPFOOTSTEPS(Engine& e) {
+  KeepLocation keep(e);
+  WorldState& w = e.scene;
+  WorldTables& t = e.world;
+  const float FOOTPACE = e.meta.FOOTPACE;
+  // Never beyond the capacity; slot 1 is always visited, as in every table loop, and a count
+  // that is not a number visits slot 1 only.
+  const float count = e.meta.TOTALPLAYERS < w.MAPPLAYERNO ? e.meta.TOTALPLAYERS : w.MAPPLAYERNO;
+  auto forEachCharacter = [&](auto&& visit) {
+    for (int i = 1;; ++i) {
+      visit(i);
+      if (!(float(i + 1) <= count)) break;
+    }
+  };
+
+  at(e, step(loc::STEPFOOTSTEPS, 1));
+  w.MPFOOTLOOP = w.MPFOOTLOOP + 1;
+  forEachCharacter([&](int i) {
+    at(e, step(loc::STEPFOOTSTEPS, 11));
+    if (int16_t* loop = t.PFOOTLOOP.at(e, i)) {
+      // A 16-bit counter: one past its largest value is an overflow, and it stays where it is.
+      if (*loop == INT16_MAX) {
+        RAISE(e, 6);
+      } else {
+        *loop = int16_t(*loop + 1);
+      }
+    }
+  });
+
+  at(e, step(loc::STEPFOOTSTEPS, 2));
+  advanceFoot(w.MPFOOT, w.MPFOOTLOOP, FOOTPACE);
+
+  forEachCharacter([&](int i) {
+    at(e, step(loc::STEPFOOTSTEPS, 3));
+    int16_t* foot = t.PFOOT.at(e, i);
+    int16_t* loop = foot ? t.PFOOTLOOP.at(e, i) : nullptr;
+    if (foot && loop) advanceFoot(*foot, *loop, FOOTPACE);
+  });
+}
+
+void READMAPMUSIC(Engine& e) {
+  KeepLocation keep(e);
+  const WorldState& w = e.scene;
+  files::Reader file(e.p.fail);
+  // The same file the map loader reads; the doubled separators name it all the same.
+  at(e, step(loc::READMAPMUSIC, 1));
+  file.open(e.meta.MLOC + "/" + w.MAPDIR + "/" + w.MAPFILE + ".ddf");
+  at(e, step(loc::READMAPMUSIC, 2));
+  std::string name, track;
+  file.read(name);  // the map's name, not needed here
+  at(e, step(loc::READMAPMUSIC, 3));
+  if (file.read(track)) e.audio.PLAYMUSIC = track;
+  at(e, step(loc::READMAPMUSIC, 4));
+  file.close();
+}
+
+}  // namespace gorv

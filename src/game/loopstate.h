@@ -1,0 +1,46 @@
+// The state of the engine loop, the clock tick and the frame renderer: the key of the frame,
+// the frames-per-second window, the speedrun time, the clear request and the layer being drawn.
+//
+// The clock itself (ITIME, CTIME, FRAMES) is ClockState in core/engine.h, which the start-up
+// and the shutdown read as well; the map's screen corners (MAPLOC1X ...) are WorldState's.
+#pragma once
+#include <string>
+
+namespace gorv {
+
+struct LoopState {
+  // The key of the current pass or step, upper-cased: "" when the buffer was empty, one
+  // character for an ordinary key, a zero character and the scan code for a cursor or
+  // function key. The play keys act on it.
+  std::string A;
+
+  // Frames per second: the ticks counted in the last completed window of a little over one
+  // second, the ticks counted so far in the current one and the CTIME at which it began.
+  float FPS = 0;
+  float fpsTicks = 0;
+  float fpsSince = 0;
+
+  // The speedrun time in whole hours, minutes and seconds of CTIME; kept while SPEEDRUN is 1,
+  // frozen when the run is completed (2).
+  float SPEEDRUNHOUR = 0;
+  float SPEEDRUNMIN = 0;
+  float SPEEDRUNSEC = 0;
+
+  // 1 = the next frame starts from a cleared screen (the end of a script, an interaction,
+  // closing the pocket screen, the script command `clear`, the prompt); the frame sets it
+  // back to 0.
+  float CLEARSCREEN = 0;
+  // DRAWLAYER being drawn: 1 behind the main player, 2 in front. The per-entry layers are the
+  // world tables OBJECTL and PLAYERLAYER.
+  float OBJECTL = 0;
+
+  // Read by the frame, held here until their owners land (the animation player, the debug
+  // overlay): the sprite an animation plays on ("mainplayer", a character's or an object's
+  // name; "" none), 1 while the animation player draws and presents its own frames, and the
+  // debug overlay mode (HUDMODE, 0 off).
+  std::string ANISPRITE;
+  float EFFECTANI = 0;
+  float HUD = 0;
+};
+
+}  // namespace gorv

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The demo game in a real X window, under its own Xvfb server: once the engine loop runs, the
+# right arrow is held with xdotool for a second and a half. The window's screenshots show the
+# map scrolled (far more changed than the map's own animation changes while standing), and the
+# exit save written by the shutdown, which a close request (SIGTERM) starts, holds the main
+# player's new place and facing.
+# Arguments: the gorv binary and the build folder (its staged demo is copied). Exit 77: skipped.
+set -u
+
+gorv=${1:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
+build=${2:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail() {
+  echo "FAIL: $*"
+  for f in "${work:-/nonexistent}"/err.txt; do
+    [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run xdotool import compare; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+  done
+  [ -d "$build/demo" ] || { echo "FAIL: $build/demo is missing"; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$gorv" "$build"
+fi
+gorv=$2
+build=$3
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export SDL_VIDEODRIVER=x11
+
+cp -r "$build/demo" "$work/demo"
+cp "$gorv" "$work/demo/gorv"
+game=$work/demo
+log=$game/data/consolelog.txt
+rm -f "$log"
+
+# wait_log TEXT SECONDS: until the console log holds TEXT.
+wait_log() {
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    grep -qaF "$1" "$log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "no '$1' in the console log"
+}
+
+shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
+changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+(cd "$game" && exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+
+wid=
+for ((i = 0; i < 200; i++)); do
+  wid=$(xdotool search --name "Saltmarsh Lantern" 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  sleep 0.05
+done
+[ -n "$wid" ] || fail "no window"
+
+wait_log "ENGINE LOOP:" 60
+wait_log "fade in" 10
+sleep 0.5
+
+# Standing: two shots a little over a second apart change only what the map animates.
+shot still1
+sleep 1.2
+shot still2
+xdotool windowfocus --sync "$wid"
+xdotool keydown Right
+sleep 1.5
+xdotool keyup Right
+sleep 0.3
+shot walked
+
+still=$(changed still1 still2)
+walked=$(changed still1 walked)
+echo "pixels changed: standing $still, after walking $walked"
+[ "$walked" -gt $((3 * still + 2000)) ] || fail "the picture hardly changed: $walked pixels (standing: $still)"
+
+# A close request runs the shutdown, whose exit save holds where the main player went.
+kill -TERM "$pid"
+for ((i = 0; i < 200; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "the engine did not end after the close request"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit code $rc"
+grep -qaF "SYSTEM QUIT REQUESTED!" "$log" || fail "no shutdown in the log"
+
+IFS=, read -r _ _ _ posx posy direction _ <"$game/save/savedata.ddf"
+echo "saved: POSX $posx, POSY $posy, DIRECTION $direction"
+[ "$direction" = 3 ] || fail "facing $direction after walking right"
+# The demo starts at the origin (0, 0): walking right moves the map left, at least 40 pixels
+# in a second and a half at 60 frames a second and one pixel a step.
+[ "${posx%%.*}" -le -40 ] 2>/dev/null || fail "POSX is $posx after walking right"
+echo "PASS"

@@ -1,0 +1,136 @@
+// An engine on a small walkable map, in-process over the headless platform, for the play keys
+// and the collision pass: a 320 x 180 screen, a 16 x 24 main player at its centre (so its box
+// is L 152, R 168, T 78, B 102), a map of 2000 x 1000 pixels whose origin starts at (-100, -50),
+// and the world tables filled directly by the tests. Held keys come from the headless input
+// script; pass() runs the parts of one engine-loop pass that move the world.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/tables.h"
+#include "engine_harness.h"
+#include "game/collision.h"
+#include "game/keys.h"
+#include "game/loop.h"
+#include "platform/files/textfile.h"
+#include "script/dispatch.h"
+
+namespace gorv::test {
+
+class MovementTest : public EngineTest {
+ protected:
+  static constexpr float kL = 152, kR = 168, kT = 78, kB = 102;
+
+  // `input`: the headless input script (held arrows, keys).
+  void game(const std::string& input = "") {
+    start(input);
+    Engine& g = e();
+    Metadata& m = g.meta;
+    m.RESX = 320;
+    m.RESY = 180;
+    m.HERTZ = 60;
+    m.PACE = 2;
+    m.FOOTPACE = 5;
+    m.PLAYERIDLE = 3;
+    m.OBJECTSTEP = 4;
+    m.UCONTROL = m.DCONTROL = m.RCONTROL = m.LCONTROL = 1;
+    m.SCONTROL = m.PCONTROL = m.BCONTROL = 1;
+    m.TOTALOBJECTS = 4;
+    m.TOTALPLAYERS = 3;
+    m.TOTALTRIGGERS = 3;
+    m.TOTALPOCKETS = m.TOTALCHECKPOINTS = m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
+    m.MLOC = "maps/";
+    m.SCRIPTLOC = "scripts/";
+    m.MUSELOC = "music/";
+    ALLOCATEWORLDARRAYS(g);
+    WorldState& w = g.scene;
+    w.MAPX = 2000;
+    w.MAPY = 1000;
+    w.MPX = 16;
+    w.MPY = 24;
+    w.MPFOOT = 1;
+    w.MAPFILE = "map1";
+    w.MAPDIR = "m1/";
+    g.save.MAPNO = 1;
+    g.save.POSX = -100;
+    g.save.POSY = -50;
+    g.save.DIRECTION = 2;
+    g.settings.SOUNDMODE = 1;  // no music output
+    g.clock.ITIME = float(g.p.timer());
+    clearLog();
+  }
+
+  void clearLog() { std::filesystem::remove(logPath()); }
+
+  // One pass of the engine loop without the drawing: the key of the frame, the play keys, the
+  // collisions, the footsteps, the trigger scripts, the frame pacing and the clock tick.
+  void pass() {
+    Engine& g = e();
+    g.loop.A = files::upper(g.p.inkey());
+    HANDLEGAMEKEYS(g);
+    CHECKCOLLISIONS(g);
+    STEPFOOTSTEPS(g);
+    RUNTRIGGERSCRIPTS(g);
+    g.p.limit(g.meta.HERTZ);
+    ENGINETICK(g);
+  }
+
+  // Entries of the current map, in screen terms: with the origin at (-100, -50) an entry at
+  // screen (x, y) lies at map (x + 100, y + 50).
+  void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
+    WorldTables& t = e().world;
+    t.OBJECTNAME.set(e(), slot, name);
+    t.OBJECTX.set(e(), slot, screenX - e().save.POSX);
+    t.OBJECTY.set(e(), slot, screenY - e().save.POSY);
+    t.OBJECTRESX.set(e(), slot, int16_t(w));
+    t.OBJECTRESY.set(e(), slot, int16_t(h));
+    t.OBJECTS.set(e(), slot, int16_t(step));
+  }
+  void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
+    WorldTables& t = e().world;
+    t.PLAYERNAME.set(e(), slot, name);
+    t.PLAYERX.set(e(), slot, screenX - e().save.POSX);
+    t.PLAYERY.set(e(), slot, screenY - e().save.POSY);
+    t.PLAYERRESX.set(e(), slot, int16_t(w));
+    t.PLAYERRESY.set(e(), slot, int16_t(h));
+    t.PLAYERS.set(e(), slot, int16_t(step));
+  }
+  void trigger(int slot, const std::string& name, int x1, int y1, int x2, int y2) {
+    WorldTables& t = e().world;
+    t.TRIGGERNAME.set(e(), slot, name);
+    t.TRIGGERX1.set(e(), slot, int16_t(x1));
+    t.TRIGGERY1.set(e(), slot, int16_t(y1));
+    t.TRIGGERX2.set(e(), slot, int16_t(x2));
+    t.TRIGGERY2.set(e(), slot, int16_t(y2));
+  }
+
+  // The log without its header line.
+  std::vector<std::string> events() const {
+    std::vector<std::string> b = logBodies();
+    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
+    return b;
+  }
+  size_t count(const std::string& line) const {
+    const auto b = events();
+    return size_t(std::count(b.begin(), b.end(), line));
+  }
+  size_t countTitle(const std::string& title) const {
+    const auto b = events();
+    return size_t(std::count_if(b.begin(), b.end(), [&](const std::string& l) { return l.rfind(title, 0) == 0; }));
+  }
+  static std::string ev(const std::string& title, const std::string& text, float number = 0) {
+    std::string s = zoned({title, text});
+    if (number != 0) s += files::numberText(number) + " ";
+    return s;
+  }
+  static std::string conflict(const std::string& text) { return ev("COLLISION CONFLICT:", text); }
+  static std::string err(int code, int location, const std::string& description) {
+    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ", description});
+  }
+};
+
+}  // namespace gorv::test
