@@ -37,6 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export SDL_VIDEODRIVER=x11
+export GORV_WINDOW_SCALE=1  # screenshots are read at one window pixel per screen pixel
 
 cp -r "$build/demo" "$work/demo"
 cp "$gorv" "$work/demo/gorv"

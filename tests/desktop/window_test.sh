@@ -62,6 +62,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export SDL_VIDEODRIVER=x11
+export GORV_WINDOW_SCALE=1  # screenshots are read at one window pixel per screen pixel
 
 # wait_for FILE LINE [SECONDS]: until FILE holds LINE (whole line).
 wait_for() {

@@ -18,6 +18,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/tables.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "script/dispatch.h"
 #include "script/script.h"
@@ -31,9 +32,12 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-std::unique_ptr<Device> headless() {
-  setenv("GORV_PLATFORM", "headless", 1);
-  return nullptr;
+// Space is held down, so a banner's wait for it ends at once; virtual time never runs out.
+std::unique_ptr<Device> headless(Failures& failures) {
+  headless::Options options;
+  options.idleKey = " ";
+  options.maxSeconds = 1e12;
+  return makeHeadlessDevice(failures, options);
 }
 
 void put(const fs::path& path, std::string_view bytes) {
@@ -43,7 +47,7 @@ void put(const fs::path& path, std::string_view bytes) {
 
 // One platform and one working folder for the whole run; each input gets a fresh Engine.
 struct Harness {
-  Harness() : p(headless()) {
+  Harness() : p(headless(scratch)) {
     std::error_code ec;
     const fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -58,6 +62,7 @@ struct Harness {
     fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(dir, ec);
   }
+  Failures scratch;  // the device's own reports before the platform's hook exists
   Platform p;
   fs::path dir;
 };

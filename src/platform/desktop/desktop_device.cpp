@@ -173,14 +173,32 @@ class DesktopDevice final : public Device {
     if (width <= 0 || height <= 0) return;
     screenW_ = width;
     screenH_ = height;
-    if (!fullscreen_) SDL_SetWindowSize(window_, width, height);
+    if (!fullscreen_) sizeWindow();
   }
 
   void setFullscreen(bool on) override {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     fullscreen_ = on;
-    if (!on) SDL_SetWindowSize(window_, screenW_, screenH_);
+    if (!on) sizeWindow();
     draw();
+  }
+
+  // A windowed game shows its screen at the largest whole scale that leaves a margin on the
+  // desktop: a 320x180 game in a 320x180 window would be a stamp on a modern display, and whole
+  // scales keep every pixel square and sharp. GORV_WINDOW_SCALE fixes the scale (tests use 1).
+  void sizeWindow() {
+    int scale = 1;
+    const char* forced = std::getenv("GORV_WINDOW_SCALE");
+    if (forced && *forced) {
+      scale = std::clamp(std::atoi(forced), 1, 16);
+    } else {
+      SDL_Rect usable;
+      int display = SDL_GetWindowDisplayIndex(window_);
+      if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0) {
+        scale = std::max(1, std::min(usable.w * 9 / 10 / screenW_, usable.h * 9 / 10 / screenH_));
+      }
+    }
+    SDL_SetWindowSize(window_, screenW_ * scale, screenH_ * scale);
   }
 
   bool fullscreen() const override { return fullscreen_; }

@@ -45,6 +45,9 @@ struct Options {
   std::string audioOut;        // GORV_AUDIO_OUT (absolute; empty: no file)
   double maxSeconds = 600;     // GORV_MAX_SECONDS
   std::string printLog;        // GORV_PRINT_LOG (absolute; empty: none)
+  // The key an empty buffer gives (no variable sets it): fuzzers hold space down with it so
+  // that every wait for a key ends at once.
+  std::string idleKey;
   // File names are made absolute against the folder the process started in, before the
   // platform makes the program folder the working folder. Malformed values are reported on
   // stderr and the default is kept.

@@ -268,7 +268,7 @@ class HeadlessDevice final : public Device {
   std::string nextKey() override {
     pump();
     if (keys_.empty()) advanceTo(vt_ + KEY_POLL_STEP);
-    if (keys_.empty()) return "";
+    if (keys_.empty()) return opt_.idleKey;
     std::string k = std::move(keys_.front());
     keys_.pop_front();
     return k;
