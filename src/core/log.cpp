@@ -62,15 +62,18 @@ void writeMarker(Engine& e, loc::Routine r, int fileStep, int consoleStep, const
 
 void WRITECONSOLELOG(Engine& e) {
   KeepLocation keep(e);
-  files::Line line = stamp(e);
-  line.zone().text(e.log.EVENTTITLE).zone().text(e.log.EVENTDATA);
-  if (e.log.EVENTNUMBER != 0) line.join().num(e.log.EVENTNUMBER);
+  // Events come every frame in places; with both outputs off no line is built at all.
+  if (e.meta.CONSOLELOGGING == 1 || e.meta.DISPLAYCONSOLE == 1) {
+    files::Line line = stamp(e);
+    line.zone().text(e.log.EVENTTITLE).zone().text(e.log.EVENTDATA);
+    if (e.log.EVENTNUMBER != 0) line.join().num(e.log.EVENTNUMBER);
 
-  if (e.meta.CONSOLELOGGING == 1) {
-    headerIfMissing(e, step(loc::WRITECONSOLELOG, 11));
-    appendLine(e, line, step(loc::WRITECONSOLELOG, 12));
+    if (e.meta.CONSOLELOGGING == 1) {
+      headerIfMissing(e, step(loc::WRITECONSOLELOG, 11));
+      appendLine(e, line, step(loc::WRITECONSOLELOG, 12));
+    }
+    if (e.meta.DISPLAYCONSOLE == 1) echo(e, line, step(loc::WRITECONSOLELOG, 2));
   }
-  if (e.meta.DISPLAYCONSOLE == 1) echo(e, line, step(loc::WRITECONSOLELOG, 2));
 
   at(e, step(loc::WRITECONSOLELOG, 3));
   e.log.EVENTTITLE.clear();

@@ -132,8 +132,8 @@ void CHECKDIRECTORIES(Engine& e) {
     at(e, loc::step(loc::CHECKDIRECTORIES, n));
     e.boot.TEMP6 = float(n);
     e.boot.TEMP3 = e.meta.*kFolderTestOrder[n - 1].text;
-    // An empty path names no folder (a folder list that stopped short leaves one empty).
-    if (!e.boot.TEMP3.empty() && files::folderExists(e.boot.TEMP3)) {
+    // An empty path (a folder list that stopped short) names no folder.
+    if (files::folderExists(e.boot.TEMP3)) {
       logEvent(e, "DIRECTORY ACTIVE:", e.boot.TEMP3, 0);
     } else {
       RAISE(e, 421);

@@ -9,6 +9,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "core/tables.h"
+#include "game/slots.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {
@@ -28,17 +29,6 @@ PlayerBox playerBox(const Engine& e) {
   return {RESX / 2 - MPX / 2, RESX / 2 + MPX / 2, RESY / 2 - MPY / 2, RESY / 2 + MPY / 2};
 }
 
-// Visits the slots 1, 2, ... of a record type: slot 1 always, then the next one while it lies
-// within the live count and the capacity. A count that is not a number visits slot 1 only.
-template <class F>
-void forEachSlot(float count, float capacity, F&& visit) {
-  const float bound = capacity < count ? capacity : count;
-  for (int i = 1;; ++i) {
-    visit(i);
-    if (!(float(i + 1) <= bound)) break;
-  }
-}
-
 void LOGCOLLISIONCONFLICT(Engine& e) {
   KeepLocation keep(e);
   MovementState& m = e.move;
@@ -49,12 +39,12 @@ void LOGCOLLISIONCONFLICT(Engine& e) {
 
 // One clamp of KEEPINSIDEMAP: moves the coordinate to the edge and logs the move unless the
 // last clamp on that axis ended at the same place.
-void clamp(Engine& e, float& coordinate, float edge, const char* axis, float& remembered) {
+void clamp(Engine& e, float& coordinate, float edge, char axis, float& remembered) {
   MovementState& m = e.move;
   m.conflictBefore = files::numberText(coordinate);
   coordinate = edge;
   m.conflictAfter = files::numberText(coordinate);
-  m.conflictAxis = axis;
+  m.conflictAxis.assign(1, axis);
   if (coordinate != remembered) {
     LOGCOLLISIONCONFLICT(e);
     remembered = coordinate;
@@ -68,13 +58,13 @@ void KEEPINSIDEMAP(Engine& e, const PlayerBox& box) {
   float& POSX = e.save.POSX;
   float& POSY = e.save.POSY;
   at(e, step(loc::KEEPINSIDEMAP, 1));
-  if (POSX >= box.L) clamp(e, POSX, box.L, "X", m.edgeX);
+  if (POSX >= box.L) clamp(e, POSX, box.L, 'X', m.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 2));
-  if (POSY >= box.T) clamp(e, POSY, box.T, "Y", m.edgeY);
+  if (POSY >= box.T) clamp(e, POSY, box.T, 'Y', m.edgeY);
   at(e, step(loc::KEEPINSIDEMAP, 3));
-  if (box.R - e.scene.MAPX >= POSX) clamp(e, POSX, box.R - e.scene.MAPX, "X", m.edgeX);
+  if (box.R - e.scene.MAPX >= POSX) clamp(e, POSX, box.R - e.scene.MAPX, 'X', m.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 4));
-  if (box.B - e.scene.MAPY >= POSY) clamp(e, POSY, box.B - e.scene.MAPY, "Y", m.edgeY);
+  if (box.B - e.scene.MAPY >= POSY) clamp(e, POSY, box.B - e.scene.MAPY, 'Y', m.edgeY);
   m.conflictAxis.clear();
   m.conflictBefore.clear();
   m.conflictAfter.clear();
@@ -112,25 +102,21 @@ void resolve(Engine& e, const Kind& kind) {
   const float DIRECTION = e.save.DIRECTION;
   if (m.axes == 2) {
     at(e, step(kind.routine, 41));
-    float* coordinate = nullptr;
-    float after = 0;
-    if (DIRECTION == 1) {
-      coordinate = &POSY, after = POSY - PACE, m.conflictAxis = "Y";
-    } else if (DIRECTION == 2) {
-      coordinate = &POSY, after = POSY + PACE, m.conflictAxis = "Y";
-    } else if (DIRECTION == 3) {
-      coordinate = &POSX, after = POSX + PACE, m.conflictAxis = "X";
-    } else if (DIRECTION == 4) {
-      coordinate = &POSX, after = POSX - PACE, m.conflictAxis = "X";
-    }
-    if (coordinate) {
-      m.conflictBefore = files::numberText(*coordinate);
+    const bool known = DIRECTION == 1 || DIRECTION == 2 || DIRECTION == 3 || DIRECTION == 4;
+    if (known) {
+      // Up and down undo on Y, right and left on X; up and left toward smaller values.
+      const bool vertical = DIRECTION == 1 || DIRECTION == 2;
+      float& coordinate = vertical ? POSY : POSX;
+      const float after = DIRECTION == 1 || DIRECTION == 4 ? coordinate - PACE : coordinate + PACE;
+      // The letter is stored as a character: g++ 12 at -O2 takes the assignment of a literal
+      // here for an overlapping copy (-Wrestrict).
+      m.conflictAxis.assign(1, vertical ? 'Y' : 'X');
+      m.conflictBefore = files::numberText(coordinate);
       m.conflictAfter = files::numberText(after);
       at(e, step(kind.routine, 42));
-      const float remembered = coordinate == &POSX ? m.*kind.rememberedX : m.*kind.rememberedY;
-      if (after != remembered) LOGCOLLISIONCONFLICT(e);
+      if (after != (vertical ? m.*kind.rememberedY : m.*kind.rememberedX)) LOGCOLLISIONCONFLICT(e);
       at(e, step(kind.routine, 43));
-      *coordinate = after;
+      coordinate = after;
     }
     at(e, step(kind.routine, 44));
     e.script.SELECTOBJECT = m.PROPOSEDOBJECT;

@@ -15,6 +15,7 @@
 #include "core/locations.h"
 #include "devconsole/prompt.h"
 #include "display/fades.h"
+#include "game/slots.h"
 #include "menus/menu.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
@@ -149,15 +150,7 @@ void STEPFOOTSTEPS(Engine& e) {
   WorldState& w = e.scene;
   WorldTables& t = e.world;
   const float FOOTPACE = e.meta.FOOTPACE;
-  // Never beyond the capacity; slot 1 is always visited, as in every table loop, and a count
-  // that is not a number visits slot 1 only.
-  const float count = e.meta.TOTALPLAYERS < w.MAPPLAYERNO ? e.meta.TOTALPLAYERS : w.MAPPLAYERNO;
-  auto forEachCharacter = [&](auto&& visit) {
-    for (int i = 1;; ++i) {
-      visit(i);
-      if (!(float(i + 1) <= count)) break;
-    }
-  };
+  auto forEachCharacter = [&](auto&& visit) { forEachSlot(w.MAPPLAYERNO, e.meta.TOTALPLAYERS, visit); };
 
   at(e, step(loc::STEPFOOTSTEPS, 1));
   w.MPFOOTLOOP = w.MPFOOTLOOP + 1;

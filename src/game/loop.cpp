@@ -12,6 +12,7 @@
 #include "game/collision.h"
 #include "game/draw.h"
 #include "game/keys.h"
+#include "platform/files/textfile.h"
 #include "script/dispatch.h"
 
 namespace gorv {
@@ -27,12 +28,7 @@ void OPENTERMINAL(Engine&) {}
 
 // The next key of the buffer, upper-cased; the second character of a cursor or function key
 // (its scan code) is upper-cased alike.
-void readKey(Engine& e) {
-  std::string& a = e.loop.A;
-  a = e.p.inkey();
-  for (char& c : a)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-}
+void readKey(Engine& e) { e.loop.A = files::upper(e.p.inkey()); }
 
 void pace(Engine& e) {
   if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);
@@ -120,8 +116,9 @@ void ENGINETICK(Engine& e) {
     logEvent(e, c.CTIME > 0 ? "TIMER RESET:" : "COUNTER RESET:", e.p.timeText(), double(c.FRAMES));
   }
 
+  // One reading of the platform clock serves the whole tick.
   at(e, step(loc::ENGINETICK, 3));
-  c.CTIME = float(e.p.timer() - double(c.ITIME));
+  c.CTIME = float(clock - double(c.ITIME));
 
   at(e, step(loc::ENGINETICK, 4));
   c.FRAMES += 1;

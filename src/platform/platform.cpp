@@ -14,8 +14,8 @@ namespace gorv {
 
 namespace {
 
-constexpr gfx::Pixel BLACK = gfx::rgba(0, 0, 0, 255);
-constexpr gfx::Pixel LIGHT_GREY = gfx::rgba(170, 170, 170, 255);
+constexpr gfx::Pixel BLACK = DEFAULT_BACKGROUND_COLOUR;
+constexpr gfx::Pixel LIGHT_GREY = DEFAULT_TEXT_COLOUR;
 // How long the line input and the end's key wait sleep between looks at an empty key buffer.
 constexpr double INPUT_POLL = 0.01;
 

@@ -19,6 +19,9 @@ namespace gorv {
 // built-in 16-pixel font.
 constexpr int DEFAULT_SCREEN_WIDTH = 640;
 constexpr int DEFAULT_SCREEN_HEIGHT = 400;
+// Its colours: light grey text on black.
+constexpr gfx::Pixel DEFAULT_TEXT_COLOUR = gfx::rgba(170, 170, 170, 255);
+constexpr gfx::Pixel DEFAULT_BACKGROUND_COLOUR = gfx::rgba(0, 0, 0, 255);
 
 class Platform {
  public:

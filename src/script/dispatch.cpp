@@ -15,10 +15,6 @@ namespace {
 
 using loc::step;
 
-std::string mapScriptPath(Engine& e, const std::string& name) {
-  return e.meta.SCRIPTLOC + e.scene.MAPDIR + name + ".gsx";
-}
-
 }  // namespace
 
 void RUNTRIGGERSCRIPTS(Engine& e) {
@@ -58,7 +54,7 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
       s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
       at(e, step(loc::RUNTRIGGERSCRIPTS, 32));
-      if (files::fileExists(mapScriptPath(e, s.SCRIPTNAME))) {
+      if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
         s.MAPSCRIPT = 1;
         RUNSCRIPT(e);
       } else {
@@ -79,7 +75,7 @@ void INTERACTOBJECT(Engine& e) {
   at(e, step(loc::INTERACTOBJECT, 2));
   s.SCRIPTNAME = files::lower(s.SELECTOBJECT);
   at(e, step(loc::INTERACTOBJECT, 3));
-  if (files::fileExists(mapScriptPath(e, s.SCRIPTNAME))) {
+  if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
     s.MAPSCRIPT = 1;
     RUNSCRIPT(e);
   } else if (s.SELECTOBJECT != "[COLLISIONONLY]") {

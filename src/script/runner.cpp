@@ -25,15 +25,6 @@ bool endOfFile(Engine& e) {
   return s.file->eof();
 }
 
-std::string scriptPath(Engine& e) {
-  const ScriptState& s = e.script;
-  const std::string name = s.SCRIPTNAME + ".gsx";
-  if (s.MAPSCRIPT == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR + name;
-  if (s.MAPSCRIPT == 2) return e.meta.SCRIPTLOC + "combine/" + name;
-  if (s.MAPSCRIPT == 3) return e.meta.SCRIPTLOC + "image/" + name;
-  return {};
-}
-
 // An end of the program that unwinds through a run (a fatal error, the prompt's quit from a
 // wait) leaves no open file and no running flag behind.
 class RunGuard {
@@ -81,6 +72,13 @@ void endRun(Engine& e) {
 
 }  // namespace
 
+std::string scriptPath(const Engine& e, float kind, const std::string& name) {
+  if (kind == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR + name + ".gsx";
+  if (kind == 2) return e.meta.SCRIPTLOC + "combine/" + name + ".gsx";
+  if (kind == 3) return e.meta.SCRIPTLOC + "image/" + name + ".gsx";
+  return {};
+}
+
 void RUNSCRIPT(Engine& e) {
   KeepLocation keep(e);
   ScriptState& s = e.script;
@@ -101,7 +99,7 @@ void RUNSCRIPT(Engine& e) {
   RunGuard guard(s);
 
   at(e, step(loc::RUNSCRIPT, 2));
-  const std::string path = scriptPath(e);
+  const std::string path = scriptPath(e, s.MAPSCRIPT, s.SCRIPTNAME);
   if (!path.empty()) s.file->open(path);
 
   at(e, step(loc::RUNSCRIPT, 3));

@@ -111,4 +111,8 @@ void RUNSCRIPT(Engine& e);
 // One line of the running script: read, scan, run the chain's command, log, clear.
 void SCRIPTNEXTLINE(Engine& e);
 
+// The file of the script `name` in the folder of the kind (MAPSCRIPTKIND): the current map's
+// folder for 1, "combine/" for 2, "image/" for 3; empty for any other kind, which opens nothing.
+std::string scriptPath(const Engine& e, float kind, const std::string& name);
+
 }  // namespace gorv

@@ -350,6 +350,21 @@ TEST(CoreStartup, ConsoleOnlyWhenLoggingIsOff) {
   EXPECT_EQ(count(b, "Gorv CONSOLE LOG"), 0u);
 }
 
+// "-CONSOLE" only turns the echo on: the console window itself was switched on or off from the
+// metadata's value before the parameters were read (any value but 0 and 1 leaves it as the
+// platform started it, which is off here), so it stays off and shows nothing.
+TEST(CoreStartup, ConsoleParameterDoesNotSwitchTheWindowOn) {
+  for (const char* metadata : {"0", "2"}) {
+    SCOPED_TRACE(metadata);
+    Game g(kMinimal);
+    g.setLine("data/engine.ddf", 3, metadata);
+    RunResult r = g.run("1 close\n", {"-CONSOLE"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(inOrder(bodies(g.logLines()), {event("PARAMETER LOADED:", "-CONSOLE"), "=== SYSTEM QUIT ==="}));
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // The parameters are matched upper-cased against the whole argument; the update and repair
 // modes go before the erase and both end in the shutdown before the title menu.
 TEST(CoreStartup, ParametersAndTheSpecialStartModes) {

@@ -350,14 +350,26 @@ TEST_F(AudioTest, LiteLoadsNothing) {
                             ev("MUSIC UNLOADED:", "low", " 1 "), ev("MUSIC UNLOADED:", "high", " 2 ")}));
 }
 
+// During start-up every track moves the bar 5 on and every effect 1, each drawn at once, then
+// the bar is set to 70 and 85.
 TEST_F(AudioTest, LoadingBarMovesOnlyDuringStartUp) {
   game({"low", "high", "steps", "low2=low"}, {"blip", "a=blip", "b=blip", "c=blip", "d=blip"});
+  // No interface images here: every bar drawn is the invalid-handle error at the bar's step,
+  // which shows the percentage it was drawn at.
+  std::vector<float> drawn;
+  auto manager = platform->fail.hook;
+  platform->fail.hook = [&](int code, int location) {
+    if (location == loc::step(loc::DRAWLOADBAR, 4)) drawn.push_back(e().boot.TEMP125);
+    manager(code, location);
+  };
   e().boot.SETUPBOOT = 1;
   e().boot.TEMP125 = 15;
   LOADMUSIC(e());
   EXPECT_EQ(e().boot.TEMP125, 70);
   LOADSOUNDEFFECTS(e());
   EXPECT_EQ(e().boot.TEMP125, 85);
+  EXPECT_EQ(drawn, (std::vector<float>{20, 25, 30, 35, 70, 71, 72, 73, 74, 75, 85}));
+  drawn.clear();
 
   UNLOADSOUNDEFFECTS(e());
   UNLOADMUSIC(e());
@@ -365,6 +377,8 @@ TEST_F(AudioTest, LoadingBarMovesOnlyDuringStartUp) {
   e().boot.TEMP125 = 40;
   load();
   EXPECT_EQ(e().boot.TEMP125, 40);
+  EXPECT_TRUE(drawn.empty()) << "no bar after start-up";
+  platform->fail.hook = manager;
 }
 
 // Entries beyond the table's capacity are error 9 at each step that touches them; the others

@@ -198,23 +198,36 @@ TEST_F(BannerTest, RowsEndAtTheEdgeOrAfterABlankInTheirLastQuarter) {
     }
   }
 
-  // "|" is one narrow glyph: two of them stand one advance apart, and a quote between them
-  // puts the second one advance further.
-  for (const auto& [text, shift] : {std::pair<std::string, int>{"||", 5}, {"|\"|", 10}}) {
-    SCOPED_TRACE(text);
+  // "|" is one narrow glyph: two of them stand one advance apart. A character between them
+  // puts the second one advance further: a quote and a blank as a gap, a comma drawn in it
+  // (the queue keeps it a character of its own).
+  struct Between {
+    std::string text;
+    int shift;
+    bool drawn;  // the middle character leaves pixels between the two
+  };
+  for (const Between& c : {Between{"||", 5, false}, {"|\"|", 10, false}, {"| |", 10, false}, {"|,|", 10, true}}) {
+    SCOPED_TRACE(c.text);
     game("7 shot typed.png\n8 key space\n", 256);
-    say(text);
-    EXPECT_EQ(countLog(ev("TEXT BANNER:", text, " " + std::to_string(text.size()) + " ")), 1u);
+    say(c.text);
+    EXPECT_EQ(countLog(ev("TEXT BANNER:", c.text, " " + std::to_string(c.text.size()) + " ")), 1u);
     std::set<int> cols = textColumns(shot("typed.png"), ROW1);
-    std::set<int> first, expected;
+    std::set<int> first, bars, middle;
     for (int x : cols)
       if (x < 5 + 5) first.insert(x);
     ASSERT_FALSE(first.empty());
     for (int x : first) {
-      expected.insert(x);
-      expected.insert(x + shift);
+      bars.insert(x);
+      bars.insert(x + c.shift);
     }
-    EXPECT_EQ(cols, expected);
+    for (int x : bars) EXPECT_TRUE(cols.count(x)) << x;
+    for (int x : cols)
+      if (!bars.count(x)) middle.insert(x);
+    EXPECT_EQ(!middle.empty(), c.drawn);
+    if (!middle.empty()) {
+      EXPECT_GT(*middle.begin(), *first.rbegin());
+      EXPECT_LT(*middle.rbegin(), *first.begin() + c.shift);
+    }
   }
 }
 
@@ -309,6 +322,73 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   say("ab");
   EXPECT_EQ(countLog(ev("TEXT BANNER:", "ab", " 2 ")), 1u);
   EXPECT_TRUE(textColumns(shot("typed.png"), ROW1, 5 + 2 * 5 + 8).empty());
+}
+
+// What the banner survives: every failing step is logged at its own place, and the banner goes
+// on to the space at its end and returns, leaving no queue behind.
+TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
+  struct Error {
+    int code, location;
+    const char* description;
+    size_t count;
+  };
+  struct Case {
+    const char* name;
+    void (*spoil)(Engine&);
+    std::vector<Error> errors;
+    bool typed;  // the text reaches the screen
+  };
+  const char* bad = "INVALID HANDLE";
+  const char* illegal = "ILLEGAL FUNCTION CALL";
+  using loc::step;
+  const Case cases[] = {
+      // The banner slides 66 frames up from RESY + 1 and the face 49 in from RESX + 1; the
+      // banner is drawn at rest once more, and the face once.
+      {"images that failed to load",
+       [](Engine& e) {
+         e.display.TEXTBANNER = -1;
+         e.display.TEXTBANNERNAME = -1;
+         e.scene.MPFACE1 = -1;
+       },
+       {{258, step(loc::SHOWTEXTBANNER, 51), bad, 66},
+        {258, step(loc::SHOWTEXTBANNER, 52), bad, 66},
+        {258, step(loc::SHOWTEXTBANNER, 61), bad, 49},
+        {258, step(loc::SHOWTEXTBANNER, 7), bad, 2}},
+       true},
+      // "ab cd": four tones, the blank is silent.
+      {"a note below 37 Hz",
+       [](Engine& e) {
+         e.meta.AUTOTXTSFX = 1;
+         e.scene.MPNOTE1 = 20;
+         e.scene.MPNOTE2 = 20;
+       },
+       {{5, step(loc::PLAYTALKSOUND, 22), illegal, 4}},
+       true},
+      {"no slide pace", [](Engine& e) { e.meta.POCKETHUDANISPEED = 0; },
+       {{5, step(loc::SHOWTEXTBANNER, 5), illegal, 66}, {5, step(loc::SHOWTEXTBANNER, 6), illegal, 49}},
+       true},
+      {"no typing pace", [](Engine& e) { e.meta.HERTZ = 0; }, {{5, step(loc::TYPEBANNERTEXT, 61), illegal, 5}}, true},
+      // Each of the five lines fails to be appended, then the queue cannot be opened: nothing
+      // is typed, and the banner still waits for the space.
+      {"a queue folder that is not there", [](Engine& e) { e.meta.DLOC = "nowhere/at/all/"; },
+       {{76, step(loc::TYPEBANNERTEXT, 3), "INVALID METADATA FILE PATH", 5},
+        {76, step(loc::TYPEBANNERTEXT, 5), "INVALID METADATA FILE PATH", 1}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game("2 shot typed.png\n3 key space\n");
+    c.spoil(e());
+    say("ab cd", "OBJ");
+    EXPECT_GE(now(), 3);
+    EXPECT_LT(now(), 4);
+    EXPECT_EQ(countLog(ev("TEXT BANNER:", "ab cd", " 5 ")), 1u);
+    for (const Error& x : c.errors)
+      EXPECT_EQ(countLog(err(x.code, x.location, x.description)), x.count) << x.code << " at " << x.location;
+    EXPECT_EQ(!textColumns(shot("typed.png"), ROW1).empty(), c.typed);
+    EXPECT_FALSE(fs::exists(dir / "data/banner.tmp"));
+    EXPECT_EQ(e().display.banner.TEXTSPEECH, "");
+  }
 }
 
 // The talk sound by AUTOTXTSFX: 1 a tone of one clock tick per typed character, the notes

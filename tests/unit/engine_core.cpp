@@ -45,6 +45,50 @@ TEST_F(EngineTest, ShutdownLogsClearsTheScreenAndEndsAtOnce) {
   EXPECT_EQ(printedText.find("Press any key"), std::string::npos);  // no key wait
 }
 
+// The exit save runs only after the start-up, with the exit save on (only 1 counts), and
+// neither for the updater (which saved just before) nor after an erase; the start-up's list
+// leaves out the map and the main player, which are not loaded yet.
+TEST_F(EngineTest, ShutdownExitSaveAndUnloadList) {
+  struct Case {
+    const char* what;
+    float SETUPBOOT, EXITSAVE, RUNUPDATE, TEMP82;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"after the start-up, exit save on", 0, 1, 0, 0, true},
+      {"exit save off", 0, 0, 0, 0, false},
+      {"exit save 2", 0, 2, 0, 0, false},
+      {"the updater's call", 0, 1, 1, 0, false},
+      {"the save just erased", 0, 1, 0, 1, false},
+      {"during the start-up", 1, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    e().boot.SETUPBOOT = c.SETUPBOOT;
+    e().meta.EXITSAVE = c.EXITSAVE;
+    e().quit.RUNUPDATE = c.RUNUPDATE;
+    e().quit.TEMP82 = c.TEMP82;
+    try {
+      SHUTDOWN(e());
+    } catch (const ProgramEnd&) {
+    }
+    const auto b = logBodies();
+    const auto has = [&](const std::string& title) {
+      return std::any_of(b.begin(), b.end(), [&](const std::string& l) { return l.rfind(title, 0) == 0; });
+    };
+    EXPECT_EQ(has("SAVEDATA SAVED:"), c.saves);
+    EXPECT_EQ(has("MAP UNLOADED:"), c.SETUPBOOT != 1);
+    EXPECT_EQ(has("MAIN PLAYER UNLOADED:"), c.SETUPBOOT != 1);
+    EXPECT_TRUE(has("MUSIC STOPPED:"));
+    EXPECT_TRUE(has("UI ITEMS UNLOADED"));
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+    TearDown();
+    fs::remove(logPath());
+  }
+}
+
 TEST_F(EngineTest, ShutdownReturnsToTheUpdater) {
   start();
   e().quit.RUNUPDATE = 1;

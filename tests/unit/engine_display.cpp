@@ -277,6 +277,13 @@ TEST_F(DisplayTest, InterfaceImagesLoadInOrderEachFromItsOwnFile) {
   for (size_t k = 0; k < kRows.size(); ++k) EXPECT_FALSE(platform->images.live(handle(k))) << kRows[k].name;
   EXPECT_GT(handle(0), 0) << "the handle variables keep their values";
   EXPECT_EQ(body(), (std::vector<std::string>{ev("UI ITEMS UNLOADED", "")}));
+
+  // Freed and loaded again (the prompt's reload), an edited file shows its new picture.
+  const gfx::Pixel edited = gfx::rgba(1, 2, 3, 255);
+  writeImages({{7, edited}});
+  LOADUIIMAGES(e());
+  EXPECT_EQ(platform->images.peek(handle(7))->pixels[0], edited);
+  EXPECT_EQ(platform->images.peek(handle(8))->pixels[0], colourOf(8));
 }
 
 // The unload order, seen from inside: with one handle dead, the error it raises finds the

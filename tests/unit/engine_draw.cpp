@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -16,30 +18,56 @@
 #include "game/draw.h"
 
 // Counts the allocations of this thread while `counting` is set (the frame test below); every
-// other allocation of the test program passes straight through.
+// other allocation of the test program passes straight through. Every form of the global new
+// and delete is replaced, so that no allocation made by one of them (the library's own, or the
+// sanitizer's) is ever released by the other: all of them allocate with malloc or
+// aligned_alloc and release with free.
 namespace {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+
+[[gnu::noinline]] void* allocate(std::size_t size, std::size_t alignment) noexcept {
+  if (counting) ++allocations;
+  if (size == 0) size = 1;
+  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+  // aligned_alloc takes only a whole number of alignments.
+  if (size > SIZE_MAX - alignment) return nullptr;
+  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+  if (void* p = allocate(size, alignment)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
 }  // namespace
 
 // Not inlined, so the compiler does not pair an inlined malloc or free with the other side.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
+[[gnu::noinline]] void* operator new(std::size_t n) { return allocateOrThrow(n, kPlain); }
+[[gnu::noinline]] void* operator new[](std::size_t n) { return allocateOrThrow(n, kPlain); }
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, kPlain); }
+[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a) { return allocateOrThrow(n, std::size_t(a)); }
+[[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a) { return allocateOrThrow(n, std::size_t(a)); }
+[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(n, std::size_t(a));
 }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(size ? size : 1);
+[[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(n, std::size_t(a));
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { release(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+[[gnu::noinline]] void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 namespace gorv::test {
 namespace {
@@ -362,6 +390,39 @@ TEST_F(DrawTest, AFailedImageIsReportedAndTheRestOfTheFrameIsDrawn) {
   EXPECT_EQ(characterSprite(2, pixel(145, 25)), 13);
   EXPECT_EQ(window->presents.size(), 1u);
   EXPECT_EQ(g.p.fail.location, location);  // the caller's location is back
+}
+
+// The counter sees every form of new, plain and over-aligned, single and array, throwing and
+// not, and each allocation goes back through the matching delete (the sanitizer build checks
+// the pairs).
+TEST(CountingAllocator, CountsEveryFormOfNew) {
+  struct alignas(64) Wide {
+    char bytes[64];
+  };
+  // Each pointer escapes, so that no optimiser removes a new with its delete.
+  static void* volatile seen;
+  auto keep = [](auto* p) {
+    seen = p;
+    return p;
+  };
+  counting = true;
+  allocations = 0;
+  delete keep(new int(1));
+  delete[] keep(new int[3]);
+  delete keep(new (std::nothrow) int(2));
+  delete[] keep(new (std::nothrow) int[3]);
+  Wide* wide = keep(new Wide);
+  const bool aligned = reinterpret_cast<std::uintptr_t>(wide) % 64 == 0;
+  delete wide;
+  delete[] keep(new Wide[2]);
+  delete keep(new (std::nothrow) Wide);
+  delete[] keep(new (std::nothrow) Wide[2]);
+  ::operator delete(keep(::operator new(8, std::nothrow)), std::nothrow);
+  ::operator delete(keep(::operator new(8, std::align_val_t(32), std::nothrow)), std::align_val_t(32), std::nothrow);
+  counting = false;
+  EXPECT_TRUE(aligned);
+  EXPECT_NE(seen, nullptr);
+  EXPECT_EQ(allocations, 10);
 }
 
 // Nothing is allocated to draw a frame (its only allocation is the log line of a requested

@@ -97,6 +97,42 @@ TEST_F(EngineTest, FatalCodesPrintTheReportLogAndEndAfterAKey) {
   }
 }
 
+// The report takes the current colours; only a text colour that could not be seen (the banner
+// and the prompt leave both colours at 0) gives way to the default text screen's colours, so
+// the report and its key prompt can always be read.
+TEST_F(EngineTest, FatalReportIsReadableWhateverTheColoursWereLeftAt) {
+  const gfx::Pixel grey = gfx::rgba(170, 170, 170, 255), black = gfx::rgba(0, 0, 0, 255);
+  struct Case {
+    const char* what;
+    gfx::Pixel text, background, wantText, wantBackground;
+  };
+  const Case cases[] = {
+      {"both left at 0", 0, 0, grey, black},
+      {"transparent text on an opaque background", gfx::rgba(255, 255, 255, 0), gfx::rgba(0, 0, 255, 255), grey,
+       black},
+      {"a visible pair is kept", gfx::rgba(255, 0, 0, 255), gfx::rgba(0, 0, 0, 0), gfx::rgba(255, 0, 0, 255),
+       gfx::rgba(0, 0, 0, 0)},
+      {"a faint text colour is still the current one", gfx::rgba(0, 255, 0, 1), black, gfx::rgba(0, 255, 0, 1),
+       black},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    platform->text.setColours(c.text, c.background);
+    EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+    EXPECT_EQ(platform->text.textColour(), c.wantText);
+    EXPECT_EQ(platform->text.backgroundColour(), c.wantBackground);
+    if (c.wantText >> 24 == 255) {
+      const gfx::Image* screen = platform->images.peek(platform->screen());
+      ASSERT_NE(screen, nullptr);
+      EXPECT_GT(std::count(screen->pixels.begin(), screen->pixels.end(), c.wantText), 100);
+    }
+    TearDown();
+    printedText.clear();
+    fs::remove(logPath());
+  }
+}
+
 // 420 and 421 strike before the log's settings are known: nothing is written to the log.
 TEST_F(EngineTest, MissingMetadataCodesAreNotDumped) {
   for (int code : {420, 421}) {

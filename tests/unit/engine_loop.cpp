@@ -170,6 +170,29 @@ TEST_F(LoopTest, APassRunsTheTriggerScriptAfterItsFrameAndTheStepNever) {
                          }));
 }
 
+// The step paces, takes its key, checks the collisions, ticks, and only then draws, and it
+// handles the play keys last: its frame shows the count of its own tick and the map where it
+// stood before the step's key step. A pass of the loop handles the play keys first and draws
+// before its tick.
+TEST_F(LoopTest, TheStepTicksBeforeItsFrameAndHandlesThePlayKeysLast) {
+  world("0 hold right 5\n0.1 close\n");
+  Engine& g = e();
+  g.p.wait(0.01);
+  g.loop.CLEARSCREEN = 1;
+  ENGINESTEP(g);
+  EXPECT_EQ(events(), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
+  EXPECT_EQ(g.scene.MAPLOC1X, -100);
+  EXPECT_EQ(g.save.POSX, -101);
+  EXPECT_EQ(g.save.DIRECTION, 3);
+
+  clearLog();
+  g.loop.CLEARSCREEN = 1;
+  EXPECT_EQ(runLoop(), 0);
+  EXPECT_EQ(titled("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
+  EXPECT_LT(g.save.POSX, -102);
+  EXPECT_EQ(g.scene.MAPLOC1X, g.save.POSX);  // the last pass drew after its key step
+}
+
 // One key is taken per pass or step, upper-cased, in the order typed; a cursor key keeps its
 // two characters. With the buffer empty the key of the frame is "".
 TEST_F(LoopTest, OneKeyIsTakenPerStepUpperCased) {

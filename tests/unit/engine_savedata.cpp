@@ -121,6 +121,9 @@ TEST_F(SaveDataTest, EveryValueComesBackAfterASaveAndALoad) {
        {{12345680, 1234567, 2, 1e-9f, -3.141593f, 1, 4, .7f, .09999999f, 32767}, {0, 1, 0}, {1, 1}, "  two  blanks "}},
       {"empty model", {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0}, {0, 0}, ""},
        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0}, {0, 0}, ""}},
+      // The quotes cannot hold a double quote: the model's item ends at it.
+      {"a double quote in the model", {{1, 0, 2, 0, 0, 2, 2, 1, 1, 0}, {0, 1, 0}, {1, 0}, "Wren \"the\" Bold"},
+       {{1, 0, 2, 0, 0, 2, 2, 1, 1, 0}, {0, 1, 0}, {1, 0}, "Wren "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,13 +2,18 @@
 // splits into lines, the three log forms, the end of a run, and malformed scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/metadata.h"
 #include "engine_script_harness.h"
 #include "script/scan.h"
+#include "world/map.h"
+#include "world/players.h"
 
 namespace gorv::test {
 namespace {
@@ -186,6 +191,39 @@ TEST_F(ScriptTest, ACommaSplitsALineAndAQuotedItemKeepsIt) {
                           event("SCRIPT ENDED:", "quoted"),
                       }));
   EXPECT_EQ(e().script.TRIGGERSPOOFNAME, "quoted-ifmodel");
+}
+
+// `say` speaks whatever follows the line's first word, whichever word that is, on the banner.
+TEST_F(ScriptTest, SaySpeaksTheRestOfTheLineAfterItsFirstWord) {
+  struct Case {
+    const char* item;  // as written in the file
+    const char* line;  // the script line read
+    const char* text;  // what the banner types
+  } cases[] = {
+      {"say Mind the tide", "say Mind the tide", "Mind the tide"},
+      {"\"say Evening, Wren.\"", "say Evening, Wren.", "Evening, Wren."},   // the comma kept
+      {"\"say \"", "say ", ""},                                            // nothing to say
+      {"speaker Tomas say Mind the tide", "speaker Tomas say Mind the tide", "Tomas say Mind the tide"},
+      {"Gull: say nothing", "Gull: say nothing", "say nothing"},
+      {"say   Three blanks", "say   Three blanks", "Three blanks"},
+  };
+  std::string bytes;
+  std::vector<std::string> want = {event("SCRIPT LAUNCHED:", "speech")};
+  int n = 0;
+  for (const Case& c : cases) {
+    bytes += std::string(c.item) + "\r\n";
+    const std::string text = c.text;
+    want.push_back(event("TEXT BANNER:", text, int(std::max<size_t>(text.size(), 1))));
+    want.push_back(event("SCRIPT LINE:", c.line, ++n));
+  }
+  want.push_back(event("SCRIPT ENDED:", "speech"));
+  script("m1/speech", bytes);
+  run("speech");
+  std::vector<std::string> got;  // the screen is not set up here: the banner's drawing is not under test
+  for (const std::string& l : events())
+    if (l.rfind("SCRIPT", 0) == 0 || l.rfind("TEXT BANNER:", 0) == 0) got.push_back(l);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(e().display.banner.TEXTSPEECH, "");  // the banner empties its request
 }
 
 TEST_F(ScriptTest, AFileGivesOneLinePerItemAndALastEmptyLineIsABlankLine) {
@@ -393,6 +431,64 @@ TEST_F(ScriptTest, EveryLineOfTheDemosScriptsRunsTheCommandItsFirstWordNames) {
     EXPECT_NE(parent.find(name.substr(dash + 1) + " "), std::string::npos) << name;
   }
   EXPECT_GT(files, 0);
+}
+
+// The demo's maps and script folders match: every trigger zone finds its script, and so does
+// every object and character an interaction can select (else space beside it logs error 423);
+// every script of a map's folder is started by something on that map, by a `script` line of
+// the folder, or is the branch of such a script.
+TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
+  namespace fs = std::filesystem;
+  Engine& g = e();
+  fs::remove_all(dir.path() / "scripts");  // the demo's scripts only
+  copyTree(std::string(GORV_SOURCE_DIR) + "/demo", dir.str());
+  g.boot.ROS = "lnx";
+  LOADMETADATA(g);
+  g.world = {};  // sized anew for the demo's capacities
+  ALLOCATEWORLDARRAYS(g);
+  g.sw.DISABLEFADE = 1;
+  g.settings.SOUNDMODE = 1;
+  g.boot.SETUPBOOT = 1;
+  clearLog();
+  for (const int n : {1, 2, 3}) {
+    SCOPED_TRACE("map " + std::to_string(n));
+    g.scene.OLDMAPNO = 0;
+    g.save.MAPNO = float(n);
+    LOADMAP(g);
+    ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
+    std::set<std::string> starts;
+    for (int slot = 1; slot <= g.scene.MAPTRIGGERNO; ++slot) {
+      const std::string name = g.world.TRIGGERNAME.get(g, slot);
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, name))) << "trigger " << name;
+      starts.insert(name);
+    }
+    for (int slot = 1; slot <= g.scene.MAPOBJECTNO; ++slot) {
+      const std::string name = g.world.OBJECTNAME.get(g, slot);
+      if (name == "[COLLISIONONLY]") continue;
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
+      starts.insert(files::lower(name));
+    }
+    for (int slot = 1; slot <= g.scene.MAPPLAYERNO; ++slot) {
+      const std::string name = g.world.PLAYERNAME.get(g, slot);
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
+      starts.insert(files::lower(name));
+    }
+    const fs::path folder = dir.path() / ("scripts/" + g.scene.MAPDIR);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string body = readFile(entry.path().string());
+      for (size_t at = body.find("script "); at != std::string::npos; at = body.find("script ", at + 1))
+        starts.insert(body.substr(at + 7, body.find('\r', at) - at - 7));
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string base = entry.path().stem().string();
+      while (base.rfind("-if") != std::string::npos) base.erase(base.rfind("-if"));
+      EXPECT_TRUE(starts.count(base)) << entry.path().filename() << " is started by nothing on the map";
+    }
+    UNLOADMAPPLAYERS(g);
+    UNLOADMAPOBJECTS(g);
+    UNLOADMAP(g);
+  }
+  for (const std::string& l : events()) EXPECT_EQ(l.rfind("ERROR:", 0), std::string::npos) << l;
 }
 
 }  // namespace

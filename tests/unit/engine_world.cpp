@@ -436,6 +436,61 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
                                                 ev("NO OBJECTS ATTACHED TO MAP", "")}));
 }
 
+// The fades of a map change: out before anything is freed, in as the very last step; none at
+// start-up, none while a script runs. The music: a map naming the track that plays keeps it
+// playing, and a map without a track leaves it playing.
+TEST_F(WorldTest, MapChangeFadesOutFirstAndInLastAndKeepsTheTrackPlaying) {
+  game();
+  e().sw.DISABLEFADE = 0;
+  e().meta.FADESPEED = 1000;
+  e().p.newScreen(320, 180);
+  e().settings.SOUNDMODE = 2;
+  writeFile(dir / "music/musicfiles.ddf", "title\r\nmarsh\r\n");
+  MapFile marsh = village();
+  marsh.triggers.resize(1);
+  map(1, marsh);
+  marsh.name = "Marsh Path";
+  marsh.characters.resize(1);
+  map(2, marsh);
+  MapFile silent;
+  silent.name = "Quiet Room";
+  map(3, silent);
+  const std::string fadeOut = ev("DISPLAY EFFECT:", "fade out"), fadeIn = ev("DISPLAY EFFECT:", "fade in");
+
+  loadAtStartUp(1);
+  EXPECT_EQ(count(fadeIn), 0u);
+  EXPECT_EQ(count(ev("MUSIC PLAYING:", "marsh")), 1u);
+  e().display.fade.FADESTATUS = 1;  // the engine loop has shown the map
+  e().clock.ITIME = float(e().p.timer());  // and the game clock counts from 0
+
+  struct Case {
+    float map;
+    float scriptRun;
+  };
+  const Case cases[] = {{2, 0}, {3, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    clearLog();
+    e().script.SCRIPTRUN = c.scriptRun;
+    change(c.map);
+    const auto l = lines();
+    ASSERT_FALSE(l.empty());
+    if (c.scriptRun == 0) {
+      EXPECT_EQ(l.front(), fadeOut);
+      EXPECT_EQ(l[1], ev("PLAYER UNLOADED:", "moss", 1));  // both maps left start with moss
+      EXPECT_EQ(l.back(), fadeIn);
+      EXPECT_EQ(count(fadeOut) + count(fadeIn), 2u);
+    } else {
+      EXPECT_EQ(count(fadeOut) + count(fadeIn), 0u);
+    }
+    // The track goes on: never stopped, never started again.
+    EXPECT_EQ(e().audio.CURRENTMUSIC, "marsh");
+    EXPECT_EQ(count(ev("MUSIC STOPPED:", "marsh")), 0u);
+    EXPECT_EQ(count(ev("MUSIC PLAYING:", "marsh")), 0u);
+    EXPECT_TRUE(errorLines().empty());
+  }
+}
+
 TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
   game();
   map(1, village());

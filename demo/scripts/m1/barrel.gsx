@@ -1,0 +1,1 @@
+say A barrel of salted herring. The lid is nailed down.

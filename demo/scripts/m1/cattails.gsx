@@ -1,0 +1,1 @@
+say Cattails nod over the brackish water.

@@ -1,0 +1,1 @@
+say Home. Mother has left the lamp in the window for me.

@@ -1,0 +1,1 @@
+say The great lantern burns again at the top of the tower.

@@ -1,0 +1,1 @@
+"say Moss's nets, hung out to dry. They will stay wet in this fog."

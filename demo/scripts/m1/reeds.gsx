@@ -1,0 +1,1 @@
+say Tall reeds whisper in the wind off the sea.

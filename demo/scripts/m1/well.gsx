@@ -1,0 +1,1 @@
+say The bucket rattles on its chain. The water tastes of salt tonight.

@@ -1,0 +1,1 @@
+say The clock ticks on toward midnight and high water.

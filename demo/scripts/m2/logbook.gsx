@@ -1,0 +1,1 @@
+say The keeper's log. The last entry reads: lantern out. Wick burnt through.

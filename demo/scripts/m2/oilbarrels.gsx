@@ -1,0 +1,1 @@
+say Lamp oil. Enough for a whole winter of nights.

@@ -1,0 +1,1 @@
+"say Brass tools and spare lenses, polished bright."

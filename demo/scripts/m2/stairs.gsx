@@ -1,0 +1,1 @@
+say The spiral stair winds up into the dark tower.

@@ -1,0 +1,1 @@
+say The stove is warm and the kettle is singing.

@@ -1,0 +1,1 @@
+say Two cups of tea. One of them was poured for me.

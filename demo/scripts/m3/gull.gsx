@@ -1,0 +1,1 @@
+say Kree! Kree-kree!
