@@ -324,10 +324,13 @@ void ERASESAVEDATA(Engine& e) {
     logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
   }
 
-  // The banner waits for the space key before the program closes.
-  at(e, step(loc::ERASESAVEDATA, 5));
-  e.display.banner.TEXTSPEECH = "Savedata erased! " + e.meta.TITLE + " will now close!";
-  SHOWTEXTBANNER(e);
+  // The banner waits for the space key before the program closes. A save that was kept because
+  // its backup failed is not announced as erased: the error line says what happened.
+  if (!backupFailed) {
+    at(e, step(loc::ERASESAVEDATA, 5));
+    e.display.banner.TEXTSPEECH = "Savedata erased! " + e.meta.TITLE + " will now close!";
+    SHOWTEXTBANNER(e);
+  }
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));

@@ -441,6 +441,7 @@ TEST_F(EraseTest, FailedBackupCopyLeavesTheSaveInPlace) {
   auto b = logBodies();
   EXPECT_EQ(count(b, errorLine(64, 8431, "BAD FILE NAME")), 1u) << log();
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
+  EXPECT_EQ(countPrefix(b, "TEXT BANNER:"), 0u);  // nothing erased, nothing announced
   EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
   EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
 }
