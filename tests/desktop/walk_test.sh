@@ -9,35 +9,17 @@ set -u
 
 gorv=${1:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
 build=${2:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-  echo "FAIL: $*"
-  for f in "${work:-/nonexistent}"/err.txt; do
-    [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+. "$(dirname "$0")/lib/xvfb.sh"
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-  done
+  need_tools xvfb-run xdotool import compare
   [ -d "$build/demo" ] || { echo "FAIL: $build/demo is missing"; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$gorv" "$build"
+  run_inside_xvfb "$0" "$gorv" "$build"
 fi
 gorv=$2
 build=$3
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export SDL_VIDEODRIVER=x11
-export GORV_WINDOW_SCALE=1  # screenshots are read at one window pixel per screen pixel
+start_work
 
 cp -r "$build/demo" "$work/demo"
 cp "$gorv" "$work/demo/gorv"

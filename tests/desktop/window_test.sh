@@ -10,22 +10,11 @@ set -u
 
 build=${2:?usage: window_test.sh GORV_BINARY BUILD_DIR}
 probe=$build/tests/window_probe
-# In a sanitizer build: the OpenGL drivers are unloaded before the leak check runs, so their
-# own allocations show up as leaks of unknown modules. Every other check stays on.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-  echo "FAIL: $*"
-  for f in "${work:-/nonexistent}"/out*.txt "${work:-/nonexistent}"/err*.txt; do
-    [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-  done
-  exit 1
-}
+. "$(dirname "$0")/lib/xvfb.sh"
+fail_files=('out*.txt' 'err*.txt')
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-  done
+  need_tools xvfb-run xdotool import convert
   [ -x "$probe" ] || { echo "FAIL: $probe is missing"; exit 1; }
 
   # No display: one clear line on stderr and a plain non-zero exit (no crash, no hang).
@@ -51,18 +40,10 @@ if [ "${1:-}" != --inside ]; then
     fi
   done
 
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$build"
+  run_inside_xvfb "$0" "$build"
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export SDL_VIDEODRIVER=x11
-export GORV_WINDOW_SCALE=1  # screenshots are read at one window pixel per screen pixel
+start_work
 
 # wait_for FILE LINE [SECONDS]: until FILE holds LINE (whole line).
 wait_for() {

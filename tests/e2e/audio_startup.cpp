@@ -6,30 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gorv::test::readFile;
-using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
-
-std::vector<std::string> logBodies(const std::string& log) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
-    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
-  return out;
-}
-
-// Title and text in their zones from column 29, then the number text, if any.
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  std::string s = title + ' ';
-  while ((28 + s.size()) % 14 != 0) s += ' ';
-  return s + text + number;
-}
+using namespace gorv::test::e2e;
 
 // The lines that name the sound loaders and unloaders, in their order.
 std::vector<std::string> soundLines(const std::vector<std::string>& bodies) {
@@ -39,34 +22,21 @@ std::vector<std::string> soundLines(const std::vector<std::string>& bodies) {
   return out;
 }
 
-class AudioStartup : public ::testing::Test {
+class AudioStartup : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    gorv::test::copyTree(GORV_FIXTURES "/minimal", home());
+    copy(GORV_FIXTURES "/minimal");
     const std::string tones = GORV_FIXTURES "/audio-tones/";
     for (const char* t : {"low", "high"}) fs::copy_file(tones + t + ".ogg", home() + "/music/" + t + ".ogg");
     fs::copy_file(tones + "blip.ogg", home() + "/sfx/blip.ogg");
     writeFile(home() + "/music/musicfiles.ddf", "low\r\nhigh\r\n");
     writeFile(home() + "/sfx/sfxfiles.ddf", "blip\r\nmissing\r\n");
-    if (!fs::exists(home() + "/save/savedata.ddf"))
-      fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf");
+    ensureSave();
   }
-
-  std::string home() const { return dir_ / "game"; }
 
   std::vector<std::string> run(const std::vector<std::string>& args) {
-    writeFile(dir_ / "input.txt", "1 close\n");
-    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    RunResult r = gorv::test::run(argv,
-                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
-                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60"},
-                                  dir_.str());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return logBodies(readFile(home() + "/data/consolelog.txt"));
+    return runToLog("1 close\n", args, {"GORV_MAX_SECONDS=60"});
   }
-
-  TempDir dir_;
 };
 
 // The volume lines carry the saved volumes; only their titles are compared.

@@ -8,60 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
 using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
+using namespace gorv::test::e2e;
 
 const std::string kMinimal = GORV_FIXTURES "/minimal";
 const std::string kDemo = GORV_BINARY_DIR "/demo";
 
-std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
-    lines.push_back(text.substr(start, p - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// What follows the date and the time: the line from column 29 on.
-std::string body(const std::string& line) { return line.size() > 28 ? line.substr(28) : ""; }
-
-// Items joined by "," zones, as they stand from column 29: one blank, then blanks up to the
-// next column 14k+1.
-std::string zoned(const std::vector<std::string>& items) {
-  std::string s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      s += ' ';
-      while ((28 + s.size()) % 14 != 0) s += ' ';
-    }
-    s += items[i];
-  }
-  return s;
-}
-
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  return zoned({title, text}) + number;
-}
-
-// A copy of a game folder in a temporary folder, run by the real binary.
-class Game {
+// A copy of a game folder, run on 06-15-2024 from 09:30:00.
+class Game : public GameCopy {
  public:
-  explicit Game(const std::string& source) { gorv::test::copyTree(source, home()); }
+  using GameCopy::GameCopy;
 
-  std::string home() const { return dir_ / "game"; }
-  std::string path(const std::string& rel) const { return home() + "/" + rel; }
-  std::string logPath() const { return path("data/consolelog.txt"); }
-  std::string log() const { return readFile(logPath()); }
+  std::string log() const { return logText(); }
   std::vector<std::string> logLines() const { return splitLines(log(), "\r\n"); }
-  std::vector<std::string> printed() const { return splitLines(readFile(dir_ / "printed.txt"), "\n"); }
 
   // Keeps the first `items` lines of a data file.
   void truncate(const std::string& rel, size_t items) {
@@ -70,55 +36,11 @@ class Game {
     for (size_t i = 0; i < items && i < lines.size(); ++i) out += lines[i] + "\r\n";
     writeFile(path(rel), out);
   }
-  // Replaces line `n` (from 1) of a data file.
-  void setLine(const std::string& rel, size_t n, const std::string& value) {
-    auto lines = splitLines(readFile(path(rel)), "\r\n");
-    ASSERT_LT(n - 1, lines.size());
-    lines[n - 1] = value;
-    std::string out;
-    for (auto& l : lines) out += l + "\r\n";
-    writeFile(path(rel), out);
-  }
 
   RunResult run(const std::string& events, const std::vector<std::string>& args = {}) {
-    const std::string input = dir_ / "input.txt";
-    writeFile(input, events);
-    fs::remove(dir_ / "printed.txt");
-    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return gorv::test::run(argv,
-                           {"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input,
-                            "GORV_PRINT_LOG=" + (dir_ / "printed.txt"), "GORV_DATE=06-15-2024",
-                            "GORV_CLOCK_START=09:30:00", "GORV_MAX_SECONDS=120"},
-                           dir_.str());
+    return GameCopy::run(events, args, datedAndPrinted(120));
   }
-
- private:
-  TempDir dir_;
 };
-
-// Whether `want` occurs in `lines` in this order (other lines may stand between them).
-::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const auto& l : lines)
-    if (i < want.size() && l == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const auto& l : lines) all += "  |" + l + "|\n";
-  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
-}
-
-std::vector<std::string> bodies(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const auto& l : lines) out.push_back(body(l));
-  return out;
-}
-
-size_t count(const std::vector<std::string>& lines, const std::string& want) {
-  size_t n = 0;
-  for (const auto& l : lines) n += l == want;
-  return n;
-}
 
 // The folders in the order the folder check tests them (the file order swaps 2 and 3).
 const std::vector<std::string> kFolders = {"data/",    "players/", "maps/", "fonts/", "save/",

@@ -12,44 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
 using gorv::test::RunResult;
-using gorv::test::TempDir;
-using gorv::test::writeFile;
-
-std::vector<std::string> logBodies(const std::string& log) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
-    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
-  return out;
-}
-
-// Title and text in their zones from column 29, then the number text, if any.
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  std::string s = title + ' ';
-  while ((28 + s.size()) % 14 != 0) s += ' ';
-  return s + text + number;
-}
-
-::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const auto& l : lines)
-    if (i < want.size() && l == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const auto& l : lines) all += "  |" + l + "|\n";
-  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
-}
-
-size_t count(const std::vector<std::string>& lines, const std::string& want) {
-  return size_t(std::count(lines.begin(), lines.end(), want));
-}
+using namespace gorv::test::e2e;
 
 // The frames in the request line of the shutdown, -1 without one.
 int requestFrames(const std::vector<std::string>& lines) {
@@ -70,30 +40,16 @@ double onset(const std::string& wav) {
   return -1;
 }
 
-class LogoAndBanner : public ::testing::Test {
+class LogoAndBanner : public ::testing::Test, protected GameCopy {
  protected:
-  void game(const std::string& source) {
-    gorv::test::copyTree(source, home());
-    fs::remove(home() + "/data/consolelog.txt");
-    if (!fs::exists(home() + "/save/savedata.ddf"))
-      fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf");
-  }
-  std::string home() const { return dir_ / "game"; }
-  std::string wav() const { return dir_ / "out.wav"; }
+  void game(const std::string& source) { copyFresh(source); }
+  std::string wav() const { return beside("out.wav"); }
 
   RunResult run(const std::string& events, const std::vector<std::string>& args = {}) {
-    writeFile(dir_ / "input.txt", events);
-    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return gorv::test::run(argv,
-                           {"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + (dir_ / "input.txt"),
-                            "GORV_AUDIO_OUT=" + wav(), "GORV_MAX_SECONDS=60"},
-                           dir_.str());
+    return GameCopy::run(events, args, {"GORV_AUDIO_OUT=" + wav(), "GORV_MAX_SECONDS=60"});
   }
-  std::vector<std::string> log() const { return logBodies(readFile(home() + "/data/consolelog.txt")); }
+  std::vector<std::string> log() const { return logBodies(logText()); }
   std::string shot(const std::string& name) const { return readFile(home() + "/" + name); }
-
-  TempDir dir_;
 };
 
 // The demo's start-up: once everything is loaded, the logo with its sound at once (mode 1),

@@ -9,44 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
-using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
-
-std::vector<std::string> logBodies(const std::string& log) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
-    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
-  return out;
-}
-
-// Title and text in their zones from column 29, then the number text, if any.
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  std::string s = title + ' ';
-  while ((28 + s.size()) % 14 != 0) s += ' ';
-  return s + text + number;
-}
-
-std::string error(const std::string& code, const std::string& line, const std::string& description) {
-  return event(event("ERROR:  " + code + " ", "LINE:  " + line + " "), description);
-}
-
-::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const auto& l : lines)
-    if (i < want.size() && l == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const auto& l : lines) all += "  |" + l + "|\n";
-  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
-}
+using namespace gorv::test::e2e;
 
 // Width and height from a PNG's header.
 std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes) {
@@ -58,15 +28,9 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes) {
   return {be(16), be(20)};
 }
 
-class DisplayStartup : public ::testing::Test {
+class DisplayStartup : public ::testing::Test, protected GameCopy {
  protected:
-  void game(const std::string& source) {
-    gorv::test::copyTree(source, home());
-    fs::remove(home() + "/data/consolelog.txt");
-    if (!fs::exists(home() + "/save/savedata.ddf"))
-      fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf");
-  }
-  std::string home() const { return dir_ / "game"; }
+  void game(const std::string& source) { copyFresh(source); }
 
   // Sets the screen mode, the third number of the save's first line.
   void saveScreenMode(const std::string& mode) {
@@ -77,16 +41,8 @@ class DisplayStartup : public ::testing::Test {
   }
 
   std::vector<std::string> run(const std::string& events) {
-    writeFile(dir_ / "input.txt", events);
-    RunResult r = gorv::test::run({GORV_BINARY_DIR "/gorv"},
-                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
-                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60"},
-                                  dir_.str());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return logBodies(readFile(home() + "/data/consolelog.txt"));
+    return runToLog(events, {}, {"GORV_MAX_SECONDS=60"});
   }
-
-  TempDir dir_;
 };
 
 TEST_F(DisplayStartup, DemoSetsItsScreenLoadsItsImagesAndFontsAndFreesThemAtTheEnd) {

@@ -15,15 +15,14 @@
 #include <vector>
 
 #include "platform/gfx/image.h"
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
 using gorv::test::RunResult;
-using gorv::test::TempDir;
-using gorv::test::writeFile;
+using namespace gorv::test::e2e;
 
 const std::string kDemo = GORV_BINARY_DIR "/demo";
 const std::string kReferences = GORV_FIXTURES "/frames";
@@ -49,29 +48,21 @@ std::vector<std::string> words(const std::string& log) {
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A copy of the staged demo with a fresh save and no log.
-class DemoPlay : public ::testing::Test {
+class DemoPlay : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
-    fs::remove_all(home());
-    gorv::test::copyTree(kDemo, home());
-    fs::remove(home() + "/data/consolelog.txt");
-    fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf", fs::copy_options::overwrite_existing);
+    copy(kDemo);
+    fs::remove(logPath());
+    fs::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"), fs::copy_options::overwrite_existing);
   }
-  std::string home() const { return dir_ / "game"; }
 
   std::vector<std::string> run(const std::string& events, const std::string& clockStart = "21:30:00") {
-    writeFile(dir_ / "input.txt", events);
-    RunResult r = gorv::test::run({GORV_BINARY_DIR "/gorv"},
-                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
-                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60",
-                                   "GORV_DATE=06-15-2024", "GORV_CLOCK_START=" + clockStart},
-                                  dir_.str());
+    RunResult r = GameCopy::run(events, {},
+                                {"GORV_MAX_SECONDS=60", "GORV_DATE=06-15-2024", "GORV_CLOCK_START=" + clockStart});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    return words(readFile(home() + "/data/consolelog.txt"));
+    return words(logText());
   }
-
-  TempDir dir_;
 };
 
 // Closing the window during play (here after a walk to the right) is taken by the next tick and

@@ -10,30 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
-using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
-
-std::vector<std::string> logBodies(const std::string& log) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
-    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
-  return out;
-}
-
-// Title and text in their zones from column 29.
-std::string event(const std::string& title, const std::string& text) {
-  std::string s = title + ' ';
-  while ((28 + s.size()) % 14 != 0) s += ' ';
-  return s + text;
-}
+using namespace gorv::test::e2e;
 
 std::vector<std::string> titled(const std::vector<std::string>& lines, const std::string& title) {
   std::vector<std::string> out;
@@ -53,10 +37,10 @@ std::vector<std::string> saveNumbers(const std::string& save) {
   return out;
 }
 
-class MovementWalk : public ::testing::Test {
+class MovementWalk : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    gorv::test::copyTree(GORV_FIXTURES "/minimal", home());
+    copy(GORV_FIXTURES "/minimal");
     gorv::test::copyTree(GORV_SOURCE_DIR "/demo/players/wren", home() + "/players/wren");  // 16 x 24
     gorv::test::copyTree(GORV_SOURCE_DIR "/demo/objects/crate", home() + "/objects/crate");  // 16 x 16, step 8
     fs::create_directories(home() + "/maps/m1");
@@ -81,30 +65,16 @@ class MovementWalk : public ::testing::Test {
     writeFile(home() + "/scripts/m1/dock.gsx", "hello dock\r\n");
   }
 
-  std::string home() const { return dir_ / "game"; }
-
   // Replaces line n (from 1) of data/engine.ddf.
-  void metadata(int n, const std::string& value) {
-    std::string f = readFile(home() + "/data/engine.ddf");
-    size_t start = 0;
-    for (int i = 1; i < n; ++i) start = f.find("\r\n", start) + 2;
-    f.replace(start, f.find("\r\n", start) - start, value);
-    writeFile(home() + "/data/engine.ddf", f);
-  }
+  void metadata(int n, const std::string& value) { setLine("data/engine.ddf", size_t(n), value); }
 
   std::vector<std::string> run(const std::string& events) {
-    writeFile(dir_ / "input.txt", events);
-    RunResult r = gorv::test::run({GORV_BINARY_DIR "/gorv"},
-                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
-                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60"},
-                                  dir_.str());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> log = runToLog(events, {}, {"GORV_MAX_SECONDS=60"});
     save = saveNumbers(readFile(home() + "/save/savedata.ddf"));
-    return logBodies(readFile(home() + "/data/consolelog.txt"));
+    return log;
   }
 
   std::vector<std::string> save;
-  TempDir dir_;
 };
 
 // One second of the right arrow at 60 frames a second: about 60 steps of PACE 1, and nothing

@@ -7,103 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorv::test::readFile;
 using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
-
-const std::string kMinimal = GORV_FIXTURES "/minimal";
-
-std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
-    lines.push_back(text.substr(start, p - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Items joined by "," zones, as they stand from column 29 of a log line.
-std::string zoned(const std::vector<std::string>& items) {
-  std::string s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      s += ' ';
-      while ((28 + s.size()) % 14 != 0) s += ' ';
-    }
-    s += items[i];
-  }
-  return s;
-}
-
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  return zoned({title, text}) + number;
-}
-
-size_t count(const std::vector<std::string>& lines, const std::string& want) {
-  return size_t(std::count(lines.begin(), lines.end(), want));
-}
-
-::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const auto& l : lines)
-    if (i < want.size() && l == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const auto& l : lines) all += "  |" + l + "|\n";
-  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
-}
+using namespace gorv::test::e2e;
 
 // A copy of the minimal fixture game (two pocket items, two checkpoints, the exit save on),
 // run by the real binary on 06-15-2024.
-class Game {
+class Game : public GameCopy {
  public:
-  Game() { gorv::test::copyTree(kMinimal, home()); }
+  Game() : GameCopy(GORV_FIXTURES "/minimal") {}
 
-  std::string home() const { return dir_ / "game"; }
-  std::string path(const std::string& rel) const { return home() + "/" + rel; }
   std::string save() const { return readFile(path("save/savedata.ddf")); }
   void setSave(const std::string& bytes) const { writeFile(path("save/savedata.ddf"), bytes); }
   std::string fallback() const { return readFile(path("save/defaultsave.ddf")); }
-  std::vector<std::string> printed() const { return splitLines(readFile(dir_ / "printed.txt"), "\n"); }
   // The log lines from column 29 on (after the date and the time).
-  std::vector<std::string> log() const {
-    std::vector<std::string> out;
-    for (const auto& l : splitLines(readFile(path("data/consolelog.txt")), "\r\n"))
-      out.push_back(l.size() > 28 ? l.substr(28) : "");
-    return out;
-  }
-
-  // Replaces line `n` (from 1) of a data file.
-  void setLine(const std::string& rel, size_t n, const std::string& value) const {
-    auto lines = splitLines(readFile(path(rel)), "\r\n");
-    ASSERT_LT(n - 1, lines.size());
-    lines[n - 1] = value;
-    std::string out;
-    for (auto& l : lines) out += l + "\r\n";
-    writeFile(path(rel), out);
-  }
+  std::vector<std::string> log() const { return bodies(splitLines(logText(), "\r\n")); }
 
   RunResult run(const std::string& events, const std::vector<std::string>& args = {}, int maxSeconds = 120) {
-    const std::string input = dir_ / "input.txt";
-    writeFile(input, events);
-    fs::remove(dir_ / "printed.txt");
-    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return gorv::test::run(argv,
-                           {"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input,
-                            "GORV_PRINT_LOG=" + (dir_ / "printed.txt"), "GORV_DATE=06-15-2024",
-                            "GORV_CLOCK_START=09:30:00", "GORV_MAX_SECONDS=" + std::to_string(maxSeconds)},
-                           dir_.str());
+    return GameCopy::run(events, args, datedAndPrinted(maxSeconds));
   }
-
- private:
-  TempDir dir_;
 };
 
 // Every value of the save, a model name with a comma among them, is loaded at start-up and

@@ -8,59 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "e2e_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using gorv::test::readFile;
-using gorv::test::RunResult;
-using gorv::test::TempDir;
 using gorv::test::writeFile;
+using namespace gorv::test::e2e;
 
-std::vector<std::string> logBodies(const std::string& log) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
-    out.push_back(p - start > 28 ? log.substr(start + 28, p - start - 28) : "");
-  return out;
-}
-
-// Title and text in their zones from column 29, then the number text, if any.
-std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
-  std::string s = title + ' ';
-  while ((28 + s.size()) % 14 != 0) s += ' ';
-  return s + text + number;
-}
-
-std::string error(const std::string& code, const std::string& line, const std::string& description) {
-  return event(event("ERROR:  " + code + " ", "LINE:  " + line + " "), description);
-}
-
-::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const auto& l : lines)
-    if (i < want.size() && l == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const auto& l : lines) all += "  |" + l + "|\n";
-  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
-}
-
-long count(const std::vector<std::string>& lines, const std::string& want) {
-  return std::count(lines.begin(), lines.end(), want);
-}
-
-class WorldStartup : public ::testing::Test {
+class WorldStartup : public ::testing::Test, protected GameCopy {
  protected:
-  void game(const std::string& source) {
-    fs::remove_all(home());
-    gorv::test::copyTree(source, home());
-    fs::remove(home() + "/data/consolelog.txt");
-    if (!fs::exists(home() + "/save/savedata.ddf"))
-      fs::copy_file(home() + "/save/defaultsave.ddf", home() + "/save/savedata.ddf");
-  }
-  std::string home() const { return dir_ / "game"; }
+  void game(const std::string& source) { copyFresh(source); }
 
   // Sets the map number, the save's first number.
   void saveMap(const std::string& number) {
@@ -69,17 +27,8 @@ class WorldStartup : public ::testing::Test {
   }
 
   std::vector<std::string> run(const std::string& events) {
-    writeFile(dir_ / "input.txt", events);
-    RunResult r = gorv::test::run({GORV_BINARY_DIR "/gorv"},
-                                  {"GORV_PLATFORM=headless", "GORV_HOME=" + home(),
-                                   "GORV_INPUT=" + (dir_ / "input.txt"), "GORV_MAX_SECONDS=60",
-                                   "GORV_CLOCK_START=21:30:00"},
-                                  dir_.str());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return logBodies(readFile(home() + "/data/consolelog.txt"));
+    return runToLog(events, {}, {"GORV_MAX_SECONDS=60", "GORV_CLOCK_START=21:30:00"});
   }
-
-  TempDir dir_;
 };
 
 TEST_F(WorldStartup, DemoLoadsTheSavedMapAndModelAndFreesThemBeforeTheStartUpSets) {
@@ -166,12 +115,12 @@ TEST_F(WorldStartup, GameWithoutWorldFilesStillStartsAndEnds) {
                              event("MAIN PLAYER UNLOADED:", "wren"),
                          }));
   // The model's six items, and every item of the map file at the fixture's capacities (4, 4, 4).
-  EXPECT_EQ(count(b, error("52", "5003", noData)), 6);
-  EXPECT_EQ(count(b, error("52", "4152", noData)), 8);
-  EXPECT_EQ(count(b, error("52", "4153", noData)), 12);
-  EXPECT_EQ(count(b, error("52", "4154", noData)), 28);
-  EXPECT_EQ(count(b, error("52", "4155", noData)), 20);
-  EXPECT_EQ(count(b, error("258", "5101", "INVALID HANDLE")), 22);
+  EXPECT_EQ(count(b, error("52", "5003", noData)), 6u);
+  EXPECT_EQ(count(b, error("52", "4152", noData)), 8u);
+  EXPECT_EQ(count(b, error("52", "4153", noData)), 12u);
+  EXPECT_EQ(count(b, error("52", "4154", noData)), 28u);
+  EXPECT_EQ(count(b, error("52", "4155", noData)), 20u);
+  EXPECT_EQ(count(b, error("258", "5101", "INVALID HANDLE")), 22u);
 }
 
 }  // namespace

@@ -5,80 +5,23 @@
 // that is not there leaves its file missing, which is error 420. The run must end either
 // normally or in ProgramEnd for a fatal code, and the tables must match their capacities
 // without ever exceeding the engine's largest table.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/metadata.h"
 #include "core/tables.h"
-#include "platform/platform.h"
+#include "fuzz_support.h"
 
-namespace {
-
-namespace fs = std::filesystem;
 using namespace gorv;
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::unique_ptr<Device> headless() {
-  setenv("GORV_PLATFORM", "headless", 1);
-  return nullptr;
-}
-
-// One platform and one working folder for the whole run; each input gets a fresh Engine.
-struct Harness {
-  Harness() : p(headless()) {
-    // Every input rewrites the files: keep them in memory where the system allows it.
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    dir = base / ("gorv-fuzz-metadata-" + std::to_string(getpid()));
-    fs::create_directories(dir / "data");
-    fs::current_path(dir);
-  }
-  ~Harness() {
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
-  }
-  Platform p;
-  fs::path dir;
-};
-
-void put(const char* path, std::string_view bytes, bool present) {
-  if (!present) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-}  // namespace
+using fuzz::check;
+using fuzz::put;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Harness h;
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-
+  static fuzz::Harness h("metadata", {"data"});
   std::string_view parts[3];
-  int count = 0;
-  while (count < 3) {
-    const size_t sep = count < 2 ? input.find('\x1e') : std::string_view::npos;
-    parts[count++] = input.substr(0, sep);
-    if (sep == std::string_view::npos) break;
-    input.remove_prefix(sep + 1);
-  }
+  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data), size}, parts, 3);
   put("data/engine.ddf", parts[0], count > 0);
   put("data/filelocother.ddf", parts[1], count > 1);
   put("data/filelocwin.ddf", parts[1], count > 1);
@@ -90,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fatal codes unwind as they would in the engine. Each routine runs even after an earlier
   // one ended, so that fuzzed capacities reach the sizing whatever the folders say.
   bool ended = false;
-  h.p.fail.hook = [&](int code, int) {
+  const fuzz::FailureHook hook(h.p, [&](int code, int) {
     check(!ended);
     if (!recoverableDescription(code)) {
       ended = true;
       throw ProgramEnd{1};
     }
-  };
+  });
   const auto run = [&](void (*routine)(Engine&)) {
     ended = false;
     try {
@@ -119,6 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long long n = wholeIndex(e.meta.*capacity);
     check(table.size() == (n < 0 ? 0 : n + 1));
   });
-  h.p.fail.hook = nullptr;
   return 0;
 }

@@ -5,55 +5,21 @@
 // and raise only recoverable codes; the save it leaves must then load again without a failure
 // (apart from the error 9 of a capacity below 1) and give back the same states and model, and
 // numbers within the rounding of their 7-digit text.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "fuzz_support.h"
 #include "menus/savedata.h"
-#include "platform/platform.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace gorv;
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::unique_ptr<Device> headless() {
-  setenv("GORV_PLATFORM", "headless", 1);
-  return nullptr;
-}
-
-// One platform and one working folder for the whole run; each input gets a fresh Engine.
-struct Harness {
-  Harness() : p(headless()) {
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    dir = base / ("gorv-fuzz-savedata-" + std::to_string(getpid()));
-    fs::create_directories(dir / "save");
-    fs::current_path(dir);
-  }
-  ~Harness() {
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
-  }
-  Platform p;
-  fs::path dir;
-};
+using fuzz::check;
 
 struct Snapshot {
   std::vector<float> numbers;
@@ -75,15 +41,11 @@ Snapshot take(Engine& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Harness h;
+  static fuzz::Harness h("savedata", {"save"});
   if (size < 2) return 0;
   const float pockets = float(data[0] % 10) - 1;
   const float checkpoints = float(data[1] % 10) - 1;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  {
-    std::ofstream out("save/savedata.ddf", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-  }
+  fuzz::put("save/savedata.ddf", {reinterpret_cast<const char*>(data) + 2, size - 2});
 
   Engine e(h.p);
   e.meta.SLOC = "save/";
@@ -94,11 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Failures are only collected: the log writer is not under test here.
   e.meta.CONSOLELOGGING = 0;
   e.meta.DISPLAYCONSOLE = 0;
-  std::vector<int> codes;
-  h.p.fail.hook = [&](int code, int) {
-    codes.push_back(code);
-    check(recoverableDescription(code) != nullptr);
-  };
+  fuzz::RecoverableFailures failures(h.p);
+  std::vector<int>& codes = failures.codes;
   e.world.POCKETITEM.create(e, pockets);
   e.world.CHECKPOINT.create(e, checkpoints);
 
@@ -134,6 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A double quote ends the model's text item: such a name does not survive.
   if (first.model.find('"') == std::string::npos) check(first.model == second.model);
 
-  h.p.fail.hook = nullptr;
   return 0;
 }

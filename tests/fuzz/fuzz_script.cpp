@@ -5,32 +5,22 @@
 // the 16-bit positions; bits 3-5 the live character count, -1 to 6, beyond the table of 4);
 // the rest is the script file. The run must raise only recoverable codes and end with the run
 // state restored; the dispatch of what it queued must do the same.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "core/engine.h"
-#include "core/errors.h"
 #include "core/tables.h"
+#include "fuzz_support.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "script/dispatch.h"
 #include "script/script.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace gorv;
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
+using fuzz::put;
 
 // Space is held down, so a banner's wait for it ends at once; virtual time never runs out.
 std::unique_ptr<Device> headless(Failures& failures) {
@@ -40,31 +30,12 @@ std::unique_ptr<Device> headless(Failures& failures) {
   return makeHeadlessDevice(failures, options);
 }
 
-void put(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // One platform and one working folder for the whole run; each input gets a fresh Engine.
 struct Harness {
-  Harness() : p(headless(scratch)) {
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    dir = base / ("gorv-fuzz-script-" + std::to_string(getpid()));
-    for (const char* sub : {"scripts/m1", "scripts/combine", "scripts/image", "pockets", "data"})
-      fs::create_directories(dir / sub);
-    fs::current_path(dir);
-    put(dir / "pockets/pocketfiles.ddf", "currency\r\nlantern\r\nrope\r\n");
-  }
-  ~Harness() {
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
-  }
+  Harness() : p(headless(scratch)) { put(dir / "pockets/pocketfiles.ddf", "currency\r\nlantern\r\nrope\r\n"); }
   Failures scratch;  // the device's own reports before the platform's hook exists
   Platform p;
-  fs::path dir;
+  fuzz::WorkFolder dir{"script", {"scripts/m1", "scripts/combine", "scripts/image", "pockets", "data"}};
 };
 
 }  // namespace
@@ -88,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   put(h.dir / "scripts" / (std::string(folders[options & 3]) + "fuzz.gsx"), bytes);
 
   Engine e(h.p);
-  h.p.fail.hook = [](int code, int) { check(recoverableDescription(code) != nullptr); };
+  fuzz::RecoverableFailures failures(h.p);
   e.meta.CONSOLELOGGING = 0;  // the log writer is not under test; keep the run fast
   e.meta.SCRIPTLOC = "scripts/";
   e.meta.POCKETLOC = "pockets/";
@@ -130,6 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RUNTRIGGERSCRIPTS(e);
     check(!e.script.file.has_value() && e.script.SCRIPTRUN == 0);
   }
-  h.p.fail.hook = nullptr;
   return 0;
 }

@@ -7,82 +7,41 @@
 // start-up, the world then changes to map 2 (which has no file, so map 1's values come back),
 // and the shutdown's unloads follow. Every failure must be recoverable, and every image the
 // loaders took must be freed at the end.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/engine.h"
-#include "core/errors.h"
 #include "core/tables.h"
+#include "fuzz_support.h"
 #include "platform/gfx/image.h"
-#include "platform/platform.h"
 #include "world/map.h"
 #include "world/players.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace gorv;
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::unique_ptr<Device> headless() {
-  setenv("GORV_PLATFORM", "headless", 1);
-  return nullptr;
-}
+using fuzz::check;
+using fuzz::put;
 
 void png(const std::string& path) {
   gfx::Image img;
   img.width = img.height = 2;
   img.pixels.assign(4, gfx::rgba(40, 80, 120, 255));
-  fs::create_directories(fs::path(path).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   gfx::savePng(img, path);
 }
 
-// One platform and one working folder for the whole run; each input gets a fresh Engine. A few
-// images exist, so that loads succeed and frees have something to free.
-struct Harness {
-  Harness() : p(headless()) {
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    dir = base / ("gorv-fuzz-world-" + std::to_string(getpid()));
-    fs::create_directories(dir / "maps/m1");
-    fs::create_directories(dir / "maps/m2");
-    fs::current_path(dir);
+// A few images exist, so that loads succeed and frees have something to free.
+struct Harness : fuzz::Harness {
+  Harness() : fuzz::Harness("world", {"maps/m1", "maps/m2"}) {
     png("maps/m1/map1a.png");
     png("objects/o/oa.png");
     png("objects/o/ob.png");
     png("players/p/p-f.png");
     png("players/p/p-face2.png");
   }
-  ~Harness() {
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
-  }
-  Platform p;
-  fs::path dir;
 };
-
-void put(const char* path, std::string_view bytes, bool present) {
-  if (!present) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    return;
-  }
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 }  // namespace
 
@@ -90,22 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   if (size == 0) return 0;
   const unsigned choice = data[0];
-  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-
   std::string_view parts[3];
-  int count = 0;
-  while (count < 3) {
-    const size_t sep = count < 2 ? input.find('\x1e') : std::string_view::npos;
-    parts[count++] = input.substr(0, sep);
-    if (sep == std::string_view::npos) break;
-    input.remove_prefix(sep + 1);
-  }
+  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, parts, 3);
   put("maps/m1/map1.ddf", parts[0], count > 0);
   put("objects/o/o.ddf", parts[1], count > 1);
   put("players/p/p.ddf", parts[2], count > 2);
 
   Engine e(h.p);
-  h.p.fail.hook = [](int code, int) { check(recoverableDescription(code) != nullptr); };
+  fuzz::RecoverableFailures failures(h.p);
   Metadata& m = e.meta;
   m.MLOC = "maps/";
   m.OLOC = "objects/";
@@ -150,6 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t v : e.world.OBJECTB.entries()) freed(v);
   for (int16_t v : e.world.PLAYERF.entries()) freed(v);
   for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
-  h.p.fail.hook = nullptr;
   return 0;
 }

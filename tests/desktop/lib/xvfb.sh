@@ -1,0 +1,46 @@
+# Sourced by the desktop tests. Each starts outside an Xvfb server, where it checks its tools,
+# then runs again inside a server of its own with --inside before its arguments.
+
+# In a sanitizer build: the OpenGL drivers are unloaded before the leak check runs, so their
+# own allocations show up as leaks of unknown modules. Every other check stays on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# fail MESSAGE: shows the files of $work matching the patterns in fail_files, then exits 1.
+fail_files=(err.txt)
+fail() {
+  echo "FAIL: $*"
+  local pattern f
+  for pattern in "${fail_files[@]}"; do
+    for f in "${work:-/nonexistent}"/$pattern; do
+      [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+    done
+  done
+  exit 1
+}
+
+# need_tools TOOL...: skipped (exit 77) unless every tool is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+  done
+}
+
+# run_inside_xvfb SCRIPT ARG...: becomes "SCRIPT --inside ARG..." under a server of its own.
+run_inside_xvfb() {
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$1" --inside "${@:2}"
+}
+
+# start_work: a fresh folder $work, removed at the end with the process whose id is in $pid;
+# SDL draws to the server at one window pixel per screen pixel, as screenshots are read.
+start_work() {
+  work=$(mktemp -d)
+  pid=
+  trap cleanup EXIT
+  export SDL_VIDEODRIVER=x11
+  export GORV_WINDOW_SCALE=1
+}
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}

@@ -1,0 +1,157 @@
+// What the end-to-end tests share: a game folder copied into a temporary folder and run by the
+// real binary through the headless backend, and the reading of the console log it writes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace gorv::test::e2e {
+
+// The pieces of `text` ended by `end`, and what follows the last end, if anything.
+inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
+    lines.push_back(text.substr(start, p - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// What follows the date and the time: the line from column 29 on.
+inline std::string body(const std::string& line) { return line.size() > 28 ? line.substr(28) : ""; }
+
+inline std::vector<std::string> bodies(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(body(l));
+  return out;
+}
+
+// The bodies of a console log's complete lines (a line still unended is left out).
+inline std::vector<std::string> logBodies(const std::string& log) {
+  std::vector<std::string> lines = splitLines(log, "\r\n");
+  if (!log.ends_with("\r\n") && !lines.empty()) lines.pop_back();
+  return bodies(lines);
+}
+
+// Items joined by "," zones, as they stand from column 29: one blank, then blanks up to the
+// next column 14k+1.
+inline std::string zoned(const std::vector<std::string>& items) {
+  std::string s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      s += ' ';
+      while ((28 + s.size()) % 14 != 0) s += ' ';
+    }
+    s += items[i];
+  }
+  return s;
+}
+
+// Title and text in their zones from column 29, then the number text, if any.
+inline std::string event(const std::string& title, const std::string& text, const std::string& number = "") {
+  return zoned({title, text}) + number;
+}
+
+inline std::string error(const std::string& code, const std::string& line, const std::string& description) {
+  return zoned({"ERROR:  " + code + " ", "LINE:  " + line + " ", description});
+}
+
+// Whether `want` occurs in `lines` in this order (other lines may stand between them).
+inline ::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& want) {
+  size_t i = 0;
+  for (const auto& l : lines)
+    if (i < want.size() && l == want[i]) ++i;
+  if (i == want.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const auto& l : lines) all += "  |" + l + "|\n";
+  return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
+}
+
+inline size_t count(const std::vector<std::string>& lines, const std::string& want) {
+  return size_t(std::count(lines.begin(), lines.end(), want));
+}
+
+// A copy of a game folder in a temporary folder, run by the real binary with its input events
+// from a script file. Files a run writes beside the game (the input, the printed text) stay in
+// the temporary folder too, so no run ever writes into the source tree.
+class GameCopy {
+ public:
+  GameCopy() = default;
+  explicit GameCopy(const std::string& source) { copy(source); }
+
+  // Replaces the game folder with a copy of `source`.
+  void copy(const std::string& source) {
+    std::filesystem::remove_all(home());
+    copyTree(source, home());
+  }
+  // A copy without a console log and with a save.
+  void copyFresh(const std::string& source) {
+    copy(source);
+    std::filesystem::remove(logPath());
+    ensureSave();
+  }
+  // The default save in place of a missing save.
+  void ensureSave() const {
+    if (!std::filesystem::exists(path("save/savedata.ddf")))
+      std::filesystem::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"));
+  }
+
+  std::string home() const { return dir_ / "game"; }
+  std::string path(const std::string& rel) const { return home() + "/" + rel; }
+  // A file beside the game folder.
+  std::string beside(const std::string& name) const { return dir_ / name; }
+  std::string logPath() const { return path("data/consolelog.txt"); }
+  std::string logText() const { return readFile(logPath()); }
+  // What the text screen showed in the last run that set GORV_PRINT_LOG to printedPath().
+  std::string printedPath() const { return beside("printed.txt"); }
+  std::vector<std::string> printed() const { return splitLines(readFile(printedPath()), "\n"); }
+
+  // The settings of a run on 06-15-2024 from 09:30:00 that keeps what the text screen shows.
+  std::vector<std::string> datedAndPrinted(int maxSeconds) const {
+    return {"GORV_PRINT_LOG=" + printedPath(), "GORV_DATE=06-15-2024", "GORV_CLOCK_START=09:30:00",
+            "GORV_MAX_SECONDS=" + std::to_string(maxSeconds)};
+  }
+
+  // Replaces line `n` (from 1) of a data file.
+  void setLine(const std::string& rel, size_t n, const std::string& value) const {
+    auto lines = splitLines(readFile(path(rel)), "\r\n");
+    ASSERT_LT(n - 1, lines.size());
+    lines[n - 1] = value;
+    std::string out;
+    for (auto& l : lines) out += l + "\r\n";
+    writeFile(path(rel), out);
+  }
+
+  // Runs the binary with `args` on the game, headless, with the input `events` and the further
+  // settings `env` ("NAME=value"), in the temporary folder.
+  RunResult run(const std::string& events, const std::vector<std::string>& args = {},
+                const std::vector<std::string>& env = {}) const {
+    const std::string input = beside("input.txt");
+    writeFile(input, events);
+    std::filesystem::remove(printedPath());
+    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> all{"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input};
+    all.insert(all.end(), env.begin(), env.end());
+    return gorv::test::run(argv, all, dir_.str());
+  }
+
+  // A run that must end normally; gives the bodies of the console log's lines.
+  std::vector<std::string> runToLog(const std::string& events, const std::vector<std::string>& args = {},
+                                    const std::vector<std::string>& env = {}) const {
+    RunResult r = run(events, args, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return logBodies(logText());
+  }
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace gorv::test::e2e

@@ -1,0 +1,123 @@
+// What the engine's fuzz targets share: a working folder for the run, the files an input is
+// written into, its split into parts, and a failure hook that lets only recoverable codes by.
+#pragma once
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "platform/platform.h"
+
+namespace gorv::fuzz {
+
+namespace fs = std::filesystem;
+
+// A broken property stops the fuzzer at once, with the input that broke it.
+inline void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// For a Platform that chooses the headless backend by itself, as the real binary would.
+inline std::unique_ptr<Device> headlessByEnvironment() {
+  setenv("GORV_PLATFORM", "headless", 1);
+  return nullptr;
+}
+
+// The run's working folder with its sub-folders, the current folder while it lives. Every
+// input rewrites files there: it lies in memory where the system allows it.
+class WorkFolder {
+ public:
+  WorkFolder(const std::string& target, std::initializer_list<const char*> folders) {
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    path_ = base / ("gorv-fuzz-" + target + "-" + std::to_string(getpid()));
+    fs::create_directories(path_);
+    for (const char* f : folders) fs::create_directories(path_ / f);
+    fs::current_path(path_);
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(path_, ec);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const fs::path& rel) const { return path_ / rel; }
+
+ private:
+  fs::path path_;
+};
+
+// One headless platform and one working folder for the whole run; each input gets a fresh
+// Engine on them.
+struct Harness {
+  Harness(const std::string& target, std::initializer_list<const char*> folders)
+      : p(headlessByEnvironment()), dir(target, folders) {}
+  Platform p;
+  WorkFolder dir;
+};
+
+inline void put(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Writes the file, or removes it when the input has no part for it.
+inline void put(const fs::path& path, std::string_view bytes, bool present) {
+  if (present) return put(path, bytes);
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+// Splits the input at the byte 0x1E into at most `max` parts, the last of which takes the rest;
+// gives the number of parts.
+inline int splitParts(std::string_view input, std::string_view* parts, int max) {
+  int count = 0;
+  while (count < max) {
+    const size_t sep = count < max - 1 ? input.find('\x1e') : std::string_view::npos;
+    parts[count++] = input.substr(0, sep);
+    if (sep == std::string_view::npos) break;
+    input.remove_prefix(sep + 1);
+  }
+  return count;
+}
+
+// The platform's failure hook for one input, unset again when the input is done.
+class FailureHook {
+ public:
+  FailureHook(Platform& p, std::function<void(int code, int location)> hook) : p_(p) { p_.fail.hook = std::move(hook); }
+  ~FailureHook() { p_.fail.hook = nullptr; }
+  FailureHook(const FailureHook&) = delete;
+  FailureHook& operator=(const FailureHook&) = delete;
+
+ private:
+  Platform& p_;
+};
+
+// Records the codes raised during one input; every one must be recoverable.
+class RecoverableFailures {
+ public:
+  explicit RecoverableFailures(Platform& p)
+      : hook_(p, [this](int code, int) {
+          codes.push_back(code);
+          check(recoverableDescription(code) != nullptr);
+        }) {}
+
+  std::vector<int> codes;
+
+ private:
+  FailureHook hook_;
+};
+
+}  // namespace gorv::fuzz
