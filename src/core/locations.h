@@ -87,6 +87,24 @@ enum Routine : int {
   CHECKPLAYERCOLLISIONS = 87,   // with RESOLVEPLAYERCOLLISION
   CHECKTRIGGERZONES = 88,       // with ACTIVATETRIGGER
   LOGCOLLISIONCONFLICT = 89,
+  // Script commands for the screen, waits, terminals and controls.
+  SCRIPTFADE = 140,             // with SCRIPTSLOWFADE, SCRIPTDIM, SCRIPTEFFECTS
+  SCRIPTWAIT = 141,
+  SCRIPTHALT = 142,
+  SCRIPTCLEAR = 143,
+  SCRIPTLOADING = 144,
+  SCRIPTSHOWIMAGE = 145,
+  SCRIPTTERMINAL = 146,
+  SCRIPTCONTROL = 147,
+  // Script commands for saving, checkpoints, utility programs and the speedrun.
+  SCRIPTLOADGAME = 150,
+  SCRIPTCHECKPOINT = 151,
+  SCRIPTRUN = 152,
+  SCRIPTCOMPLETESPEEDRUN = 153,
+  // Script commands for warps and scripted movement.
+  SCRIPTWARP = 120,
+  SCRIPTMOVE = 121,             // move, sprint
+  TRIMCOORDVALUE = 122,         // the number a warp or walk line carries
   // Later routines take the next numbers as their subsystems land.
 };
 

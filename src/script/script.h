@@ -85,8 +85,9 @@ struct ScriptState {
   TextAndNumber IFGONE;       // text: the item; number: its state
 
   // Held here until their owners land (the selection with the play keys and the collision
-  // pass, the pocket state with the pockets, the request flag with the terminal): the runner
-  // and the conditionals read and write them under these names. The clear request the runner
+  // pass, the pocket state with the pockets, the request flag with the terminal, the image
+  // request with the fullscreen images): the runner, the commands and the conditionals read
+  // and write them under these names. The clear request the runner
   // leaves is the frame's (LoopState::CLEARSCREEN).
   std::string SELECTOBJECT;   // the interaction target's name
   std::string OBJECTTYPE;     // TARGETKIND: "OBJ", "NPC" or ""
@@ -95,6 +96,7 @@ struct ScriptState {
   std::string CURRENTPOCKETSHORT;  // the key of the item shown last on the pocket screen
   std::string TERMINALHOLD;   // the key of the item last used with a script, for the terminal
   float RUNTERMINAL = 0;      // the number of that name: 1 = a terminal is requested or runs
+  std::string SHOWIMAGE;      // the fullscreen image `showimage` asks for (an interface image name)
 };
 
 // Runs the script SCRIPTNAME from the folder MAPSCRIPT chooses, to its end. On return
