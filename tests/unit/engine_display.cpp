@@ -22,6 +22,7 @@
 #include "display/fonts.h"
 #include "display/screen.h"
 #include "engine_harness.h"
+#include "forwarding_device.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/text.h"
 
@@ -32,50 +33,18 @@ namespace fs = std::filesystem;
 
 // The headless device with the window calls that it does not keep (title, pointer) recorded.
 // The inner device is made on attach, when the platform's failure reporting exists.
-class RecordingDevice : public Device {
+class RecordingDevice : public ForwardingDevice {
  public:
   std::string title = "(never set)";
   bool pointerShown = true;
   std::vector<bool> fullscreenCalls;
 
-  void attach(Platform& platform) override {
-    inner_ = makeHeadlessDevice(platform.fail);
-    inner_->attach(platform);
-  }
-  void setTitle(const std::string& t) override { title = t; inner_->setTitle(t); }
-  void setIcon(const gfx::Image& icon) override { inner_->setIcon(icon); }
-  void setVisible(bool v) override { inner_->setVisible(v); }
-  void setScreenSize(int w, int h) override { inner_->setScreenSize(w, h); }
+  void setTitle(const std::string& t) override { title = t; ForwardingDevice::setTitle(t); }
   void setFullscreen(bool on) override {
     fullscreenCalls.push_back(on);
-    inner_->setFullscreen(on);
+    ForwardingDevice::setFullscreen(on);
   }
-  bool fullscreen() const override { return inner_->fullscreen(); }
-  void allowFullscreenShortcut(bool allow) override { inner_->allowFullscreenShortcut(allow); }
-  void showPointer(bool show) override { pointerShown = show; inner_->showPointer(show); }
-  void present(const gfx::Image& screen) override { inner_->present(screen); }
-  void setAutoPresent(const gfx::Image* screen) override { inner_->setAutoPresent(screen); }
-  void pump() override { inner_->pump(); }
-  bool keyHeld(int code) override { return inner_->keyHeld(code); }
-  std::string nextKey() override { return inner_->nextKey(); }
-  void clearKeys() override { inner_->clearKeys(); }
-  MouseEvent nextMouse() override { return inner_->nextMouse(); }
-  void mousePosition(int& x, int& y) override { inner_->mousePosition(x, y); }
-  bool takeCloseRequest() override { return inner_->takeCloseRequest(); }
-  double now() override { return inner_->now(); }
-  void sleep(double seconds) override { inner_->sleep(seconds); }
-  LocalTime localTime() override { return inner_->localTime(); }
-  void consoleEnable(bool on) override { inner_->consoleEnable(on); }
-  void consoleTitle(const std::string& t) override { inner_->consoleTitle(t); }
-  void consoleWrite(const std::string& line) override { inner_->consoleWrite(line); }
-  void openSound(sound::Sound& s) override { inner_->openSound(s); }
-  [[noreturn]] void exitNow(int code) override {
-    inner_->exitNow(code);
-    std::abort();  // not reached: the inner device ends the process
-  }
-
- private:
-  std::unique_ptr<Device> inner_;
+  void showPointer(bool show) override { pointerShown = show; ForwardingDevice::showPointer(show); }
 };
 
 constexpr gfx::Pixel BLACK = gfx::rgba(0, 0, 0, 255);

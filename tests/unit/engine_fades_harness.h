@@ -18,6 +18,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "engine_harness.h"
+#include "forwarding_device.h"
 #include "platform/gfx/image.h"
 #include "platform/headless/headless.h"
 
@@ -28,58 +29,24 @@ struct Present {
   gfx::Pixel probe;  // the screen's pixel at the probe point
 };
 
-class RecordingDevice : public Device {
+class RecordingDevice : public ForwardingDevice {
  public:
-  explicit RecordingDevice(headless::Options options) : options_(std::move(options)) {}
+  explicit RecordingDevice(headless::Options options) : ForwardingDevice(std::move(options)) {}
 
   std::vector<Present> presents;
   int probeX = 2, probeY = 2;
   bool autoPresenting = false;
 
-  void attach(Platform& platform) override {
-    inner_ = makeHeadlessDevice(platform.fail, options_);
-    inner_->attach(platform);
-  }
   void present(const gfx::Image& screen) override {
     gfx::Pixel p = 0;
     if (probeX < screen.width && probeY < screen.height) p = screen.row(probeY)[probeX];
-    presents.push_back({inner_->now(), p});
-    inner_->present(screen);
+    presents.push_back({ForwardingDevice::now(), p});
+    ForwardingDevice::present(screen);
   }
   void setAutoPresent(const gfx::Image* screen) override {
     autoPresenting = screen != nullptr;
-    inner_->setAutoPresent(screen);
+    ForwardingDevice::setAutoPresent(screen);
   }
-  void setTitle(const std::string& t) override { inner_->setTitle(t); }
-  void setIcon(const gfx::Image& icon) override { inner_->setIcon(icon); }
-  void setVisible(bool v) override { inner_->setVisible(v); }
-  void setScreenSize(int w, int h) override { inner_->setScreenSize(w, h); }
-  void setFullscreen(bool on) override { inner_->setFullscreen(on); }
-  bool fullscreen() const override { return inner_->fullscreen(); }
-  void allowFullscreenShortcut(bool allow) override { inner_->allowFullscreenShortcut(allow); }
-  void showPointer(bool show) override { inner_->showPointer(show); }
-  void pump() override { inner_->pump(); }
-  bool keyHeld(int code) override { return inner_->keyHeld(code); }
-  std::string nextKey() override { return inner_->nextKey(); }
-  void clearKeys() override { inner_->clearKeys(); }
-  MouseEvent nextMouse() override { return inner_->nextMouse(); }
-  void mousePosition(int& x, int& y) override { inner_->mousePosition(x, y); }
-  bool takeCloseRequest() override { return inner_->takeCloseRequest(); }
-  double now() override { return inner_->now(); }
-  void sleep(double seconds) override { inner_->sleep(seconds); }
-  LocalTime localTime() override { return inner_->localTime(); }
-  void consoleEnable(bool on) override { inner_->consoleEnable(on); }
-  void consoleTitle(const std::string& t) override { inner_->consoleTitle(t); }
-  void consoleWrite(const std::string& line) override { inner_->consoleWrite(line); }
-  void openSound(sound::Sound& s) override { inner_->openSound(s); }
-  [[noreturn]] void exitNow(int code) override {
-    inner_->exitNow(code);
-    std::abort();  // not reached: the inner device ends the process
-  }
-
- private:
-  headless::Options options_;
-  std::unique_ptr<Device> inner_;
 };
 
 constexpr gfx::Pixel BLACK = gfx::rgba(0, 0, 0, 255);

@@ -11,6 +11,7 @@
 #include "core/metadata.h"
 #include "core/tables.h"
 #include "engine_script_harness.h"
+#include "forwarding_device.h"
 #include "menus/savedata.h"
 #include "world/map.h"
 #include "world/players.h"
@@ -22,48 +23,19 @@ namespace fs = std::filesystem;
 
 // The platform's device with the window's visibility and fullscreen changes recorded, put in
 // front of the device the platform already has.
-class WindowRecorder : public Device {
+class WindowRecorder : public ForwardingDevice {
  public:
-  explicit WindowRecorder(std::unique_ptr<Device> inner) : inner_(std::move(inner)) {}
+  explicit WindowRecorder(std::unique_ptr<Device> inner) : ForwardingDevice(std::move(inner)) {}
   std::vector<std::string> calls;
 
-  void setTitle(const std::string& t) override { inner_->setTitle(t); }
-  void setIcon(const gfx::Image& icon) override { inner_->setIcon(icon); }
   void setVisible(bool v) override {
     calls.push_back(v ? "show" : "hide");
-    inner_->setVisible(v);
+    ForwardingDevice::setVisible(v);
   }
-  void setScreenSize(int w, int h) override { inner_->setScreenSize(w, h); }
   void setFullscreen(bool on) override {
     calls.push_back(on ? "fullscreen" : "windowed");
-    inner_->setFullscreen(on);
+    ForwardingDevice::setFullscreen(on);
   }
-  bool fullscreen() const override { return inner_->fullscreen(); }
-  void allowFullscreenShortcut(bool allow) override { inner_->allowFullscreenShortcut(allow); }
-  void showPointer(bool show) override { inner_->showPointer(show); }
-  void present(const gfx::Image& screen) override { inner_->present(screen); }
-  void setAutoPresent(const gfx::Image* screen) override { inner_->setAutoPresent(screen); }
-  void pump() override { inner_->pump(); }
-  bool keyHeld(int code) override { return inner_->keyHeld(code); }
-  std::string nextKey() override { return inner_->nextKey(); }
-  void clearKeys() override { inner_->clearKeys(); }
-  MouseEvent nextMouse() override { return inner_->nextMouse(); }
-  void mousePosition(int& x, int& y) override { inner_->mousePosition(x, y); }
-  bool takeCloseRequest() override { return inner_->takeCloseRequest(); }
-  double now() override { return inner_->now(); }
-  void sleep(double seconds) override { inner_->sleep(seconds); }
-  LocalTime localTime() override { return inner_->localTime(); }
-  void consoleEnable(bool on) override { inner_->consoleEnable(on); }
-  void consoleTitle(const std::string& t) override { inner_->consoleTitle(t); }
-  void consoleWrite(const std::string& line) override { inner_->consoleWrite(line); }
-  void openSound(sound::Sound& s) override { inner_->openSound(s); }
-  [[noreturn]] void exitNow(int code) override {
-    inner_->exitNow(code);
-    std::abort();  // not reached: the inner device ends the process
-  }
-
- private:
-  std::unique_ptr<Device> inner_;
 };
 
 class ProgressTest : public ScriptTest {
