@@ -11,6 +11,7 @@
 #include "core/metadata.h"
 #include "core/tables.h"
 #include "display/display.h"
+#include "game/effects.h"
 #include "game/loopstate.h"
 #include "game/movement.h"
 #include "menus/savedata.h"
@@ -133,6 +134,7 @@ struct Engine {
   WorldState scene;     // the current map, the carried values and the main player
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
+  EffectState effects;  // the map effect's rain drops and lightning clock
 
   // Further per-subsystem state is added here as subsystems land.
 };

@@ -76,6 +76,8 @@ enum Routine : int {
   READMAPMUSIC = 77,
   STEPFOOTSTEPS = 78,
   CHECKCOLLISIONS = 79,
+  // Map effects.
+  DRAWMAPEFFECT = 100,
   // Save data.
   LOADSAVEDATA = 81,
   SAVEGAME = 82,
@@ -87,6 +89,9 @@ enum Routine : int {
   CHECKPLAYERCOLLISIONS = 87,   // with RESOLVEPLAYERCOLLISION
   CHECKTRIGGERZONES = 88,       // with ACTIVATETRIGGER
   LOGCOLLISIONCONFLICT = 89,
+  // Patrolling characters.
+  PILOTPLAYERS = 90,
+  PILOTPLAYERSTEP = 91,
   // Script commands for the screen, waits, terminals and controls.
   SCRIPTFADE = 140,             // with SCRIPTSLOWFADE, SCRIPTDIM, SCRIPTEFFECTS
   SCRIPTWAIT = 141,

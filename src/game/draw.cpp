@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "display/display.h"
 #include "display/speedrun.h"
+#include "game/effects.h"
 
 namespace gorv {
 
@@ -20,10 +21,8 @@ using loc::step;
 
 constexpr const char* kCollisionOnly = "[COLLISIONONLY]";
 
-// Placeholders in their places until their routines are built: the debug overlay's rows
-// (DRAWHUD) and the map effect (DRAWMAPEFFECT).
+// A placeholder in its place until its routine is built: the debug overlay's rows (DRAWHUD).
 void DRAWHUD(Engine&) {}
-void DRAWMAPEFFECT(Engine&) {}
 
 // A time is odd when its whole part leaves a remainder by 2: every two-frame animation changes
 // its frame once a second of CTIME.

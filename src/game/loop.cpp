@@ -12,6 +12,7 @@
 #include "game/collision.h"
 #include "game/draw.h"
 #include "game/keys.h"
+#include "game/patrol.h"
 #include "platform/files/textfile.h"
 #include "script/dispatch.h"
 
@@ -21,9 +22,7 @@ namespace {
 
 using loc::step;
 
-// Placeholders in their places until their routines are built: the patrolling characters take
-// one step each (PILOTPLAYERS), and a terminal a script asked for opens (OPENTERMINAL).
-void PILOTPLAYERS(Engine&) {}
+// Placeholder in its place until its routine is built: a terminal a script asked for opens.
 void OPENTERMINAL(Engine&) {}
 
 // The next key of the buffer, upper-cased; the second character of a cursor or function key

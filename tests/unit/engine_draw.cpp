@@ -451,5 +451,26 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   EXPECT_TRUE(events().empty());
 }
 
+// Nor to draw any map effect over it (the rain and storm drops included).
+TEST_F(DrawTest, AFrameWithAMapEffectAllocatesNothing) {
+  world();
+  Engine& g = e();
+  g.sw.DISABLEFADE = 0;
+  g.display.TORCHEFFECT = float(solid(4, 4, gfx::rgba(0, 0, 0, 200)));
+  for (float effect = 1; effect <= 9; ++effect) {
+    g.scene.MAPEFFECT = effect;
+    DRAWFRAME(g);
+    counting = true;
+    allocations = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      g.clock.CTIME = 100 + float(frame) / 60;  // before any flash a storm schedules
+      DRAWFRAME(g);
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0) << "effect " << effect;
+  }
+  EXPECT_TRUE(events().empty());
+}
+
 }  // namespace
 }  // namespace gorv::test
