@@ -12,6 +12,8 @@
 
 namespace gorv::test::e2e {
 
+using test::zoned;
+
 // The pieces of `text` ended by `end`, and what follows the last end, if anything.
 inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;
@@ -36,20 +38,6 @@ inline std::vector<std::string> logBodies(const std::string& log) {
   std::vector<std::string> lines = splitLines(log, "\r\n");
   if (!log.ends_with("\r\n") && !lines.empty()) lines.pop_back();
   return bodies(lines);
-}
-
-// Items joined by "," zones, as they stand from column 29: one blank, then blanks up to the
-// next column 14k+1.
-inline std::string zoned(const std::vector<std::string>& items) {
-  std::string s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      s += ' ';
-      while ((28 + s.size()) % 14 != 0) s += ' ';
-    }
-    s += items[i];
-  }
-  return s;
 }
 
 // Title and text in their zones from column 29, then the number text, if any.

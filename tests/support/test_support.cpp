@@ -40,6 +40,18 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+std::string zoned(const std::vector<std::string>& items) {
+  std::string s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      s += ' ';
+      while ((28 + s.size()) % 14 != 0) s += ' ';
+    }
+    s += items[i];
+  }
+  return s;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -27,20 +27,6 @@ inline std::vector<std::string> splitLines(const std::string& text, const std::s
   return lines;
 }
 
-// Items joined by "," zones as they stand from column 29 of a log line (after the date and the
-// time): one blank, then blanks up to the next column 14k+1.
-inline std::string zoned(const std::vector<std::string>& items) {
-  std::string s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      s += ' ';
-      while ((28 + s.size()) % 14 != 0) s += ' ';
-    }
-    s += items[i];
-  }
-  return s;
-}
-
 class EngineTest : public ::testing::Test {
  protected:
   // `input`: the headless input script; the default presses a key at 1 s, which ends the

@@ -22,6 +22,21 @@ inline std::string errorLine(int code, int where, const std::string& description
   return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(where) + " ", description});
 }
 
+// The script fixture's folders and capacities, its tables made, map 1's script folder current.
+inline void scriptFixtureWorld(Engine& g) {
+  g.meta.SCRIPTLOC = "scripts/";
+  g.meta.TOTALOBJECTS = 4;
+  g.meta.TOTALPLAYERS = 3;
+  g.meta.TOTALTRIGGERS = 3;
+  g.meta.TOTALPOCKETS = 4;
+  g.meta.TOTALCHECKPOINTS = 8;
+  g.meta.TOTALFRAMES = 1;
+  g.meta.TOTALSFXS = 1;
+  g.meta.TOTALMUSICS = 1;
+  ALLOCATEWORLDARRAYS(g);
+  g.scene.MAPDIR = "m1/";
+}
+
 class ScriptTest : public EngineTest {
  protected:
   // The banner of a `say` line waits for space: press it every half second of virtual time.
@@ -35,18 +50,8 @@ class ScriptTest : public EngineTest {
     start(spaces());
     copyTree(std::string(GORV_FIXTURES) + "/scripts", dir.str());
     Engine& g = e();
-    g.meta.SCRIPTLOC = "scripts/";
+    scriptFixtureWorld(g);
     g.meta.POCKETLOC = "pockets/";
-    g.meta.TOTALOBJECTS = 4;
-    g.meta.TOTALPLAYERS = 3;
-    g.meta.TOTALTRIGGERS = 3;
-    g.meta.TOTALPOCKETS = 4;
-    g.meta.TOTALCHECKPOINTS = 8;
-    g.meta.TOTALFRAMES = 1;
-    g.meta.TOTALSFXS = 1;
-    g.meta.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
-    g.scene.MAPDIR = "m1/";
     g.script.POCKETNOS = 4;
     g.save.MPLAYERMODEL = "wren";
     g.save.MAPNO = 1;

@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "display/display.h"
 #include "engine_fades_harness.h"
+#include "engine_script_harness.h"
 #include "game/draw.h"
 #include "game/loop.h"
 #include "script/script.h"
@@ -31,18 +32,8 @@ class ScreenCommandTest : public ScreenTest {
     begin(input);
     copyTree(std::string(GORV_FIXTURES) + "/scripts", dir.str());
     Engine& g = e();
-    g.meta.SCRIPTLOC = "scripts/";
+    scriptFixtureWorld(g);
     g.meta.UILOC = "ui/";
-    g.meta.TOTALOBJECTS = 4;
-    g.meta.TOTALPLAYERS = 3;
-    g.meta.TOTALTRIGGERS = 3;
-    g.meta.TOTALPOCKETS = 4;
-    g.meta.TOTALCHECKPOINTS = 8;
-    g.meta.TOTALFRAMES = 1;
-    g.meta.TOTALSFXS = 1;
-    g.meta.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
-    g.scene.MAPDIR = "m1/";
     const int white = solid(4, 4, WHITE);
     g.scene.MAPA = float(white);
     g.scene.MAPB = float(white);
