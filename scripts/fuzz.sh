@@ -5,9 +5,12 @@
 #   FUZZ_SECONDS=N   time per target
 #   FUZZ_BUILD=DIR   build folder (default build-fuzz beside the sources)
 #   FUZZ_TARGETS="fuzz_a fuzz_b"   only these targets
+#   FUZZ_SEED=N      libFuzzer's seed (default 1, so that CI runs walk the same inputs; 0 picks
+#                    a fresh one, for long runs that look for new faults)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
+seed=${FUZZ_SEED:-1}
 build=${FUZZ_BUILD:-$root/build-fuzz}
 
 skip() {
@@ -63,7 +66,7 @@ for t in "${targets[@]}"; do
   [ -d "$root/tests/fuzz/corpus/$t" ] && dirs+=("$root/tests/fuzz/corpus/$t")
   echo "== fuzz: $t for ${seconds}s"
   if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$t.log" 2>&1; then
+       -print_final_stats=1 -seed="$seed" -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$t.log" 2>&1; then
     grep -E "^(Done|stat::number_of_executed_units)" "$build/$t.log" || true
   else
     tail -n 60 "$build/$t.log"

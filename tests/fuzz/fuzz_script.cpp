@@ -22,6 +22,9 @@ using namespace gorv;
 using fuzz::check;
 using fuzz::put;
 
+// Fits the capacities below: ten numbers, three pocket states, four checkpoints, the model.
+constexpr const char* kSave = "1,0,0,0,0,2,0,0,0,0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n\"wren\"\r\n";
+
 // Space is held down, so a banner's wait for it ends at once; virtual time never runs out.
 std::unique_ptr<Device> headless(Failures& failures) {
   headless::Options options;
@@ -57,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const float kind = float(options & 3);
   static const char* const folders[] = {"m1/", "m1/", "combine/", "image/"};
   put(h.dir / "scripts" / (std::string(folders[options & 3]) + "fuzz.gsx"), bytes);
+  // A game always has its save: without one, "loadgame" ends the program by design (a missing
+  // save is repaired and the user relaunches), which is not what this target looks at.
+  put(h.dir / "savedata.ddf", kSave);
 
   Engine e(h.p);
   fuzz::RecoverableFailures failures(h.p);
