@@ -10,13 +10,19 @@
 #include "audio/audio.h"
 #include "core/metadata.h"
 #include "core/tables.h"
+#include "devconsole/prompt.h"
+#include "display/animation.h"
 #include "display/display.h"
 #include "game/effects.h"
 #include "game/loopstate.h"
 #include "game/movement.h"
+#include "menus/menu.h"
 #include "menus/savedata.h"
 #include "platform/platform.h"
+#include "pockets/pockets.h"
 #include "script/script.h"
+#include "terminal/terminal.h"
+#include "updater/updater.h"
 #include "world/world.h"
 
 namespace gorv {
@@ -92,22 +98,6 @@ struct QuitState {
   int depth = 0;              // shutdowns running (a second close re-enters it)
 };
 
-// Animation requests.
-struct AnimationState {
-  std::string ANIFILE;
-};
-
-// The in-game terminal's request.
-struct TerminalState {
-  std::string RUNTERMINAL;
-};
-
-// The developer prompt's state that LOGQUIT reads.
-struct PromptState {
-  float PROMPTQUIT = 0;       // the prompt's `system` command ends the run
-  std::string VALUE;          // the prompt's argument ("now", "hang", ...)
-};
-
 struct Engine {
   explicit Engine(Platform& platform) : p(platform) {}
   Engine(const Engine&) = delete;
@@ -135,6 +125,9 @@ struct Engine {
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
   EffectState effects;  // the map effect's rain drops and lightning clock
+  PocketState pockets;  // the item and currency requests, the pocket screen
+  MenuState menu;       // the menu screen and the settings
+  UpdaterState updater; // the update check
 
   // Further per-subsystem state is added here as subsystems land.
 };

@@ -1,8 +1,9 @@
-// Placeholder until the developer prompt is built: it closes at once.
+// Placeholders until the developer prompt is built: it closes at once and no overlay is drawn.
 #include "devconsole/prompt.h"
 
 namespace gorv {
 
 void RUNPROMPT(Engine&) {}
+void DRAWHUD(Engine&) {}
 
 }  // namespace gorv

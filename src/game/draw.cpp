@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
+#include "devconsole/prompt.h"
 #include "display/display.h"
 #include "display/speedrun.h"
 #include "game/effects.h"
@@ -20,9 +21,6 @@ namespace {
 using loc::step;
 
 constexpr const char* kCollisionOnly = "[COLLISIONONLY]";
-
-// A placeholder in its place until its routine is built: the debug overlay's rows (DRAWHUD).
-void DRAWHUD(Engine&) {}
 
 // A time is odd when its whole part leaves a remainder by 2: every two-frame animation changes
 // its frame once a second of CTIME.

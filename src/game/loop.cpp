@@ -15,15 +15,13 @@
 #include "game/patrol.h"
 #include "platform/files/textfile.h"
 #include "script/dispatch.h"
+#include "terminal/terminal.h"
 
 namespace gorv {
 
 namespace {
 
 using loc::step;
-
-// Placeholder in its place until its routine is built: a terminal a script asked for opens.
-void OPENTERMINAL(Engine&) {}
 
 // The next key of the buffer, upper-cased; the second character of a cursor or function key
 // (its scan code) is upper-cased alike.

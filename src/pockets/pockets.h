@@ -1,12 +1,28 @@
-// The pocket item catalogue.
+// The pockets: the item catalogue and item state, the currency, the pocket screen and its
+// actions.
 #pragma once
+#include <string>
 
 namespace gorv {
 
 struct Engine;
 
+// Requests set by the callers just before a call, and the pocket screen's state.
+struct PocketState {
+  std::string GIVEITEM;       // the key of the item to give
+  std::string TAKEITEM;       // the key of the item to take or mark gone
+  float SILENTGIVE = 0;       // 1: no animation for the next give (item or currency)
+  float SILENTTAKE = 0;       // 1: no animation for the next take (item or currency)
+  float CURRENCYCHANGE = 0;   // the amount to add or remove
+};
+
 void LOADPOCKETITEMS(Engine& e);
 void UNLOADPOCKETITEMS(Engine& e);
+void GIVEPOCKETITEM(Engine& e);
+void TAKEPOCKETITEM(Engine& e);
+void MARKPOCKETITEMGONE(Engine& e);
+void ADDCURRENCY(Engine& e);
+void REMOVECURRENCY(Engine& e);
 // The pocket screen, opened by "I" during play; returns when it is closed.
 void OPENPOCKETS(Engine& e);
 

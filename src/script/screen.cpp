@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "display/display.h"
 #include "display/fades.h"
+#include "display/fullscreen.h"
 #include "game/draw.h"
 #include "game/loop.h"
 #include "platform/files/textfile.h"
@@ -21,10 +22,6 @@ namespace gorv {
 namespace {
 
 using loc::step;
-
-// Placeholder in its place until the fullscreen images are built: fade the image SHOWIMAGE in,
-// wait for space, fade back.
-void SHOWFULLSCREENIMAGE(Engine&) {}
 
 // Runs `first` when the line holds the keyword of `firstHit`, then `second` for `secondHit`
 // (both may run); the line is understood when either ran.

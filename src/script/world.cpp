@@ -12,6 +12,7 @@
 #include "platform/files/textfile.h"
 #include "script/commands.h"
 #include "script/scan.h"
+#include "display/animation.h"
 #include "script/slots.h"
 #include "world/common.h"
 #include "world/map.h"
@@ -20,10 +21,6 @@
 namespace gorv {
 
 namespace {
-
-// Placeholder in its place until the animation player is built: it plays ANIFILE once on the
-// sprite ANISPRITE and returns.
-void PLAYANIMATION(Engine&) {}
 
 // The line from position `from` (from 1) to its end; empty beyond the end.
 std::string fromPosition(const std::string& line, long from) {

@@ -5,6 +5,9 @@ namespace gorv {
 
 struct Engine;
 
+// The updater's state.
+struct UpdaterState {};
+
 void CLEANUPDATERFILES(Engine& e);
 void UPDATECHECK(Engine& e);
 
