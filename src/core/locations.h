@@ -110,7 +110,15 @@ enum Routine : int {
   SCRIPTWARP = 120,
   SCRIPTMOVE = 121,             // move, sprint
   TRIMCOORDVALUE = 122,         // the number a warp or walk line carries
-  // Later routines take the next numbers as their subsystems land.
+  // Pocket item catalogue and item state, currency: 160 to 169. Script commands for dialogue,
+  // items, currency and sound: 170 to 179.
+  // Pocket screen and pocket actions: 180 to 199.
+  // Menu screen and settings switches: 200 to 219.
+  // Frame animations, fullscreen images and the speedrun clock: 220 to 229.
+  // Terminal files, images and screen: 230 to 249.
+  // Developer prompt, simple commands, system and display: 250 to 264.
+  // Prompt change and whatis, debug overlays: 265 to 279.
+  // Update check, repair and clean-up: 280 to 289.
 };
 
 constexpr int step(Routine r, int n) { return int(r) * 100 + n; }

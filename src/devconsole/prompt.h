@@ -16,6 +16,10 @@ struct PromptState {
 // line closes it.
 void RUNPROMPT(Engine& e);
 
+// The prompt's `change` and `whatis` commands: act on ACTION and VALUE, set PROMPTRESULT.
+void PROMPTCHANGE(Engine& e);
+void PROMPTWHATIS(Engine& e);
+
 // Prints the rows of the current debug overlay mode at the top left of the frame.
 void DRAWHUD(Engine& e);
 
