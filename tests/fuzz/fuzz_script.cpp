@@ -12,7 +12,6 @@
 #include "core/engine.h"
 #include "core/tables.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless.h"
 #include "script/dispatch.h"
 #include "script/script.h"
 
@@ -25,20 +24,11 @@ using fuzz::put;
 // Fits the capacities below: ten numbers, three pocket states, four checkpoints, the model.
 constexpr const char* kSave = "1,0,0,0,0,2,0,0,0,0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n\"wren\"\r\n";
 
-// Space is held down, so a banner's wait for it ends at once; virtual time never runs out.
-std::unique_ptr<Device> headless(Failures& failures) {
-  headless::Options options;
-  options.idleKey = " ";
-  options.maxSeconds = 1e12;
-  return makeHeadlessDevice(failures, options);
-}
-
-// One platform and one working folder for the whole run; each input gets a fresh Engine.
-struct Harness {
-  Harness() : p(headless(scratch)) { put(dir / "pockets/pocketfiles.ddf", "currency\r\nlantern\r\nrope\r\n"); }
-  Failures scratch;  // the device's own reports before the platform's hook exists
-  Platform p;
-  fuzz::WorkFolder dir{"script", {"scripts/m1", "scripts/combine", "scripts/image", "pockets", "data"}};
+// Space is held down, so a banner's wait for it ends at once.
+struct Harness : fuzz::Harness {
+  Harness() : fuzz::Harness("script", {"scripts/m1", "scripts/combine", "scripts/image", "pockets", "data"}, " ") {
+    put(dir / "pockets/pocketfiles.ddf", "currency\r\nlantern\r\nrope\r\n");
+  }
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace gorv::fuzz {
@@ -25,10 +26,15 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// For a Platform that chooses the headless backend by itself, as the real binary would.
-inline std::unique_ptr<Device> headlessByEnvironment() {
-  setenv("GORV_PLATFORM", "headless", 1);
-  return nullptr;
+// The fuzzers' headless device: the environment's settings, with the sound played but not
+// rendered (rendering the waits' virtual time was most of a run) and `idleKey` given whenever
+// the key buffer is empty (" " holds space down, so that every wait for it ends at once).
+inline std::unique_ptr<Device> fuzzDevice(Failures& failures, const std::string& idleKey) {
+  headless::Options options = headless::Options::fromEnvironment();
+  options.maxSeconds = 1e12;  // virtual time never runs out
+  options.renderSound = false;
+  options.idleKey = idleKey;
+  return makeHeadlessDevice(failures, options);
 }
 
 // The run's working folder with its sub-folders, the current folder while it lives. Every
@@ -61,8 +67,12 @@ class WorkFolder {
 // One headless platform and one working folder for the whole run; each input gets a fresh
 // Engine on them.
 struct Harness {
-  Harness(const std::string& target, std::initializer_list<const char*> folders)
-      : p(headlessByEnvironment()), dir(target, folders) {}
+  Harness(const std::string& target, std::initializer_list<const char*> folders, const std::string& idleKey = "")
+      : p(fuzzDevice(scratch, idleKey)), dir(target, folders) {
+    // A small screen: fades and frames cover every pixel, and the size changes no path.
+    p.newScreen(64, 36);
+  }
+  Failures scratch;  // the device's own reports before the platform's hook exists
   Platform p;
   WorkFolder dir;
 };

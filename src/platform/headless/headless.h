@@ -48,6 +48,9 @@ struct Options {
   // The key an empty buffer gives (no variable sets it): fuzzers hold space down with it so
   // that every wait for a key ends at once.
   std::string idleKey;
+  // False: the sound is played but never rendered (no variable sets it). Rendering the virtual
+  // time's sound is most of a fuzzer's time, and what is heard is not what fuzzers look at.
+  bool renderSound = true;
   // File names are made absolute against the folder the process started in, before the
   // platform makes the program folder the working folder. Malformed values are reported on
   // stderr and the default is kept.

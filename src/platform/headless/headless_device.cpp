@@ -442,6 +442,7 @@ class HeadlessDevice final : public Device {
 
   // Renders the sound frames of the virtual time that has passed since the last render.
   void renderSound() {
+    if (!opt_.renderSound) return;
     long long due = std::llround(vt_ * AUDIO_RATE);
     while (rendered_ < due) {
       int n = int(std::min<long long>(due - rendered_, RENDER_CHUNK));
