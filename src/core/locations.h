@@ -112,13 +112,71 @@ enum Routine : int {
   TRIMCOORDVALUE = 122,         // the number a warp or walk line carries
   // Pocket item catalogue and item state, currency: 160 to 169. Script commands for dialogue,
   // items, currency and sound: 170 to 179.
+  LOADPOCKETITEMS = 160,
+  UNLOADPOCKETITEMS = 161,
+  GIVEPOCKETITEM = 162,
+  TAKEPOCKETITEM = 163,
+  MARKPOCKETITEMGONE = 164,
+  ADDCURRENCY = 165,
+  REMOVECURRENCY = 166,
+  SCRIPTSPEAKER = 171,
+  SCRIPTGIVE = 172,             // give, silentgive
+  SCRIPTTAKE = 173,             // take, silenttake
+  SCRIPTMARKGONE = 174,
+  SCRIPTGIVECURRENCY = 175,     // givecurrency, silentgivecurrency
+  SCRIPTTAKECURRENCY = 176,     // takecurrency, silenttakecurrency
+  SCRIPTSFX = 177,
+  SCRIPTMUSIC = 178,
   // Pocket screen and pocket actions: 180 to 199.
+  OPENPOCKETS = 180,
+  NEXTPOCKETITEM = 181,
+  PREVPOCKETITEM = 182,
+  FLASHPOCKETARROW = 183,       // FLASHPOCKETARROWRIGHT and FLASHPOCKETARROWLEFT
+  POCKETACTIONMENU = 184,
+  USEPOCKETITEM = 185,
+  CHOOSECOMBINEITEM = 186,
+  COMBINEPOCKETITEMS = 187,
   // Menu screen and settings switches: 200 to 219.
+  SHOWMENU = 200,
+  MENUCOMMAND = 201,            // the fourteen menu commands
+  DESCRIBECONTROLS = 202,
+  TOGGLECONSOLE = 205,
+  TOGGLESFX = 206,
+  TOGGLEMUSIC = 207,
+  TOGGLESCREENMODE = 208,
+  VOLUMESTEP = 209,             // MUSICVOLUMEUP, MUSICVOLUMEDOWN, SFXVOLUMEUP, SFXVOLUMEDOWN
   // Frame animations, fullscreen images and the speedrun clock: 220 to 229.
+  PLAYANIMATION = 220,
+  SHOWFULLSCREENIMAGE = 221,
+  SHOWSPEEDRUNTIMER = 222,
   // Terminal files, images and screen: 230 to 249.
+  LOADTERMINALITEMS = 230,
+  UNLOADTERMINALITEMS = 231,
+  SHOWTERMINALFILE = 232,
+  OPENTERMINAL = 233,
+  DRAWTERMINALSCREEN = 234,     // drawing the terminal screen
+  TERMINALINPUT = 235,          // the terminal's keys
+  CLOSETERMINAL = 236,          // leaving the terminal
   // Developer prompt, simple commands, system and display: 250 to 264.
+  RUNPROMPT = 250,              // with PROMPTLOOP
+  PROMPTSIMPLECOMMANDS = 251,
+  PROMPTREPORT = 252,
+  PROMPTMARKBACK = 253,         // `markback`'s search of the pocket list
+  PROMPTSCRIPT = 254,           // `script`'s search of the two script folders
+  PROMPTSYSTEM = 255,
+  PROMPTSYSTEMROW = 256,        // the rows of `system`, by their place in its table
+  PROMPTDISPLAY = 257,
+  PROMPTCOLOURS = 258,          // `system` with "colour": the colour table read again
+  PROMPTERASELOG = 259,         // `system` with "consolelog"
   // Prompt change and whatis, debug overlays: 265 to 279.
+  PROMPTCHANGE = 265,
+  PROMPTWHATIS = 266,
+  DRAWHUD = 267,
   // Update check, repair and clean-up: 280 to 289.
+  UPDATECHECK = 280,
+  CLEANUPDATERFILES = 281,
+  UPDATEHANDOVER = 282,         // UPDATECHECK's hand-over (its step 8.6)
+  UPDATERDIGEST = 283,          // UPDATECHECK's check of the downloaded updater program
 };
 
 constexpr int step(Routine r, int n) { return int(r) * 100 + n; }

@@ -4,9 +4,5 @@
 
 namespace gorv {
 
-void RUNPROMPT(Engine&) {}
-void PROMPTCHANGE(Engine&) {}
-void PROMPTWHATIS(Engine&) {}
-void DRAWHUD(Engine&) {}
 
 }  // namespace gorv

@@ -60,6 +60,9 @@ struct DisplayState {
   float DEVLOGO = 0;
   float TEXTBANNERNAME = 0;   // speaker name tag
 
+  // The fullscreen image a script shows (SHOWFULLSCREENIMAGE), while it is shown.
+  float FULLSCREENIMAGE = 0;
+
   // Font handles of the three slots (header, default, small); meaningful only while the
   // slot's name is not empty.
   int32_t HEADERFONT = 0;

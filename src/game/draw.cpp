@@ -76,7 +76,7 @@ void DRAWLAYEROBJECTS(Engine& e, int screen) {
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 1));
     const std::string& name = *w.OBJECTNAME.at(e, i);
-    if (name == e.loop.ANISPRITE || w.OBJECTL.get(e, i) != layer || name == kCollisionOnly) continue;
+    if (name == e.anim.ANISPRITE || w.OBJECTL.get(e, i) != layer || name == kCollisionOnly) continue;
     const int16_t frame = odd(e.clock.CTIME + w.OBJECTOFFSET.get(e, i)) ? w.OBJECTA.get(e, i) : w.OBJECTB.get(e, i);
     drawAt(e, screen, frame, w.OBJECTX.get(e, i) + double(e.save.POSX), w.OBJECTY.get(e, i) + double(e.save.POSY));
   }
@@ -104,7 +104,7 @@ void DRAWLAYERPLAYERS(Engine& e, int screen) {
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 2));
     const std::string& name = *w.PLAYERNAME.at(e, i);
-    if (name == e.loop.ANISPRITE || w.PLAYERLAYER.get(e, i) != layer) continue;
+    if (name == e.anim.ANISPRITE || w.PLAYERLAYER.get(e, i) != layer) continue;
     const CharacterSprites* set = nullptr;
     const int16_t walking = w.PLAYERWALKING.get(e, i), foot = w.PFOOT.get(e, i);
     if (walking == 0) {
@@ -134,7 +134,7 @@ constexpr MainSprites kMainFoot2 = {{&WorldState::MPBL, &WorldState::MPFL, &Worl
 // MPIDLE, then its idle pair; walking, the frame of its foot.
 void DRAWMAINPLAYER(Engine& e, int screen) {
   const WorldState& m = e.scene;
-  if (e.loop.ANISPRITE == "mainplayer") return;
+  if (e.anim.ANISPRITE == "mainplayer") return;
   const MainSprites* set = nullptr;
   if (m.MPWALKING == 0) {
     if (!(std::floor(e.clock.CTIME) >= m.MPIDLE)) set = &kMainStanding;
@@ -212,7 +212,7 @@ void DRAWFRAME(Engine& e) {
   if (e.sw.SPEEDRUN > 0) SHOWSPEEDRUNTIMER(e);
 
   at(e, step(loc::DRAWFRAME, 15));
-  if (l.EFFECTANI == 0) e.p.present();
+  if (e.anim.EFFECTANI == 0) e.p.present();
 }
 
 }  // namespace gorv

@@ -139,7 +139,7 @@ void DRAWMAPEFFECT(Engine& e) {
   KeepLocation keep(e);
   // The animation player redraws the world under its image with EFFECTANI 1 and then draws the
   // effect over both itself.
-  if (e.sw.DISABLEFADE == 1 || e.loop.EFFECTANI == 1) return;
+  if (e.sw.DISABLEFADE == 1 || e.anim.EFFECTANI == 1) return;
   const int screen = e.p.screen();
   const float code = e.scene.MAPEFFECT;
   if (code == kDark) {

@@ -34,12 +34,9 @@ struct LoopState {
   // world tables OBJECTL and PLAYERLAYER.
   float OBJECTL = 0;
 
-  // Read by the frame, held here until their owners land (the animation player, the debug
-  // overlay): the sprite an animation plays on ("mainplayer", a character's or an object's
-  // name; "" none), 1 while the animation player draws and presents its own frames, and the
-  // debug overlay mode (HUDMODE, 0 off).
-  std::string ANISPRITE;
-  float EFFECTANI = 0;
+  // The debug overlay mode (HUDMODE: 0 off, 1 to 11 the overlays, 12 no rows), set by the
+  // prompt's `display` and `system` and read by every frame, which calls DRAWHUD when it is not
+  // 0. The animation's sprite and flag are AnimationState's.
   float HUD = 0;
 };
 

@@ -1,9 +1,4 @@
-// Placeholder until the menus are built: the title menu returns at once, as if "playgame"
-// had been chosen.
+// Placeholders of the menus' routines that are not built yet: none remain.
 #include "menus/menu.h"
 
-namespace gorv {
-
-void SHOWMENU(Engine&) {}
-
-}  // namespace gorv
+namespace gorv {}  // namespace gorv

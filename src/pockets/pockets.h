@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "pockets/screen.h"
+
 namespace gorv {
 
 struct Engine;
@@ -14,6 +16,10 @@ struct PocketState {
   float SILENTGIVE = 0;       // 1: no animation for the next give (item or currency)
   float SILENTTAKE = 0;       // 1: no animation for the next take (item or currency)
   float CURRENCYCHANGE = 0;   // the amount to add or remove
+  // The working state of a give, take, mark-gone or currency change, 0 between calls.
+  float lookupPosition = 0;   // the position in the pocket list the last lookup reached
+  double slidePosition = 0;   // the item picture's x during a slide
+  PocketScreenState screen;   // the pocket screen and its actions (pockets/screen.h)
 };
 
 void LOADPOCKETITEMS(Engine& e);

@@ -2,16 +2,13 @@
 // reads the current line (SCRIPTLINE) and the keyword hits, does its work and sets the line
 // status TEMP26: 1 understood, 2 understood and the script ends after this line; a command
 // that leaves it at 0 makes the line log as invalid.
-//
-// Commands still to be built are placeholders in script/pending.cpp that leave the status at
-// 0, so their lines log as "INVALID SCRIPT LINE:" for now.
 #pragma once
 
 namespace gorv {
 
 struct Engine;
 
-// Dialogue, items, currency and sound.
+// Dialogue, items, currency and sound (script/dialogue.cpp, script/items.cpp).
 void scriptSay(Engine& e);
 void scriptSpeaker(Engine& e);
 void scriptGive(Engine& e);           // give, silentgive

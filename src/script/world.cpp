@@ -77,7 +77,7 @@ bool animateNamed(Engine& e, const TextTable& names, I16Table& found, double cou
     if (!at) return false;
     if (*at <= 0) return true;
     const std::string name = names.get(e, slot);
-    e.loop.ANISPRITE = name;
+    e.anim.ANISPRITE = name;
     e.anim.ANIFILE = fromPosition(s.SCRIPTLINE.text, long(*at) + long(name.size()) + 1);
     PLAYANIMATION(e);
     started = true;
@@ -209,7 +209,7 @@ void scriptAnimate(Engine& e) {
   const std::string& line = s.SCRIPTLINE.text;
   if (s.FINDMAINPLAYER != 0) {
     // The first "r" is the last letter of "mainplayer"; the name starts after the blank.
-    e.loop.ANISPRITE = "mainplayer";
+    e.anim.ANISPRITE = "mainplayer";
     e.anim.ANIFILE = fromPosition(line, long(scriptPosition(e, line, "r")) + 2);
     PLAYANIMATION(e);
     s.TEMP26 = 1;

@@ -51,6 +51,7 @@ for ((i = 0; i < 200; i++)); do
 done
 [ -n "$wid" ] || fail "no window"
 
+play_from_title_menu "$log" "$wid"
 wait_log "ENGINE LOOP:" 60
 wait_log "fade in" 10
 sleep 0.5

@@ -316,16 +316,18 @@ TEST(CoreStartup, ParametersAndTheSpecialStartModes) {
     want.insert(want.end(), c.logged.begin(), c.logged.end());
     want.push_back(controls(true).front());
     EXPECT_TRUE(inOrder(b, want));
-    // The loop never ran: only the developer logo's fade-in has ticked the clock, and the
-    // erase's banner while it waited for space.
+    // The loop never ran: only the developer logo's fade-in has ticked the clock, and a banner
+    // while it waited for space: the erase's, or the update's and repair's refusal of this
+    // developer build.
     auto request = std::find_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; });
     ASSERT_NE(request, b.end());
     EXPECT_EQ(std::count_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SYSTEM QUIT REQUESTED!", 0) == 0; }), 1);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(*request, m, std::regex(zoned({"SYSTEM QUIT REQUESTED!", "FRAMES: "}) + R"( (\d+) )")))
         << *request;
-    if (c.erases) EXPECT_GT(std::stoi(m[1]), 52);
-    else EXPECT_EQ(std::stoi(m[1]), 52);
+    EXPECT_GT(std::stoi(m[1]), 52);
+    EXPECT_EQ(std::count_if(b.begin(), b.end(), [](auto& l) { return l.rfind("SAVEDATA ERASED:", 0) == 0; }),
+              c.erases ? 1 : 0);
     EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
     EXPECT_EQ(count(b, event("ENGINE LOOP: ", "active!")), 0u);
   }

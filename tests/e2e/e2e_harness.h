@@ -1,10 +1,19 @@
 // What the end-to-end tests share: a game folder copied into a temporary folder and run by the
 // real binary through the headless backend, and the reading of the console log it writes.
+//
+// The title menu: a game with a title menu file (menus/mainmenu.ddf, the demo's) waits there
+// for a choice before it plays. GameCopy::run() therefore presses space for the menu's first
+// choice (the demo's "playgame") by itself, at titleMenuKeyTime(): see withTitleMenuKey().
+// A test of the menu itself turns that off with GameCopy::pressPlayAtTitle(false). Games
+// without a menu file (the minimal fixture) go past the title menu at once.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +74,27 @@ inline size_t count(const std::vector<std::string>& lines, const std::string& wa
   return size_t(std::count(lines.begin(), lines.end(), want));
 }
 
+// The events of an input script with "T key space" added in time order: one key for the title
+// menu, whose first choice starts the game.
+inline std::string withTitleMenuKey(const std::string& events, double at) {
+  std::ostringstream key;
+  key << at << " key space\n";
+  std::string out;
+  bool added = false;
+  std::istringstream in(events);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    double t = 0;
+    if (!added && (fields >> t) && t > at) {
+      out += key.str();
+      added = true;
+    }
+    out += line + "\n";
+  }
+  if (!added) out += key.str();
+  return out;
+}
+
 // A copy of a game folder in a temporary folder, run by the real binary with its input events
 // from a script file. Files a run writes beside the game (the input, the printed text) stay in
 // the temporary folder too, so no run ever writes into the source tree.
@@ -116,12 +146,34 @@ class GameCopy {
     writeFile(path(rel), out);
   }
 
+  // Whether run() presses space at the title menu (when the game has one); on by default.
+  void pressPlayAtTitle(bool on) { pressPlay_ = on; }
+
+  // When the title menu takes its key: after the developer logo's last key read (its 52-step
+  // fade-in at FADESPEED and its three seconds), halfway through its fade-out, so the key is
+  // waiting when the menu opens and the logo never sees it. 0 without a title menu file.
+  double titleMenuKeyTime() const {
+    if (!std::filesystem::exists(path("menus/mainmenu.ddf"))) return 0;
+    const auto items = splitLines(readFile(path("data/engine.ddf")), "\r\n");
+    double speed = 0;
+    if (items.size() >= 28) speed = std::atof(items[27].c_str());  // FADESPEED, item 28
+    return speed > 0 ? 3 + 78 / speed : 3.5;
+  }
+
   // Runs the binary with `args` on the game, headless, with the input `events` and the further
-  // settings `env` ("NAME=value"), in the temporary folder.
+  // settings `env` ("NAME=value"), in the temporary folder. Unless turned off, a game with a
+  // title menu gets the key that starts it from there (withTitleMenuKey()).
   RunResult run(const std::string& events, const std::vector<std::string>& args = {},
                 const std::vector<std::string>& env = {}) const {
     const std::string input = beside("input.txt");
-    writeFile(input, events);
+    // The erase, update and repair modes end before the title menu.
+    bool reachesMenu = pressPlay_;
+    for (std::string a : args) {
+      std::transform(a.begin(), a.end(), a.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+      if (a == "-ERASESAVE" || a == "-UPDATE" || a == "-FIX") reachesMenu = false;
+    }
+    const double titleKey = reachesMenu ? titleMenuKeyTime() : 0;
+    writeFile(input, titleKey > 0 ? withTitleMenuKey(events, titleKey) : events);
     std::filesystem::remove(printedPath());
     std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -140,6 +192,7 @@ class GameCopy {
 
  private:
   TempDir dir_;
+  bool pressPlay_ = true;
 };
 
 }  // namespace gorv::test::e2e

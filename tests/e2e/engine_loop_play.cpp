@@ -68,14 +68,14 @@ class DemoPlay : public ::testing::Test, protected GameCopy {
 // Closing the window during play (here after a walk to the right) is taken by the next tick and
 // runs the orderly shutdown in full: the exit save with the walked position, then every set
 // freed in its order, each item named as it was loaded: the map's characters, its objects and
-// the map, the main player, the music stopped, the sound effects, the music, the interface
-// images and the fonts; then the quit marker.
+// the map, the main player, the music stopped, the sound effects, the music, the pocket items,
+// the interface images and the fonts; then the quit marker.
 TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
   const std::vector<std::string> b = run("6 hold right 1\n8 close\n");
   for (const auto& l : b) EXPECT_FALSE(startsWith(l, "ERROR:")) << l;
 
   // The loaded items, in load order, by kind.
-  std::vector<std::string> characters, objects, effects, tracks, fonts;
+  std::vector<std::string> characters, objects, effects, tracks, pockets, fonts;
   std::string map, model;
   for (const auto& l : b) {
     const auto rest = [&](size_t n) { return l.substr(n); };
@@ -83,6 +83,7 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
     else if (startsWith(l, "OBJECT LOADED: ")) objects.push_back("OBJECT UNLOADED: " + rest(15));
     else if (startsWith(l, "SOUND EFFECT LOADED: ")) effects.push_back("SOUND EFFECT UNLOADED: " + rest(21));
     else if (startsWith(l, "MUSIC LOADED: ")) tracks.push_back("MUSIC UNLOADED: " + rest(14));
+    else if (startsWith(l, "POCKET ITEM LOADED: ")) pockets.push_back("POCKET ITEM UNLOADED: " + rest(20));
     else if (startsWith(l, "MAP LOADED: ")) map = "MAP UNLOADED: " + rest(12);
     else if (startsWith(l, "MAIN PLAYER LOADED: ")) model = "MAIN PLAYER UNLOADED: " + rest(20);
     else if (std::regex_match(l, std::regex("(HEADER|DEFAULT|SMALL) FONT LOADED: .*")))
@@ -104,6 +105,8 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
   want.push_back("MUSIC STOPPED: marsh");
   want.insert(want.end(), effects.begin(), effects.end());
   want.insert(want.end(), tracks.begin(), tracks.end());
+  want.insert(want.end(), pockets.begin(), pockets.end());
+  want.push_back("TERMINAL ITEMS UNLOADED");
   want.push_back("UI ITEMS UNLOADED");
   want.insert(want.end(), fonts.begin(), fonts.end());
   want.push_back("=== SYSTEM QUIT ===");

@@ -85,9 +85,12 @@ TEST_F(WorldStartup, EveryDemoMapLoadsWithoutAnError) {
     EXPECT_TRUE(inOrder(b, c.lines));
     for (const auto& l : b) EXPECT_EQ(l.find("ERROR: "), std::string::npos) << l;
   }
-  // The gallery has no music of its own: nothing is requested, and nothing starts.
+  // The gallery has no music of its own: nothing is requested, and nothing starts after the map
+  // (the title menu's track before it keeps playing).
   const std::vector<std::string> gallery = logBodies(readFile(home() + "/data/consolelog.txt"));
-  EXPECT_EQ(std::count_if(gallery.begin(), gallery.end(), [](const std::string& l) { return l.rfind("MUSIC PLAYING:", 0) == 0; }), 0);
+  const auto loaded = std::find_if(gallery.begin(), gallery.end(), [](const std::string& l) { return l.rfind("MAP LOADED:", 0) == 0; });
+  ASSERT_NE(loaded, gallery.end());
+  EXPECT_EQ(std::count_if(loaded, gallery.end(), [](const std::string& l) { return l.rfind("MUSIC PLAYING:", 0) == 0; }), 0);
 }
 
 // No map, object or model file: every open and read is a recoverable error, and the game still

@@ -14,6 +14,7 @@
 
 #include "core/engine.h"
 #include "core/locations.h"
+#include "engine_allocations.h"
 #include "engine_loop_harness.h"
 #include "game/draw.h"
 
@@ -70,6 +71,16 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 [[gnu::noinline]] void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 namespace gorv::test {
+
+void startCountingAllocations() {
+  allocations = 0;
+  counting = true;
+}
+long stopCountingAllocations() {
+  counting = false;
+  return allocations;
+}
+
 namespace {
 
 using WS = WorldState;
@@ -322,7 +333,7 @@ TEST_F(DrawTest, AnimatedAndInvisibleEntriesAreNotDrawnButStillSorted) {
   object(3, "lamp", 100, 20);
   object(4, "[COLLISIONONLY]", 140, 20);
   character(1, "lamp", 20, 120);
-  g.loop.ANISPRITE = "lamp";
+  g.anim.ANISPRITE = "lamp";
   DRAWFRAME(g);
   EXPECT_EQ(pixel(25, 25), MAP_B);
   EXPECT_EQ(pixel(65, 25), objectColour(2, false));
@@ -333,7 +344,7 @@ TEST_F(DrawTest, AnimatedAndInvisibleEntriesAreNotDrawnButStillSorted) {
   // A character of that name is hidden too.
   EXPECT_EQ(pixel(25, 125), MAP_B);
 
-  g.loop.ANISPRITE = "mainplayer";
+  g.anim.ANISPRITE = "mainplayer";
   DRAWFRAME(g);
   EXPECT_EQ(player(), MAP_B);
   EXPECT_EQ(pixel(25, 25), objectColour(1, false));
@@ -362,7 +373,7 @@ TEST_F(DrawTest, TheScriptImageLiesOverTheWorldAndTheFrameIsPresentedUnlessAnAni
   EXPECT_EQ(pixel(160, 91), PLAYER);
   EXPECT_EQ(window->presents.size(), 2u);
 
-  g.loop.EFFECTANI = 1;
+  g.anim.EFFECTANI = 1;
   DRAWFRAME(g);
   EXPECT_EQ(window->presents.size(), 2u);
   EXPECT_TRUE(events().empty());
@@ -433,7 +444,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   for (int i = 1; i <= kObjects; ++i) object(i, i == 3 ? "[COLLISIONONLY]" : "crate", 20.0 * i, 30.0 + 12 * i);
   for (int i = 1; i <= kCharacters; ++i) character(i, "Moss", 30.0 * i, 100);
   g.world.PLAYERWALKING.set(g, 2, 1);
-  g.loop.ANISPRITE = "crate-animated";
+  g.anim.ANISPRITE = "crate-animated";
   g.script.SCRIPTRUN = 1;
   g.display.SCRIPTIMAGE = float(solid(8, 8, gfx::rgba(1, 2, 3, 128)));
   g.meta.SCRIPTIMAGERESX = 16;

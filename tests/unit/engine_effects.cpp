@@ -87,7 +87,7 @@ TEST_F(EffectsTest, DisabledFadesAndTheAnimationPlayersRedrawDrawNothing) {
       setUp(code);
       drop(1, 100, 100);
       if (disabled) e().sw.DISABLEFADE = 1;
-      else e().loop.EFFECTANI = 1;
+      else e().anim.EFFECTANI = 1;
       DRAWMAPEFFECT(e());
       EXPECT_EQ(pixel(0, 0), GREY);
       EXPECT_EQ(pixel(100, 100), GREY);
@@ -290,7 +290,7 @@ TEST_F(EffectsTest, TheFrameDrawsTheEffectBetweenTheWorldAndTheScriptImage) {
   EXPECT_EQ(pixel(300, 170), gfx::rgba(0, 0, 0, 255));
 
   g.scene.MAPEFFECT = 1;
-  g.loop.EFFECTANI = 1;
+  g.anim.EFFECTANI = 1;
   DRAWFRAME(g);
   EXPECT_EQ(pixel(300, 170), MAP_B);
 }

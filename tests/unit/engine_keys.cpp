@@ -282,9 +282,11 @@ TEST_F(KeysTest, SpaceRunsTheSelectionsScriptOnlyWhenStandingAndSwitchedOn) {
 
 // "Q": the in-game menu, after which the map's own track is requested and started again.
 TEST_F(KeysTest, QOpensTheMenuAndRestoresTheMapsOwnTrack) {
-  game();
+  game("0 key space\n");  // the menu's first choice: "playgame"
   Engine& g = e();
   writeFile(dir / "maps/m1/map1.ddf", "Test Map\r\nmarsh\r\n0\r\n2000\r\n1000\r\n");
+  writeFile(dir / "mainmenu.ddf", "Play\r\n\r\n\r\n\r\n\r\n\r\nplaygame\r\n\r\n\r\n\r\n\r\n\r\n"
+                                  "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n1\r\n-1\r\nmenu\r\nfanfare\r\n");
   g.sw.DISABLEFADE = 1;  // the fades would draw the world, which this map lacks
   g.audio.PLAYMUSIC = "fanfare";  // a script started another track
   g.loop.A = "Q";
@@ -295,9 +297,14 @@ TEST_F(KeysTest, QOpensTheMenuAndRestoresTheMapsOwnTrack) {
 
   g.meta.BCONTROL = 1;
   HANDLEGAMEKEYS(g);
-  EXPECT_EQ(g.boot.MENU, "mainmenu");
+  EXPECT_EQ(events().front(), zoned({"MENU LOADED:", "mainmenu"}));
+  EXPECT_EQ(g.boot.MENU, "");  // left by "playgame"
   EXPECT_EQ(g.audio.PLAYMUSIC, "marsh");
-  for (const std::string& l : events()) EXPECT_EQ(l.find("ERROR:"), std::string::npos) << l;
+  // The menu's missing backdrop is the only failure.
+  for (const std::string& l : events())
+    if (l.find("ERROR:") != std::string::npos) {
+      EXPECT_NE(l.find("INVALID HANDLE"), std::string::npos) << l;
+    }
 }
 
 TEST_F(KeysTest, ReadmapmusicReadsTheSecondItemAndKeepsTheTrackWhenTheFileFails) {

@@ -304,13 +304,13 @@ TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
                       }));
 }
 
-TEST_F(ScriptTest, LinesOfCommandsNotYetBuiltLogAsInvalidAndTheRunGoesOn) {
-  script("m1/pending", "sfx chime\r\n  give rope  \r\n\r\nifcurrency 0\r\n");
+TEST_F(ScriptTest, LinesNoCommandTakesLogAsInvalidAndTheRunGoesOn) {
+  script("m1/pending", "chime\r\n  ring the bell  \r\n\r\nifcurrency 0\r\n");
   run("pending");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "pending"),
-                          event("INVALID SCRIPT LINE:", "sfx chime", 1),
-                          event("INVALID SCRIPT LINE:", "give rope", 2),   // blanks around go
+                          event("INVALID SCRIPT LINE:", "chime", 1),
+                          event("INVALID SCRIPT LINE:", "ring the bell", 2),   // blanks around go
                           event("BLANK SCRIPT LINE:", "LINE:", 3),
                           event("SCRIPT LINE:", "ifcurrency 0", 4),
                           event("SCRIPT ENDED:", "pending"),
@@ -472,6 +472,35 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
       const std::string name = g.world.PLAYERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
       starts.insert(files::lower(name));
+    }
+    // The pocket screen starts a target's script for an item (the object's or character's name
+    // and the item's key) and a character's refusal ("nope").
+    std::vector<std::string> keys;
+    {
+      files::Reader list(g.p.fail);
+      if (list.open(g.meta.POCKETLOC + "pocketfiles.ddf"))
+        for (std::string key; !list.eof() && list.read(key);) keys.push_back(files::lower(key));
+    }
+    const std::set<std::string> targets = starts;
+    for (const std::string& target : targets) {
+      for (const std::string& key : keys) starts.insert(target + key);
+      starts.insert(target + "nope");
+    }
+    // A terminal's app cells start the current map's script of their name.
+    if (fs::is_directory(dir.path() / "terminals")) {
+      for (const auto& d : fs::directory_iterator(dir.path() / "terminals")) {
+        if (!d.is_directory()) continue;
+        const std::string name = d.path().filename().string();
+        files::Reader cells(g.p.fail);
+        if (!cells.open((d.path() / (name + ".ddf")).string())) continue;
+        for (int k = 0; k < 6; ++k) {
+          float type = 0;
+          std::string cell;
+          cells.read(type);
+          cells.read(cell);
+          if (type == 3) starts.insert(cell);
+        }
+      }
     }
     const fs::path folder = dir.path() / ("scripts/" + g.scene.MAPDIR);
     for (const auto& entry : fs::directory_iterator(folder)) {

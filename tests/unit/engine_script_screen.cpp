@@ -242,6 +242,7 @@ TEST_F(ScreenCommandTest, LoadingDrawsTheIconAndClearRedrawsTheWorldOverIt) {
 
 // `showimage` needs the interface image file; the name is the rest of the line, case kept.
 TEST_F(ScreenCommandTest, ShowImageNeedsItsImageFile) {
+  game("1 key space\n");  // the picture shown waits for space
   writeFile(dir / "ui/Tide Chart.png", "");
   struct Case {
     const char* line;

@@ -207,19 +207,31 @@ TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
       {"animate object nothing glow", false, "", ""},
       {"animate player nobody glow", false, "", ""},
   };
+  // Every animation named exists (one frame), so the player keeps ANIFILE; the sprite it
+  // played on shows in the slots it drew on, and as neither for the main player.
+  g.meta.ALOC = "animations/";
+  for (const char* name : {"wave", "wave twice", "bow", "nod", "glow", "hop", "player ate shrug", "player nobody shrug"})
+    writeFile(dir / ("animations/" + std::string(name) + "/" + name + ".ddf"), "1\r\n0\r\n");
+  const auto playedOn = [&]() -> std::string {
+    if (g.anim.ANIPLAYER > 0) return g.world.PLAYERNAME.get(g, g.anim.ANIPLAYER);
+    if (g.anim.ANIOBJECT > 0) return g.world.OBJECTNAME.get(g, g.anim.ANIOBJECT);
+    return count(event("ANIMATION LOADED:", g.anim.ANIFILE, 1)) == 1 ? "mainplayer" : "";
+  };
   for (const Case& c : cases) {
-    g.loop.ANISPRITE.clear();
     g.anim.ANIFILE.clear();
+    g.anim.ANIPLAYER = g.anim.ANIOBJECT = 0;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
-    EXPECT_EQ(g.loop.ANISPRITE, c.sprite) << c.line;
+    EXPECT_EQ(playedOn(), c.sprite) << c.line;
     EXPECT_EQ(g.anim.ANIFILE, c.file) << c.line;
+    EXPECT_EQ(g.anim.ANISPRITE, "") << c.line;
   }
   // A name that also occurs inside "animate" is named by every animate line, and the cut
   // follows that first occurrence.
   characters({"moss", "edda", "ate"});
   for (const char* line : {"animate player ate shrug", "animate player nobody shrug"}) {
+    g.anim.ANIPLAYER = g.anim.ANIOBJECT = 0;
     EXPECT_TRUE(runs(line)) << line;
-    EXPECT_EQ(g.loop.ANISPRITE, "ate") << line;
+    EXPECT_EQ(playedOn(), "ate") << line;
     EXPECT_EQ(g.anim.ANIFILE, std::string(line).substr(8)) << line;
   }
 }

@@ -1,1 +1,2 @@
 say The bucket rattles on its chain. The water tastes of salt tonight.
+ifcurrency 1

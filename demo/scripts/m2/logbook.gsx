@@ -1,1 +1,2 @@
+showimage keeperslog
 say The keeper's log. The last entry reads: lantern out. Wick burnt through.

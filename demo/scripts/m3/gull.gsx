@@ -1,1 +1,2 @@
+animate player gull gull-flap
 say Kree! Kree-kree!

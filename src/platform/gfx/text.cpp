@@ -414,25 +414,30 @@ void Text::drawAt(int x, int y, const std::string& text) {
 void Text::print(const std::string& text, bool newline) {
   Image* img = impl_->images.get(impl_->target);
   if (!img) return;
+  // The pieces are gathered only for an observer, so that printing (the debug overlay does on
+  // every frame) allocates nothing otherwise.
+  const bool observed = bool(printed);
   std::string line;
   std::vector<std::string> pieces;
   for (char c : text) {
     const int adv = impl_->advance((unsigned char)c);
     if (impl_->cx > 0 && impl_->cx + adv > img->width) {
-      pieces.push_back(std::move(line));
-      line.clear();
-      pieces.emplace_back("\n");
+      if (observed) {
+        pieces.push_back(std::move(line));
+        line.clear();
+        pieces.emplace_back("\n");
+      }
       impl_->newLine(*img);
     }
     impl_->cx += impl_->drawChar(*img, impl_->cx, impl_->cy, (unsigned char)c);
-    line.push_back(c);
+    if (observed) line.push_back(c);
   }
-  pieces.push_back(std::move(line));
+  if (observed) pieces.push_back(std::move(line));
   if (newline) {
     impl_->newLine(*img);
-    pieces.emplace_back("\n");
+    if (observed) pieces.emplace_back("\n");
   }
-  if (printed)
+  if (observed)
     for (const std::string& piece : pieces)
       if (!piece.empty()) printed(piece);
 }

@@ -44,3 +44,17 @@ cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   rm -rf "$work"
 }
+
+# play_from_title_menu LOG WINDOW: a game with a title menu waits there for a choice. Once the
+# console log LOG shows the menu loaded, space in WINDOW chooses its first choice ("playgame"
+# in the demo), so the game plays.
+play_from_title_menu() {
+  local i
+  for ((i = 0; i < 1200; i++)); do
+    grep -qaF "MENU LOADED:" "$1" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -qaF "MENU LOADED:" "$1" 2>/dev/null || fail "no title menu in the console log"
+  xdotool windowfocus --sync "$2"
+  xdotool key space
+}

@@ -1,0 +1,6 @@
+speaker moss
+"say A handline! Just like the one I lost off the jetty. Thank you, girl."
+take handline
+markgone handline
+silentgive currency
+givecurrency 5

@@ -1,0 +1,2 @@
+speaker moss
+"say I've no use for that, girl. Keep it."

@@ -1,0 +1,1 @@
+say The net shed smells of tar and old rope.

@@ -1,0 +1,2 @@
+speaker tamsin
+say That? Keep it. My hands are full of reeds.

@@ -1,0 +1,3 @@
+say I toss a shell down the well for luck.
+silenttakecurrency 1
+sfx drop

@@ -1,0 +1,2 @@
+speaker edda
+"say Not now, Wren. The lantern first."

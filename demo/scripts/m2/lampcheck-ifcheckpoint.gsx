@@ -1,0 +1,1 @@
+say LAMP CHECK: the great lantern burns bright. The fleet can see the harbour.

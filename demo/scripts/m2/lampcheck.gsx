@@ -1,0 +1,2 @@
+ifcheckpoint 2
+say LAMP CHECK: the great lantern is dark. Wick burnt through.

@@ -1,0 +1,343 @@
+// The developer prompt's `change` and `whatis`: set or print one engine value by its name. Each
+// command keeps one table of its names in test order, so that a name and the variable it
+// reaches are written in one place.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "audio/music.h"
+#include "audio/sfx.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "devconsole/prompt.h"
+#include "game/loop.h"
+#include "platform/files/textfile.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// A number as the screen shows it: its number text and one trailing blank.
+std::string shown(float v) { return files::numberText(v) + ' '; }
+std::string shown(int32_t v) { return files::numberText(v) + ' '; }
+std::string shown(double v) { return files::numberText(v) + ' '; }
+
+void say(Engine& e, const std::string& text) { e.p.text.print(text, true); }
+
+template <class Row>
+const Row* findRow(std::span<const Row> rows, const std::string& name) {
+  for (const Row& r : rows)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+// ---- change -------------------------------------------------------------------------------
+
+enum class Input { Number, TextOwnLine, TextSameLine, None };
+
+struct ChangeRow {
+  const char* name;
+  Input input;
+  float* (*number)(Engine&);        // set from the typed number (TEMP5)
+  std::string* (*text)(Engine&);    // set from the typed text (TEMP1)
+  void (*first)(Engine&);           // before the variable is set
+  void (*then)(Engine&);            // after it
+};
+
+#define NUM(member) [](Engine& e) -> float* { return &e.member; }
+#define TXT(member) [](Engine& e) -> std::string* { return &e.member; }
+
+// The map loader sees a change of map by the old number and name.
+void keepOldMap(Engine& e) {
+  e.scene.OLDMAPNAME = e.scene.MAPNAME;
+  e.scene.OLDMAPNO = e.save.MAPNO;
+}
+
+void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL; }
+
+void resolutionNote(Engine& e) {
+  say(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
+}
+
+void resetTimer(Engine& e) {
+  const double clock = e.p.timer();
+  e.p.random.seed(clock);
+  e.clock.ITIME = clockMark(clock);
+  e.clock.CTIME = 0;
+  say(e, "TIMER RESET");
+}
+
+void applyMusicVolume(Engine& e) { SETMUSICVOLUME(e); }
+void applySfxVolume(Engine& e) { SETSFXVOLUME(e); }
+
+const ChangeRow kChange[] = {
+    {"pace", Input::Number, NUM(meta.PACE), nullptr, nullptr, nullptr},
+    {"mapno", Input::Number, NUM(save.MAPNO), nullptr, keepOldMap, nullptr},
+    {"direction", Input::Number, NUM(save.DIRECTION), nullptr, nullptr, nullptr},
+    {"mainplayer", Input::TextOwnLine, nullptr, TXT(save.MPLAYERMODEL), keepOldModel, nullptr},
+    {"posx", Input::Number, NUM(save.POSX), nullptr, nullptr, nullptr},
+    {"posy", Input::Number, NUM(save.POSY), nullptr, nullptr, nullptr},
+    {"resx", Input::Number, NUM(meta.RESX), nullptr, nullptr, resolutionNote},
+    {"resy", Input::Number, NUM(meta.RESY), nullptr, nullptr, resolutionNote},
+    {"defaultfontsize", Input::Number, NUM(meta.DEFAULTFONTSIZE), nullptr, nullptr, nullptr},
+    {"defaultfontname", Input::TextOwnLine, nullptr, TXT(meta.DEFAULTFONTNAME), nullptr, nullptr},
+    {"defaultfontstyle", Input::TextOwnLine, nullptr, TXT(meta.DEFAULTFONTSTYLE), nullptr, nullptr},
+    {"headerfontsize", Input::Number, NUM(meta.HEADERFONTSIZE), nullptr, nullptr, nullptr},
+    {"headerfontname", Input::TextOwnLine, nullptr, TXT(meta.HEADERFONTNAME), nullptr, nullptr},
+    {"headerfontstyle", Input::TextOwnLine, nullptr, TXT(meta.HEADERFONTSTYLE), nullptr, nullptr},
+    {"smallfontsize", Input::Number, NUM(meta.SMALLFONTSIZE), nullptr, nullptr, nullptr},
+    {"smallfontname", Input::TextOwnLine, nullptr, TXT(meta.SMALLFONTNAME), nullptr, nullptr},
+    {"smallfontstyle", Input::TextOwnLine, nullptr, TXT(meta.SMALLFONTSTYLE), nullptr, nullptr},
+    {"noclip", Input::Number, NUM(move.NOCLIP), nullptr, nullptr, nullptr},
+    {"devmode", Input::Number, NUM(meta.DEVMODE), nullptr, nullptr, nullptr},
+    {"playmusic", Input::TextSameLine, nullptr, TXT(audio.PLAYMUSIC), nullptr, nullptr},
+    {"soundmode", Input::Number, NUM(settings.SOUNDMODE), nullptr, nullptr, nullptr},
+    {"ros", Input::TextSameLine, nullptr, TXT(boot.ROS), nullptr, nullptr},
+    {"disablefade", Input::Number, NUM(sw.DISABLEFADE), nullptr, nullptr, nullptr},
+    {"currency", Input::Number, NUM(save.CURRENCY), nullptr, nullptr, nullptr},
+    {"mapeffect", Input::Number, NUM(scene.MAPEFFECT), nullptr, nullptr, nullptr},
+    {"versionno", Input::TextSameLine, nullptr, TXT(meta.VERSIONNO), nullptr, nullptr},
+    {"musicvol", Input::Number, NUM(audio.MUSICVOL), nullptr, nullptr, applyMusicVolume},
+    {"sfxvol", Input::Number, NUM(audio.SFXVOL), nullptr, nullptr, applySfxVolume},
+    {"displayconsole", Input::Number, NUM(meta.DISPLAYCONSOLE), nullptr, nullptr, nullptr},
+    {"timer", Input::None, nullptr, nullptr, nullptr, resetTimer},
+};
+static_assert(std::size(kChange) == 30);
+
+#undef NUM
+#undef TXT
+
+void readValue(Engine& e, Input input) {
+  PromptState& p = e.prompt;
+  switch (input) {
+    case Input::Number: {
+      double v = e.p.inputNumber("INSERT VALUE> ? ");
+      // A number beyond the engine's 32-bit range overflows, as a number item does, and
+      // reads as 0 rather than storing an infinity.
+      if (!(std::fabs(v) <= double(FLT_MAX))) {
+        RAISE(e, 6);
+        v = 0;
+      }
+      p.TEMP5 = float(v);
+      break;
+    }
+    case Input::TextOwnLine:
+      say(e, "INSERT VALUE>");
+      p.TEMP1 = e.p.inputText("? ");
+      break;
+    case Input::TextSameLine:
+      p.TEMP1 = e.p.inputText("INSERT VALUE> ? ");
+      break;
+    case Input::None:
+      break;
+  }
+}
+
+// ---- whatis -------------------------------------------------------------------------------
+
+struct WhatisRow {
+  const char* name;
+  float (*number)(const Engine&);               // printed as number text
+  const std::string* (*text)(const Engine&);    // printed as it is
+  void (*print)(Engine&);                       // rows that print in a form of their own
+};
+
+#define NUM(member) [](const Engine& e) -> float { return e.member; }, nullptr, nullptr
+#define TXT(member) nullptr, [](const Engine& e) -> const std::string* { return &e.member; }, nullptr
+#define OWN(fn) nullptr, nullptr, fn
+
+void printLocation(Engine& e) {
+  say(e, "X: " + shown(e.save.POSX));
+  say(e, "Y: " + shown(e.save.POSY));
+}
+
+void printOldLocation(Engine& e) {
+  say(e, "oX: " + shown(e.scene.OPOSX));
+  say(e, "oY :" + shown(e.scene.OPOSY));
+}
+
+void printFrames(Engine& e) { say(e, shown(double(e.clock.FRAMES))); }
+
+// The code of the error being handled: none is while the prompt reads a line.
+void printErr(Engine& e) {
+  const bool handling = e.err.handling || e.err.reporting;
+  say(e, shown(int32_t(handling ? e.err.code : 0)));
+}
+
+// The last failing step, which the manager keeps after it resumes.
+void printErrorLine(Engine& e) { say(e, shown(int32_t(e.err.location))); }
+
+void printDate(Engine& e) { say(e, e.p.dateText()); }
+void printTime(Engine& e) { say(e, e.p.timeText()); }
+void printTimer(Engine& e) { say(e, shown(float(e.p.timer()))); }
+
+// Entries 1 upward until the counter reaches or passes the live count, never past the
+// table's last entry.
+void printList(Engine& e, const TextTable& table, float count, const char* none) {
+  at(e, step(loc::PROMPTWHATIS, 3));
+  if (!(count > 0)) {
+    say(e, none);
+    return;
+  }
+  for (int i = 1; table.has(i); ++i) {
+    at(e, step(loc::PROMPTWHATIS, 31));
+    say(e, *table.at(e, i));
+    if (double(i) >= double(count)) break;
+  }
+}
+
+void printObjects(Engine& e) {
+  printList(e, e.world.OBJECTNAME, e.scene.MAPOBJECTNO, "NO OBJECTS ATTACHED TO MAP");
+}
+void printPockets(Engine& e) {
+  printList(e, e.world.POCKETNAME, e.script.POCKETNOS, "NO POCKET ITEMS LOADED");
+}
+void printTriggers(Engine& e) {
+  printList(e, e.world.TRIGGERNAME, e.scene.MAPTRIGGERNO, "NO TRIGGERS ATTACHED TO MAP");
+}
+void printPlayers(Engine& e) {
+  printList(e, e.world.PLAYERNAME, e.scene.MAPPLAYERNO, "NO PLAYERS ATTACHED TO MAP");
+}
+
+// The 71 value names, then the four list names, in test order.
+const WhatisRow kWhatis[] = {
+    {"noclip", NUM(move.NOCLIP)},
+    {"resx", NUM(meta.RESX)},
+    {"resy", NUM(meta.RESY)},
+    {"mapno", NUM(save.MAPNO)},
+    {"frames", OWN(printFrames)},
+    {"ros", TXT(boot.ROS)},
+    {"mplayermodel", TXT(save.MPLAYERMODEL)},
+    {"pace", NUM(meta.PACE)},
+    {"ctime", NUM(clock.CTIME)},
+    {"itime", NUM(clock.ITIME)},
+    {"location", OWN(printLocation)},
+    {"oldlocation", OWN(printOldLocation)},
+    {"direction", NUM(save.DIRECTION)},
+    {"posx", NUM(save.POSX)},
+    {"posy", NUM(save.POSY)},
+    {"oposx", NUM(scene.OPOSX)},
+    {"oposy", NUM(scene.OPOSY)},
+    {"mapname", TXT(scene.MAPNAME)},
+    {"mpx", NUM(scene.MPX)},
+    {"mpy", NUM(scene.MPY)},
+    {"mpposx", NUM(scene.MPPOSX)},
+    {"mpposy", NUM(scene.MPPOSY)},
+    {"mapx", NUM(scene.MAPX)},
+    {"mapy", NUM(scene.MAPY)},
+    {"mpwalking", NUM(scene.MPWALKING)},
+    {"mpfoot", NUM(scene.MPFOOT)},
+    {"mpfootloop", NUM(scene.MPFOOTLOOP)},
+    {"footpace", NUM(meta.FOOTPACE)},
+    {"hud", NUM(loop.HUD)},
+    {"clearscreen", NUM(loop.CLEARSCREEN)},
+    {"errdescription", TXT(err.ERRDESCRIPTION)},
+    {"err", OWN(printErr)},
+    {"errorline", OWN(printErrorLine)},
+    {"date", OWN(printDate)},
+    {"time", OWN(printTime)},
+    {"fps", NUM(loop.FPS)},
+    {"oldmapno", NUM(scene.OLDMAPNO)},
+    {"oldmapname", TXT(scene.OLDMAPNAME)},
+    {"oldmplayermodel", TXT(scene.OLDMPLAYERMODEL)},
+    {"headerfontname", TXT(meta.HEADERFONTNAME)},
+    {"headerfontstyle", TXT(meta.HEADERFONTSTYLE)},
+    {"headerfontsize", NUM(meta.HEADERFONTSIZE)},
+    {"defaultfontname", TXT(meta.DEFAULTFONTNAME)},
+    {"defaultfontstyle", TXT(meta.DEFAULTFONTSTYLE)},
+    {"defaultfontsize", NUM(meta.DEFAULTFONTSIZE)},
+    {"smallfontname", TXT(meta.SMALLFONTNAME)},
+    {"smallfontstyle", TXT(meta.SMALLFONTSTYLE)},
+    {"smallfontsize", NUM(meta.SMALLFONTSIZE)},
+    {"devmode", NUM(meta.DEVMODE)},
+    {"mapobjectno", NUM(scene.MAPOBJECTNO)},
+    {"maptriggerno", NUM(scene.MAPTRIGGERNO)},
+    {"mapplayerno", NUM(scene.MAPPLAYERNO)},
+    {"playmusic", TXT(audio.PLAYMUSIC)},
+    {"currentmusic", TXT(audio.CURRENTMUSIC)},
+    {"oldmusic", TXT(audio.OLDMUSIC)},
+    {"soundmode", NUM(settings.SOUNDMODE)},
+    {"mpidle", NUM(scene.MPIDLE)},
+    {"playeridle", NUM(meta.PLAYERIDLE)},
+    {"pocketnos", NUM(script.POCKETNOS)},
+    {"disablefade", NUM(sw.DISABLEFADE)},
+    {"currency", NUM(save.CURRENCY)},
+    {"mapeffect", NUM(scene.MAPEFFECT)},
+    {"pocketcarry", NUM(save.POCKETCARRY)},
+    {"versionno", TXT(meta.VERSIONNO)},
+    {"timer", OWN(printTimer)},
+    {"scriptline", TXT(script.SCRIPTLINE.text)},
+    {"musicvol", NUM(audio.MUSICVOL)},
+    {"sfxvol", NUM(audio.SFXVOL)},
+    {"engineversionno", TXT(meta.ENGINEVERSIONNO)},
+    {"exitsave", NUM(meta.EXITSAVE)},
+    {"collisionstep", NUM(meta.COLLISIONSTEP)},
+    // The lists.
+    {"objectname", OWN(printObjects)},
+    {"pocketname", OWN(printPockets)},
+    {"triggername", OWN(printTriggers)},
+    {"playername", OWN(printPlayers)},
+};
+static_assert(std::size(kWhatis) == 71 + 4);
+
+#undef NUM
+#undef TXT
+#undef OWN
+
+}  // namespace
+
+void PROMPTCHANGE(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+  if (p.ACTION != "change") return;
+
+  at(e, step(loc::PROMPTCHANGE, 1));
+  if (const ChangeRow* row = findRow<ChangeRow>(kChange, p.VALUE)) {
+    at(e, step(loc::PROMPTCHANGE, 21));
+    readValue(e, row->input);
+    at(e, step(loc::PROMPTCHANGE, 22));
+    if (row->first) row->first(e);
+    if (row->number) *row->number(e) = p.TEMP5;
+    if (row->text) *row->text(e) = p.TEMP1;
+    at(e, step(loc::PROMPTCHANGE, 23));
+    if (row->then) row->then(e);
+    p.TEMP = 1;
+  }
+
+  // The last number and text typed at this prompt tell what was set: a number when there is
+  // one, else the text.
+  at(e, step(loc::PROMPTCHANGE, 3));
+  if (p.TEMP == 1) {
+    if (p.TEMP5 != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.TEMP5);
+    else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.TEMP1);
+  }
+
+  at(e, step(loc::PROMPTCHANGE, 4));
+  if (p.TEMP == 0) p.TEMP = 2;
+}
+
+void PROMPTWHATIS(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+  if (p.ACTION != "whatis") return;
+
+  at(e, step(loc::PROMPTWHATIS, 1));
+  if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
+    at(e, step(loc::PROMPTWHATIS, 2));
+    p.TEMP = 1;
+    if (row->number) say(e, shown(row->number(e)));
+    else if (row->text) say(e, *row->text(e));
+    else row->print(e);
+  }
+
+  at(e, step(loc::PROMPTWHATIS, 4));
+  if (p.TEMP == 0) p.TEMP = 2;
+}
+
+}  // namespace gorv

@@ -1,0 +1,353 @@
+// The developer prompt: a modal command line over the last frame shown. While it waits for a
+// line nothing else of the engine runs (no frame, no tick); only what a command calls draws and
+// ticks as it always does.
+#include "devconsole/prompt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "audio/sfx.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "display/banner.h"
+#include "display/display.h"
+#include "menus/savedata.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+#include "script/script.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
+
+// The number a typed argument begins with (0 when it begins with none), as a 32-bit float; a
+// value beyond the float range is the overflow error and counts as 0.
+float leadingNumber(Engine& e, const std::string& text) {
+  const double v = files::toNumber(text);
+  if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
+    RAISE(e, 6);
+    return 0;
+  }
+  return float(v);
+}
+
+// The state a closing prompt leaves: no line, no command, no typed values.
+void clearPromptState(Engine& e) {
+  PromptState& p = e.prompt;
+  p.TEMP = 0;
+  p.TEMP5 = 0;
+  p.TEMP1.clear();
+  p.PROMPT.clear();
+  p.ACTION.clear();
+  p.VALUE.clear();
+}
+
+// `markback`: finds the item in the pocket list and makes it "not carried" again, so that an
+// item marked gone for good can be given once more. The carried count stays as it is.
+void markBack(Engine& e) {
+  PromptState& p = e.prompt;
+  std::string& found = e.script.POCKETFILE;
+
+  at(e, step(loc::PROMPTMARKBACK, 1));
+  files::Reader list(e.p.fail);
+  list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+
+  at(e, step(loc::PROMPTMARKBACK, 2));
+  for (;;) {
+    p.LISTPOS += 1;
+    const bool read = list.read(found);
+    if (!list.isOpen()) {
+      // The end-of-file test of a list that never opened fails as well, and ends the search.
+      e.p.fail.raise(52);
+      break;
+    }
+    if (!read || found == p.VALUE || list.eof()) break;
+  }
+  // A list that could not be opened names no item, even when the argument is empty.
+  const bool known = list.isOpen() && found == p.VALUE && found != "currency";
+
+  at(e, step(loc::PROMPTMARKBACK, 3));
+  list.close();
+
+  if (!known) {
+    at(e, step(loc::PROMPTMARKBACK, 4));
+    logEvent(e, "INVALID ITEM:", p.VALUE, 0);
+  } else {
+    at(e, step(loc::PROMPTMARKBACK, 5));
+    e.world.POCKETITEM.set(e, p.LISTPOS, 0);
+    logEvent(e, "ITEM RECOVERED:", p.VALUE, p.LISTPOS);
+  }
+
+  at(e, step(loc::PROMPTMARKBACK, 6));
+  p.LISTPOS = 0;
+}
+
+// `script` with a name: the current map's script folder first, then "combine/". The "image/"
+// folder is not searched.
+void runNamedScript(Engine& e) {
+  PromptState& p = e.prompt;
+  ScriptState& s = e.script;
+  at(e, step(loc::PROMPTSCRIPT, 1));
+  if (files::fileExists(scriptPath(e, 1, p.VALUE))) {
+    s.SCRIPTNAME = p.VALUE;
+    s.MAPSCRIPT = 1;
+    RUNSCRIPT(e);
+    return;
+  }
+  at(e, step(loc::PROMPTSCRIPT, 2));
+  if (files::fileExists(scriptPath(e, 2, p.VALUE))) {
+    s.SCRIPTNAME = p.VALUE;
+    s.MAPSCRIPT = 2;
+    RUNSCRIPT(e);
+    return;
+  }
+  at(e, step(loc::PROMPTSCRIPT, 3));
+  promptPrint(e, "SCRIPT NOT FOUND");
+  // No longer "script": the prompt stays open.
+  p.ACTION = "devedidudiz";
+}
+
+// The raised code: the number the argument begins with, to the nearest whole number (halves to
+// even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
+int errorCode(Engine& e, const std::string& value) {
+  const double r = std::nearbyint(double(leadingNumber(e, value)));
+  if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
+    RAISE(e, 6);
+    return 0;
+  }
+  return int(r);
+}
+
+}  // namespace
+
+void PROMPTSIMPLECOMMANDS(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+  const std::string& a = p.ACTION;
+  const std::string& v = p.VALUE;
+
+  if (a == "save") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 1));
+    if (v == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
+    if (v == "game") {
+      SAVEGAME(e);
+      promptPrint(e, "GAME SAVED!");
+      p.TEMP = 1;
+    }
+    if (v == "load") {
+      LOADSAVEDATA(e);
+      promptPrint(e, "GAME LOADED!");
+      p.TEMP = 1;
+    }
+    if (v == "default") {
+      WRITEDEFAULTSAVE(e);
+      promptPrint(e, "SAVE DEFAULT SET!");
+      p.TEMP = 1;
+    }
+  }
+
+  if (a == "say") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 2));
+    e.display.banner.TEXTSPEECH = v;
+    SHOWTEXTBANNER(e);
+    setPromptColours(e);
+    p.TEMP = 1;
+  }
+
+  if (a == "markgone") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 3));
+    promptPrint(e, "WARNING: this will remove the " + v + " from the gameplay FOREVER!");
+    promptPrint(e, "are you sure you want to proceed? (Y/N)");
+    p.CONFIRM = e.p.inputText("? ");
+    if (files::upper(p.CONFIRM) == "Y") {
+      e.pockets.TAKEITEM = v;
+      MARKPOCKETITEMGONE(e);
+      promptPrint(e, v + " marked as gone forever");
+    }
+    p.TEMP = 1;
+  }
+
+  if (a == "markback") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 4));
+    markBack(e);
+    p.TEMP = 1;
+  }
+
+  if (a == "givecurrency") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 5));
+    e.pockets.CURRENCYCHANGE = leadingNumber(e, v);
+    ADDCURRENCY(e);
+    setPromptColours(e);
+    p.TEMP = 1;
+  }
+
+  if (a == "takecurrency") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 6));
+    e.pockets.CURRENCYCHANGE = leadingNumber(e, v);
+    REMOVECURRENCY(e);
+    setPromptColours(e);
+    p.TEMP = 1;
+  }
+
+  if (a == "giveitem") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 7));
+    e.pockets.GIVEITEM = v;
+    GIVEPOCKETITEM(e);
+    p.TEMP = e.script.POCKETFILE == e.pockets.GIVEITEM ? 1 : 0;
+  }
+
+  if (a == "takeitem") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 8));
+    e.pockets.TAKEITEM = v;
+    TAKEPOCKETITEM(e);
+    p.TEMP = e.script.POCKETFILE == e.pockets.TAKEITEM ? 1 : 0;
+  }
+
+  if (a == "sfx") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 9));
+    e.audio.PLAYSFX = v;
+    PLAYSOUNDEFFECT(e);
+    p.TEMP = 1;
+  }
+
+  if (a == "script") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 10));
+    if (v == "stop") {
+      // The running script ends after its current line.
+      e.script.TEMP26 = 2;
+      promptPrint(e, "SCRIPT STOPPED!");
+    } else {
+      runNamedScript(e);
+    }
+    p.TEMP = 1;
+  }
+
+  if (a == "error") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
+    const int code = errorCode(e, v);
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
+    RAISE(e, code);  // a fatal code does not return
+    p.TEMP = 1;
+  }
+
+  if (a == "shell") {
+    at(e, step(loc::PROMPTSIMPLECOMMANDS, 12));
+    // Running the typed line is this command's whole purpose, so it goes to the system shell;
+    // an empty line runs nothing.
+    if (!v.empty()) e.p.runShellLine(v);
+    p.TEMP = 1;
+  }
+}
+
+void PROMPTREPORT(Engine& e) {
+  KeepLocation keep(e);
+  const PromptState& p = e.prompt;
+  const char* title = "INVALID PROMPT COMMAND: ";
+  std::string screen = "INVALID COMMAND - " + p.PROMPT;
+  if (p.TEMP == 1) {
+    title = "PROMPT COMMAND: ";
+    screen = "OK!";
+  } else if (p.TEMP == 2) {
+    title = "INVALID PROMPT ARGUMENT: ";
+    screen = "INVALID ARGUMENT - " + p.VALUE;
+  }
+
+  files::Line line;
+  line.text(e.p.dateText()).zone().text(e.p.timeText()).zone().text(title).zone().text(p.PROMPT);
+
+  if (e.meta.CONSOLELOGGING == 1) {
+    at(e, step(loc::PROMPTREPORT, 1));
+    files::Writer w(e.p.fail);
+    if (w.append(e.boot.CONSOLELOG)) {
+      w.write(line);
+      w.close();
+    }
+  }
+
+  at(e, step(loc::PROMPTREPORT, 2));
+  promptPrint(e, screen);
+
+  if (e.meta.DISPLAYCONSOLE == 1) {
+    at(e, step(loc::PROMPTREPORT, 3));
+    e.p.consoleWrite(line.str());
+  }
+}
+
+void setPromptColours(Engine& e) {
+  const Metadata& m = e.meta;
+  e.p.text.setColours(
+      gfx::rgba(channel(m.LETPROMPTCOLOURR), channel(m.LETPROMPTCOLOURG), channel(m.LETPROMPTCOLOURB),
+                channel(m.LETPROMPTCOLOURA)),
+      gfx::rgba(channel(m.BGPROMPTCOLOURR), channel(m.BGPROMPTCOLOURG), channel(m.BGPROMPTCOLOURB),
+                channel(m.BGPROMPTCOLOURA)));
+}
+
+void promptPrint(Engine& e, const std::string& text) { e.p.text.print(text, true); }
+
+void RUNPROMPT(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+
+  // Nothing is logged and the screen is neither cleared nor positioned: the prompt writes at
+  // the text cursor, over the frame on screen.
+  at(e, step(loc::RUNPROMPT, 1));
+  setPromptColours(e);
+
+  for (;;) {
+    at(e, step(loc::RUNPROMPT, 2));
+    p.TEMP = 0;
+
+    at(e, step(loc::RUNPROMPT, 3));
+    e.p.text.print(">", false);
+    p.PROMPT = e.p.inputText("? ");
+
+    if (p.PROMPT.empty()) {
+      at(e, step(loc::RUNPROMPT, 4));
+      e.p.text.setColours(0, 0);
+      e.p.text.clear();
+      clearPromptState(e);
+      return;
+    }
+
+    // The command word is the text before the first blank (empty without one, or when the line
+    // begins with one); the argument the rest, its leading blanks dropped.
+    at(e, step(loc::RUNPROMPT, 5));
+    const size_t blank = p.PROMPT.find(' ');
+    p.ACTION = blank == std::string::npos ? std::string() : p.PROMPT.substr(0, blank);
+    p.VALUE = files::ltrim(std::string_view(p.PROMPT).substr(p.ACTION.size()));
+    p.ACTION = files::lower(p.ACTION);
+    p.VALUE = files::lower(p.VALUE);
+
+    // Each test stands on its own: a command may change ACTION for the ones after it.
+    at(e, step(loc::RUNPROMPT, 6));
+    PROMPTSIMPLECOMMANDS(e);
+    at(e, step(loc::RUNPROMPT, 6));
+    if (p.ACTION == "change") PROMPTCHANGE(e);
+    at(e, step(loc::RUNPROMPT, 6));
+    if (p.ACTION == "whatis") PROMPTWHATIS(e);
+    at(e, step(loc::RUNPROMPT, 6));
+    if (p.ACTION == "system") PROMPTSYSTEM(e);
+    at(e, step(loc::RUNPROMPT, 6));
+    if (p.ACTION == "display") PROMPTDISPLAY(e);
+
+    at(e, step(loc::RUNPROMPT, 7));
+    PROMPTREPORT(e);
+
+    if (p.ACTION == "script") {
+      // The script has run (or was stopped): back to the world, screen and colours as they are.
+      at(e, step(loc::RUNPROMPT, 8));
+      clearPromptState(e);
+      return;
+    }
+  }
+}
+
+}  // namespace gorv

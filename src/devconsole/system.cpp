@@ -1,0 +1,281 @@
+// The prompt's two commands that act on the engine as a whole: `system` (the three ends, the
+// reloads of the loaded sets, the update check, the speedrun clock, the colour table, the
+// console log) and `display` (the debug overlay, the fades, the console window).
+#include <array>
+#include <string>
+
+#include "audio/music.h"
+#include "audio/sfx.h"
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "core/metadata.h"
+#include "core/shutdown.h"
+#include "devconsole/prompt.h"
+#include "display/fades.h"
+#include "display/fonts.h"
+#include "display/screen.h"
+#include "menus/settings.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+#include "terminal/terminal.h"
+#include "updater/updater.h"
+#include "world/map.h"
+#include "world/players.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// A row that does not end the program: its message in the prompt colours, on one line.
+void answer(Engine& e, const char* message) {
+  setPromptColours(e);
+  promptPrint(e, message);
+}
+
+// The colour table read again, as at start-up: the reading stops at the first item that cannot
+// be read, which is left 0, and the later colours keep their values.
+void reloadColours(Engine& e) {
+  KeepLocation keep(e);
+  at(e, step(loc::PROMPTCOLOURS, 1));
+  files::Reader file(e.p.fail);
+  file.open("data\\colours.ddf");
+  at(e, step(loc::PROMPTCOLOURS, 2));
+  readMetadataItems(file, e.meta, colourFields());
+  at(e, step(loc::PROMPTCOLOURS, 3));
+  file.close();
+  at(e, step(loc::PROMPTCOLOURS, 4));
+  answer(e, "COLOURS RELOADED!");
+  e.prompt.TEMP = 1;
+}
+
+// The console log emptied down to its header line, whether logging is on or not. The file is
+// one of its own, so a running script's file is not touched.
+void eraseConsoleLog(Engine& e) {
+  KeepLocation keep(e);
+  at(e, step(loc::PROMPTERASELOG, 1));
+  files::Writer log(e.p.fail);
+  const bool open = log.create(e.boot.CONSOLELOG);
+  at(e, step(loc::PROMPTERASELOG, 2));
+  if (open) {
+    files::Line header;
+    header.text(e.p.dateText()).zone().text(e.p.timeText()).zone().text("Gorv CONSOLE LOG");
+    log.write(header);
+  }
+  at(e, step(loc::PROMPTERASELOG, 3));
+  log.close();
+  at(e, step(loc::PROMPTERASELOG, 4));
+  answer(e, "CONSOLELOG.TXT ERASED");
+  e.prompt.TEMP = 1;
+}
+
+// One row of `system`: its argument and its steps.
+struct SystemRow {
+  const char* argument;
+  void (*run)(Engine& e);
+};
+
+const std::array<SystemRow, 17> kSystemRows = {{
+    {"now",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       setPromptColours(e);
+       promptPrint(e, "SYSTEM NOW!");
+       LOGQUIT(e);
+       // No shutdown, no save, no wait.
+       e.p.endNow(0);
+     }},
+    {"hang",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       setPromptColours(e);
+       promptPrint(e, "SYSTEM HUNG!");
+       LOGQUIT(e);
+       // No shutdown, no save: the end after a key, as the fatal report's.
+       e.p.endAfterKey(0);
+     }},
+    {"map",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADMAP(e);
+       LOADMAP(e);
+       answer(e, "MAP DATA RELOADED!");
+     }},
+    {"mainplayer",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADMAINPLAYER(e);
+       LOADMAINPLAYER(e);
+       answer(e, "MAINPLAYER DATA RELOADED!");
+     }},
+    {"screen",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       SETSCREENMODE(e);
+       LOADFONTS(e);
+       e.loop.CLEARSCREEN = 1;
+       answer(e, "SCREEN DATA RELOADED!");
+     }},
+    {"font",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADFONTS(e);
+       LOADFONTS(e);
+       answer(e, "FONT DATA RELOADED!");
+     }},
+    {"quit",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       setPromptColours(e);
+       promptPrint(e, "SYSTEM QUIT!");
+       // The orderly way out: it saves when the exit save is on and writes its own marker.
+       SHUTDOWN(e);
+     }},
+    {"ui",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADUIIMAGES(e);
+       LOADUIIMAGES(e);
+       answer(e, "UI DATA RELOADED!");
+     }},
+    {"pockets",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADPOCKETITEMS(e);
+       LOADPOCKETITEMS(e);
+       answer(e, "POCKET DATA RELOADED!");
+     }},
+    {"music",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADMUSIC(e);
+       LOADMUSIC(e);
+       answer(e, "MUSIC DATA RELOADED!");
+     }},
+    {"sfx",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADSOUNDEFFECTS(e);
+       LOADSOUNDEFFECTS(e);
+       answer(e, "SOUND EFFECT DATA RELOADED!");
+     }},
+    {"terminal",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UNLOADTERMINALITEMS(e);
+       LOADTERMINALITEMS(e);
+       answer(e, "TERMINAL DATA RELOADED!");
+     }},
+    {"update",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       UPDATECHECK(e);
+       answer(e, "UPDATE CHECK COMPLETE!");
+     }},
+    {"speedrun",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       e.loop.HUD = 12;  // no overlay rows under the clock
+       e.sw.SPEEDRUN = 1;
+       answer(e, "SPEEDRUN ENABLED!");
+     }},
+    {"fix",
+     [](Engine& e) {
+       e.prompt.TEMP = 1;
+       e.sw.FIXGORV = 1;
+       UPDATECHECK(e);
+       e.sw.FIXGORV = 0;
+       answer(e, "FIXING COMPLETE!");
+     }},
+    {"colour", [](Engine& e) { reloadColours(e); }},
+    {"consolelog", [](Engine& e) { eraseConsoleLog(e); }},
+}};
+
+// The arguments of `display` that choose an overlay mode, with the mode.
+struct HudRow {
+  const char* argument;
+  float mode;
+};
+
+constexpr std::array<HudRow, 11> kHudRows = {{
+    {"location", 1},
+    {"olocation", 2},
+    {"time", 3},
+    {"frames", 4},
+    {"maplocation", 5},
+    {"techspecs", 6},
+    {"layers", 7},
+    {"mplayerlocation", 8},
+    {"selectobject", 9},
+    {"playerlocation", 10},
+    {"mouselocation", 11},
+}};
+
+}  // namespace
+
+void PROMPTSYSTEM(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+
+  at(e, step(loc::PROMPTSYSTEM, 1));
+  p.PROMPTQUIT = 1;
+
+  at(e, step(loc::PROMPTSYSTEM, 2));
+  for (size_t row = 0; row < kSystemRows.size(); ++row) {
+    if (p.VALUE != kSystemRows[row].argument) continue;
+    at(e, step(loc::PROMPTSYSTEMROW, int(row) + 1));
+    kSystemRows[row].run(e);
+    break;  // the arguments differ: at most one row matches
+  }
+
+  at(e, step(loc::PROMPTSYSTEM, 3));
+  if (p.TEMP == 0) p.TEMP = 2;
+
+  at(e, step(loc::PROMPTSYSTEM, 4));
+  p.PROMPTQUIT = 0;
+}
+
+void PROMPTDISPLAY(Engine& e) {
+  KeepLocation keep(e);
+  PromptState& p = e.prompt;
+  const std::string& v = p.VALUE;
+
+  // Steps by the row's place in the table: 1 "off", 2 to 6 the first five modes, 7 and 8 the
+  // fades, 9 to 14 the other modes, 15 the console window, 16 an unknown argument.
+  if (v == "off") {
+    at(e, step(loc::PROMPTDISPLAY, 1));
+    e.loop.HUD = 0;
+    e.loop.CLEARSCREEN = 1;  // no overlay text stays behind
+    p.TEMP = 1;
+  }
+  for (size_t row = 0; row < kHudRows.size(); ++row) {
+    if (v != kHudRows[row].argument) continue;
+    at(e, step(loc::PROMPTDISPLAY, row < 5 ? int(row) + 2 : int(row) + 4));
+    e.loop.HUD = kHudRows[row].mode;
+    p.TEMP = 1;
+  }
+  if (v == "fadein") {
+    at(e, step(loc::PROMPTDISPLAY, 7));
+    FADEIN(e);
+    p.TEMP = 1;
+  }
+  if (v == "fadeout") {
+    at(e, step(loc::PROMPTDISPLAY, 8));
+    FADEOUT(e);
+    p.TEMP = 1;
+  }
+  if (v == "console") {
+    at(e, step(loc::PROMPTDISPLAY, 15));
+    TOGGLECONSOLE(e);
+    p.TEMP = 1;
+  }
+
+  if (p.TEMP == 0) {
+    at(e, step(loc::PROMPTDISPLAY, 16));
+    p.TEMP = 2;
+  }
+}
+
+}  // namespace gorv

@@ -1,0 +1,190 @@
+// The frame animation player. It plays one animation file on the main player, a character or an
+// object: every engine frame the world takes one step underneath (drawn but not presented),
+// then the current image is drawn at the sprite's place with the map effect over it, and the
+// frame is presented here. The images live only while the animation plays.
+#include "display/animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "core/tables.h"
+#include "display/display.h"
+#include "display/fullscreen.h"
+#include "game/effects.h"
+#include "game/loop.h"
+#include "platform/files/textfile.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+// The last slot of `names` (1 to `capacity`) whose name is `sprite`; 0 when none. An empty
+// sprite names nothing: every unused slot has an empty name.
+float lastSlotNamed(const TextTable& names, float capacity, const std::string& sprite) {
+  if (sprite.empty()) return 0;
+  const auto entries = names.entries();
+  const double last = std::min(double(entries.size()) - 1, double(capacity));
+  float found = 0;
+  for (size_t slot = 1; double(slot) <= last; ++slot)
+    if (entries[slot] == sprite) found = float(slot);
+  return found;
+}
+
+// What the play loop leaves behind if a clock tick's shutdown unwinds through it: the world is
+// presented and drawn whole again, and the images are not held any longer.
+class AnimationUnwind {
+ public:
+  AnimationUnwind(Engine& e, const int& loaded) : e_(e), loaded_(loaded) {}
+  ~AnimationUnwind() {
+    if (!armed_) return;
+    e_.anim.EFFECTANI = 0;
+    e_.anim.ANISPRITE.clear();
+    for (int n = 1; n <= loaded_ && e_.world.ANIFRAME.has(n); ++n) {
+      const int16_t h = e_.world.ANIFRAME.entries()[size_t(n)];
+      if (e_.p.images.live(h)) e_.p.images.free(h);
+    }
+    e_.p.autoPresent(true);
+  }
+  AnimationUnwind(const AnimationUnwind&) = delete;
+  AnimationUnwind& operator=(const AnimationUnwind&) = delete;
+  void disarm() { armed_ = false; }
+
+ private:
+  Engine& e_;
+  const int& loaded_;  // the frames loaded so far
+  bool armed_ = true;
+};
+
+void drawImage(Engine& e, int16_t handle, double x, double y) {
+  e.p.images.draw(e.p.screen(), handle, platformInt(x), platformInt(y));
+}
+
+}  // namespace
+
+void PLAYANIMATION(Engine& e) {
+  KeepLocation keep(e);
+  AnimationState& a = e.anim;
+  WorldTables& w = e.world;
+  const Metadata& m = e.meta;
+
+  at(e, step(loc::PLAYANIMATION, 1));
+  const std::string folder = m.ALOC + a.ANIFILE + "/";
+  // A name that would lead out of the animations folder is taken as a missing file.
+  if (!staysInFolder(a.ANIFILE) || !files::fileExists(folder + a.ANIFILE + ".ddf")) {
+    RAISE(e, 424);  // the error line names ANIFILE, so it is emptied only afterwards
+    a.ANIFILE.clear();
+    a.ANISPRITE.clear();
+    return;
+  }
+
+  // The frame count, then one hold count per frame until the end of the file. Holds beyond the
+  // table are one subscript error and the rest of the file is left unread.
+  at(e, step(loc::PLAYANIMATION, 2));
+  {
+    files::Reader file(e.p.fail);
+    if (file.open(folder + a.ANIFILE + ".ddf")) {
+      at(e, step(loc::PLAYANIMATION, 21));
+      file.read(a.ANIFRAMES);
+      at(e, step(loc::PLAYANIMATION, 22));
+      int frame = 1;
+      do {
+        if (!w.FRAME.ok(e, frame)) break;
+        int16_t hold = 0;
+        if (file.read(hold)) w.FRAME.set(e, frame, hold);
+        ++frame;
+      } while (!file.eof());
+    }
+  }
+
+  // The frames 1 to ANIFRAMES, at least frame 1. A count beyond the table is one subscript error
+  // and plays only the frames the table holds: an image loaded without an entry to keep it in
+  // could never be freed again.
+  at(e, step(loc::PLAYANIMATION, 3));
+  double lastFrame = std::isnan(a.ANIFRAMES) ? 0 : double(a.ANIFRAMES);
+  if (lastFrame > double(w.ANIFRAME.last())) {
+    RAISE(e, 9);
+    lastFrame = double(w.ANIFRAME.last());
+  }
+  const int frames = int(std::floor(std::max(lastFrame, 1.0)));
+  int loaded = 0;
+  AnimationUnwind unwind(e, loaded);
+  for (int n = 1; n <= frames; ++n) {
+    if (!w.ANIFRAME.ok(e, n)) break;
+    w.ANIFRAME.set(e, n, int16_t(e.p.images.load(folder + "frame" + std::to_string(n) + ".png")));
+    loaded = n;
+  }
+
+  at(e, step(loc::PLAYANIMATION, 4));
+  logEvent(e, "ANIMATION LOADED:", a.ANIFILE, double(a.ANIFRAMES));
+
+  at(e, step(loc::PLAYANIMATION, 5));
+  a.frameNo = 0;
+  a.frameEnd = 0;
+
+  // The player presents its own frames: the screen is not shown between the world's drawing
+  // and the image's.
+  e.p.autoPresent(false);
+  const bool onMainPlayer = a.ANISPRITE == "mainplayer";
+  do {
+    at(e, step(loc::PLAYANIMATION, 61));
+    if (a.frameNo == 0) a.frameNo = 1;
+    at(e, step(loc::PLAYANIMATION, 62));
+    if (a.frameEnd == 0) a.frameEnd = int64_t(w.FRAME.get(e, a.frameNo)) + e.clock.FRAMES;
+
+    // The slots are looked up at every frame, so the image follows a character that moves.
+    if (!onMainPlayer) {
+      at(e, step(loc::PLAYANIMATION, 71));
+      a.ANIPLAYER = lastSlotNamed(w.PLAYERNAME, m.TOTALPLAYERS, a.ANISPRITE);
+    }
+    at(e, step(loc::PLAYANIMATION, 63));
+    a.EFFECTANI = 1;
+    ENGINESTEP(e);
+    a.EFFECTANI = 0;
+
+    at(e, step(loc::PLAYANIMATION, 64));
+    const int16_t image = w.ANIFRAME.get(e, a.frameNo);
+    if (onMainPlayer) {
+      drawImage(e, image, e.scene.MPPOSX, e.scene.MPPOSY);
+    } else {
+      at(e, step(loc::PLAYANIMATION, 72));
+      if (a.ANIPLAYER > 0)
+        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.save.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.save.POSY);
+      at(e, step(loc::PLAYANIMATION, 73));
+      a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
+      if (a.ANIOBJECT > 0)
+        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.save.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.save.POSY);
+    }
+
+    at(e, step(loc::PLAYANIMATION, 65));
+    DRAWMAPEFFECT(e);
+    e.p.present();
+
+    at(e, step(loc::PLAYANIMATION, 66));
+    if (e.clock.FRAMES >= a.frameEnd) {
+      ++a.frameNo;
+      a.frameEnd = 0;
+    }
+  } while (!(double(a.frameNo) > lastFrame));
+
+  at(e, step(loc::PLAYANIMATION, 8));
+  for (int n = 1; n <= frames; ++n) e.p.images.free(w.ANIFRAME.get(e, n));
+  unwind.disarm();
+
+  at(e, step(loc::PLAYANIMATION, 9));
+  logEvent(e, "ANIMATION UNLOADED:", a.ANIFILE, double(a.ANIFRAMES));
+
+  at(e, step(loc::PLAYANIMATION, 10));
+  a.ANISPRITE.clear();
+  a.ANIFRAMES = 0;
+  a.frameNo = 0;
+  a.frameEnd = 0;
+}
+
+}  // namespace gorv

@@ -1,0 +1,49 @@
+// The speedrun clock: the run's time at the top left, or "RUN COMPLETE!" over the final time.
+#include "display/speedrun.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/engine.h"
+#include "core/locations.h"
+#include "display/display.h"
+#include "platform/files/textfile.h"
+#include "platform/gfx/image.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
+
+}  // namespace
+
+void SHOWSPEEDRUNTIMER(Engine& e) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  const LoopState& l = e.loop;
+
+  at(e, step(loc::SHOWSPEEDRUNTIMER, 1));
+  e.p.text.setColours(gfx::rgba(channel(m.LETPROMPTCOLOURR), channel(m.LETPROMPTCOLOURG),
+                                channel(m.LETPROMPTCOLOURB), channel(m.LETPROMPTCOLOURA)),
+                      gfx::rgba(channel(m.BGPROMPTCOLOURR), channel(m.BGPROMPTCOLOURG),
+                                channel(m.BGPROMPTCOLOURB), channel(m.BGPROMPTCOLOURA)));
+
+  const std::string time = files::numberText(l.SPEEDRUNHOUR) + ":" + files::numberText(l.SPEEDRUNMIN) + ":" +
+                           files::numberText(l.SPEEDRUNSEC);
+  if (e.sw.SPEEDRUN == 1) {
+    at(e, step(loc::SHOWSPEEDRUNTIMER, 2));
+    e.p.text.drawAt(0, 0, time);
+  } else {
+    at(e, step(loc::SHOWSPEEDRUNTIMER, 3));
+    e.p.text.drawAt(0, 0, "RUN COMPLETE!");
+    e.p.text.drawAt(0, 10, time);
+  }
+
+  at(e, step(loc::SHOWSPEEDRUNTIMER, 4));
+  e.p.text.setColours(0, 0);
+}
+
+}  // namespace gorv

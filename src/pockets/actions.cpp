@@ -1,0 +1,350 @@
+// The pocket actions: the action bar of the shown item (look and one second action chosen by
+// what the main player faces), use and give, and combining with a second carried item. Each
+// completed action closes the pocket screen; "Q" in the action bar goes back to browsing.
+//
+// Scripts are tested for before the runner is asked, so a missing use or combine script costs
+// no error: the main player says a refusal instead.
+#include <algorithm>
+#include <string>
+
+#include "audio/sfx.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "display/banner.h"
+#include "display/display.h"
+#include "game/loop.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+#include "pockets/screen.h"
+#include "script/script.h"
+
+namespace gorv {
+
+using loc::step;
+using namespace pocketparts;
+
+namespace {
+
+constexpr const char* kRunScript = "[RUNSCRIPT]";
+
+void say(Engine& e, const std::string& text) {
+  e.display.banner.TEXTSPEECH = text;
+  SHOWTEXTBANNER(e);
+}
+
+void run(Engine& e, const std::string& name, float kind) {
+  e.script.SCRIPTNAME = name;
+  e.script.MAPSCRIPT = kind;
+  RUNSCRIPT(e);
+}
+
+// The second label of the action bar: use facing an object, give facing a character, combine
+// facing nothing; none for any other kind.
+bool secondLabel(const Engine& e, std::string& label, float& x) {
+  const std::string& kind = e.script.OBJECTTYPE;
+  const Metadata& m = e.meta;
+  if (kind == "OBJ") {
+    label = m.USEACTION;
+    x = m.USEX;
+  } else if (kind == "NPC") {
+    label = m.GIVEACTION;
+    x = m.GIVEX;
+  } else if (kind.empty()) {
+    label = m.COMBINEACTION;
+    x = m.COMBINEX;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void printLabel(Engine& e, const std::string& label, float x, bool select) {
+  colours(e, select);
+  e.p.text.drawAt(platformInt(x), platformInt(e.meta.POCKETHUDRESY), label);
+}
+
+// Look: say the look text, or run the look script that "[RUNSCRIPT] name" names.
+void look(Engine& e) {
+  PocketScreenState& s = e.pockets.screen;
+  const std::string& text = s.POCKETDISPLAYDESCRIPTION;
+  at(e, step(loc::POCKETACTIONMENU, 61));
+  const size_t found = text.find(kRunScript);
+  s.LOOKSCRIPT = found == std::string::npos ? 0 : int16_t(std::min<size_t>(found + 1, 32767));
+  if (s.LOOKSCRIPT != 0) {
+    // The name follows the text's first blank. A text that holds the mark elsewhere or has no
+    // blank names no script there, and is reported as a missing look script.
+    const size_t blank = text.find(' ');
+    s.lookName = blank == std::string::npos ? std::string() : files::ltrim(text.substr(blank + 1));
+    at(e, step(loc::POCKETACTIONMENU, 62));
+    if (scriptExists(e, 3, s.lookName)) {
+      run(e, s.lookName, 3);
+      s.POCKETDIVERT = 1;
+    } else {
+      at(e, step(loc::POCKETACTIONMENU, 63));
+      e.script.SCRIPTNAME = s.lookName;
+      RAISE(e, 423);
+    }
+  } else {
+    at(e, step(loc::POCKETACTIONMENU, 64));
+    say(e, text);
+    s.POCKETDIVERT = 1;
+  }
+  s.B = "Q";
+  s.LOOKSCRIPT = 0;
+  s.lookName.clear();
+}
+
+}  // namespace
+
+void POCKETACTIONMENU(Engine& e) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  DisplayState& d = e.display;
+  PocketScreenState& s = e.pockets.screen;
+
+  at(e, step(loc::POCKETACTIONMENU, 1));
+  drawBox(e, d.POCKETSELECT, m.POCKETSELECTX, m.POCKETSELECTY, double(m.POCKETSELECTX) + m.POCKETSELECTRESX,
+          double(m.POCKETSELECTY) + m.POCKETSELECTRESY);
+  drawNameBanner(e, 0);
+  drawArrows(e, d.POCKETARROWRU, d.POCKETARROWLU, 0);
+
+  at(e, step(loc::POCKETACTIONMENU, 2));
+  s.action = 1;
+  e.p.clearKeys();
+
+  std::string second;
+  float secondX = 0;
+  const bool hasSecond = secondLabel(e, second, secondX);
+  for (;;) {
+    at(e, step(loc::POCKETACTIONMENU, 3));
+    e.p.limit(1000);
+    s.C = files::upper(e.p.inkey());
+    printLabel(e, m.LOOKACTION, m.LOOKX, s.action == 1);
+    if (hasSecond) printLabel(e, second, secondX, s.action == 2);
+    speedrunPass(e, true);
+    if (isRight(s.C)) {
+      effect(e, "move");
+      s.action = 2;
+    } else if (isLeft(s.C)) {
+      effect(e, "move");
+      s.action = 1;
+    }
+    if (s.C == " " || s.C == "Q") break;
+  }
+
+  if (s.C == " ") {
+    at(e, step(loc::POCKETACTIONMENU, 5));
+    effect(e, "select");
+    const bool lookChosen = s.action == 1;
+    if (lookChosen || hasSecond) {
+      const std::string& label = lookChosen ? m.LOOKACTION : second;
+      const float x = lookChosen ? m.LOOKX : secondX;
+      printLabel(e, label, x, false);
+      e.p.wait(0.1);
+      printLabel(e, label, x, true);
+    }
+    const std::string& kind = e.script.OBJECTTYPE;
+    if (lookChosen) {
+      look(e);
+    } else if (s.action == 2 && (kind == "NPC" || kind == "OBJ")) {
+      USEPOCKETITEM(e);
+    } else if (s.action == 2 && kind.empty()) {
+      CHOOSECOMBINEITEM(e);
+    }
+  }
+
+  at(e, step(loc::POCKETACTIONMENU, 6));
+  colours(e, false);
+  s.action = 0;
+  s.C.clear();
+}
+
+void USEPOCKETITEM(Engine& e) {
+  KeepLocation keep(e);
+  PocketScreenState& s = e.pockets.screen;
+  ScriptState& sc = e.script;
+
+  at(e, step(loc::USEPOCKETITEM, 1));
+  e.display.POCKETON = 2;
+  sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + files::lower(sc.CURRENTPOCKETSHORT);
+
+  at(e, step(loc::USEPOCKETITEM, 2));
+  if (scriptExists(e, 1, sc.SCRIPTNAME)) {
+    run(e, sc.SCRIPTNAME, 1);
+    sc.TERMINALHOLD = sc.CURRENTPOCKETSHORT;
+  } else if (sc.OBJECTTYPE == "OBJ") {
+    at(e, step(loc::USEPOCKETITEM, 31));
+    say(e, "I can't " + files::lower(e.meta.USEACTION) + " my " + s.POCKETDISPLAYNAME + " with that!");
+  } else if (sc.OBJECTTYPE == "NPC") {
+    at(e, step(loc::USEPOCKETITEM, 32));
+    sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + "nope";
+    if (scriptExists(e, 1, sc.SCRIPTNAME)) {
+      run(e, sc.SCRIPTNAME, 1);
+    } else {
+      at(e, step(loc::USEPOCKETITEM, 33));
+      RAISE(e, 423);
+    }
+  }
+
+  at(e, step(loc::USEPOCKETITEM, 4));
+  s.POCKETDIVERT = 1;
+  s.C = "Q";
+  s.B = "Q";
+}
+
+void CHOOSECOMBINEITEM(Engine& e) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  DisplayState& d = e.display;
+  PocketScreenState& s = e.pockets.screen;
+  ScriptState& sc = e.script;
+
+  at(e, step(loc::CHOOSECOMBINEITEM, 1));
+  if (e.save.POCKETCARRY <= 1) {
+    say(e, "I have no pocket items to " + m.COMBINEACTION + "!");
+    s.POCKETDIVERT = 1;
+    s.B = "Q";
+    return;
+  }
+
+  at(e, step(loc::CHOOSECOMBINEITEM, 2));
+  s.TEMP81 = s.POCKETDISPLAY;
+  s.firstName = s.POCKETDISPLAYNAME;
+  s.firstDescription = s.POCKETDISPLAYDESCRIPTION;
+  s.firstShort = sc.CURRENTPOCKETSHORT;
+  s.POCKETDISPLAYNAME.clear();
+  s.POCKETDISPLAYDESCRIPTION.clear();
+  sc.CURRENTPOCKETSHORT.clear();
+  s.POCKETDISPLAY = 0;
+  s.POCKETLINE = 0;
+  colours(e, false);
+
+  at(e, step(loc::CHOOSECOMBINEITEM, 3));
+  drawBar(e, 0);
+  drawItem(e, s.TEMP81, 0, true);
+  drawBox(e, d.POCKETSELECT, m.POCKETSELECTX, m.POCKETSELECTY, double(m.POCKETSELECTX) + m.POCKETSELECTRESX,
+          double(m.POCKETSELECTY) + m.POCKETSELECTRESY);
+
+  const double row = m.POCKETHUDRESY;
+  s.passes = 0;
+  bool none = false;
+  do {
+    s.passes += 1;
+    at(e, step(loc::CHOOSECOMBINEITEM, 41));
+    if (s.POCKETDISPLAY == 0) NEXTPOCKETITEM(e);
+
+    // The first item is never offered: step on in the same direction, and turn back after four
+    // attempts at an end of the list. The carried count is a tally, so it can promise a second
+    // item that is not there: once both directions have been tried, there is nothing to
+    // combine with.
+    at(e, step(loc::CHOOSECOMBINEITEM, 42));
+    for (int attempt = 1; s.POCKETDISPLAY == s.TEMP81 || s.POCKETDISPLAY == 0; ++attempt) {
+      if (attempt > 8) {
+        none = true;
+        break;
+      }
+      const bool forward = s.passes == 1 || (isRight(d.D) && attempt <= 4) || (isLeft(d.D) && attempt >= 5);
+      if (forward) NEXTPOCKETITEM(e);
+      else PREVPOCKETITEM(e);
+    }
+    if (none) break;
+
+    at(e, step(loc::CHOOSECOMBINEITEM, 43));
+    drawBar(e, row);
+    drawArrows(e, d.POCKETARROWR, d.POCKETARROWL, row);
+    drawNameBanner(e, row);
+    e.p.clearKeys();
+
+    bool first = true;
+    for (;;) {
+      at(e, step(loc::CHOOSECOMBINEITEM, 44));
+      d.D = files::upper(e.p.inkey());
+      drawItem(e, s.POCKETDISPLAY, row, first);
+      first = false;
+      showEntry(e, s.POCKETDISPLAY);
+      e.p.text.drawAt(1, 1, m.COMBINEACTION);
+      e.p.text.drawAt(1, platformInt(2 * double(m.DEFAULTFONTSIZE) + 1), "WITH");
+      printCentred(e, s.POCKETDISPLAYNAME, 2 * row);
+      speedrunPass(e, true);
+      if (d.D == "Q" || d.D == "I" || d.D == " " || isRight(d.D) || isLeft(d.D)) break;
+    }
+
+    at(e, step(loc::CHOOSECOMBINEITEM, 45));
+    speedrunPass(e, false);
+
+    at(e, step(loc::CHOOSECOMBINEITEM, 46));
+    if (isRight(d.D)) {
+      effect(e, "move");
+      FLASHPOCKETARROWRIGHT(e);
+      NEXTPOCKETITEM(e);
+    } else if (isLeft(d.D)) {
+      effect(e, "move");
+      FLASHPOCKETARROWLEFT(e);
+      PREVPOCKETITEM(e);
+    } else if (d.D == " ") {
+      effect(e, "select");
+      COMBINEPOCKETITEMS(e);
+    }
+  } while (d.D != "Q" && d.D != "I");
+
+  if (none) {
+    at(e, step(loc::CHOOSECOMBINEITEM, 47));
+    say(e, "I have no pocket items to " + m.COMBINEACTION + "!");
+    s.POCKETDIVERT = 1;
+  }
+
+  at(e, step(loc::CHOOSECOMBINEITEM, 5));
+  s.C = "Q";
+  s.B = "Q";
+  s.POCKETDISPLAY = s.TEMP81;
+  d.D.clear();
+  s.TEMP81 = 0;
+  s.passes = 0;
+  s.firstName.clear();
+  s.firstDescription.clear();
+  s.firstShort.clear();
+}
+
+void COMBINEPOCKETITEMS(Engine& e) {
+  KeepLocation keep(e);
+  PocketScreenState& s = e.pockets.screen;
+  ScriptState& sc = e.script;
+
+  at(e, step(loc::COMBINEPOCKETITEMS, 1));
+  e.display.POCKETON = 2;
+
+  at(e, step(loc::COMBINEPOCKETITEMS, 2));
+  const std::string first = files::lower(s.firstShort), second = files::lower(sc.CURRENTPOCKETSHORT);
+  sc.SCRIPTNAME = second + first;
+  bool ran = false;
+  if (scriptExists(e, 2, sc.SCRIPTNAME)) {
+    run(e, sc.SCRIPTNAME, 2);
+    ran = true;
+  } else {
+    at(e, step(loc::COMBINEPOCKETITEMS, 3));
+    sc.SCRIPTNAME = first + second;
+    if (scriptExists(e, 2, sc.SCRIPTNAME)) {
+      run(e, sc.SCRIPTNAME, 2);
+      ran = true;
+    }
+  }
+  if (ran) {
+    sc.SELECTOBJECT.clear();
+  } else {
+    at(e, step(loc::COMBINEPOCKETITEMS, 4));
+    sc.OBJECTTYPE = "OBJ";
+    say(e, "I can't " + files::lower(e.meta.COMBINEACTION) + " my " + s.firstName + " with the " +
+               s.POCKETDISPLAYNAME + "!");
+    sc.OBJECTTYPE.clear();
+    sc.SELECTOBJECT.clear();
+  }
+
+  at(e, step(loc::COMBINEPOCKETITEMS, 5));
+  s.POCKETDIVERT = 1;
+  e.display.D = "Q";
+  s.C = "Q";
+  s.B = "Q";
+}
+
+}  // namespace gorv

@@ -1,0 +1,80 @@
+// The currency: one amount of money, raised and lowered by scripts and the developer prompt.
+// Its picture and name are those of the catalogue entry "currency"; giving or taking money
+// leaves that entry's own state alone.
+#include <string>
+
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+#include "pockets/slide.h"
+
+namespace gorv {
+
+namespace {
+
+using loc::step;
+
+struct Change {
+  loc::Routine routine;
+  float PocketState::*silent;
+  float sign;            // the change is added (1) or removed (-1)
+  const char* title;
+  const char* prefix;    // before the change's number text in the log
+  bool slidesIn;
+  const char* sound;
+};
+
+constexpr Change kAdd{loc::ADDCURRENCY, &PocketState::SILENTGIVE, 1, "CURRENCY ADDED:", "+", true, "pickup"};
+constexpr Change kRemove{loc::REMOVECURRENCY, &PocketState::SILENTTAKE, -1, "CURRENCY REMOVED:", "-", false,
+                         "drop"};
+
+void changeCurrency(Engine& e, const Change& c) {
+  KeepLocation keep(e);
+  PocketState& p = e.pockets;
+  const Metadata& m = e.meta;
+
+  at(e, step(c.routine, 1));
+  if (p.CURRENCYCHANGE == 0) return;
+  at(e, step(c.routine, 2));
+  e.save.CURRENCY = c.sign > 0 ? e.save.CURRENCY + p.CURRENCYCHANGE : e.save.CURRENCY - p.CURRENCYCHANGE;
+  at(e, step(c.routine, 3));
+  currencyColours(e);
+
+  // The money's picture: the position the lookup of "currency" reached, which is the list's
+  // last key when the list has no such key.
+  const float position = findPocketItemAt(e, "currency", c.routine, 4);
+
+  if (p.*c.silent == 0) {
+    const double rest = m.POCKETSPRITEX;
+    PocketSlide s{c.routine, 5, pocketPicture(e, position),
+                  c.slidesIn ? -double(m.POCKETSPRITERESX) : rest,
+                  // Out far enough that the amount, half a picture left of it, leaves too.
+                  c.slidesIn ? rest : double(m.RESX) + m.POCKETSPRITERESX / 2.0 + 1, c.sound, true};
+    runPocketSlide(e, s);
+  }
+
+  at(e, step(c.routine, 6));
+  logEvent(e, c.title, c.prefix + files::numberText(p.CURRENCYCHANGE), e.save.CURRENCY);
+  if (c.sign < 0 && e.save.CURRENCY < 0) {
+    at(e, step(c.routine, 61));
+    e.save.CURRENCY = 0;
+    logEvent(e, "CURRENCY BELOW ZERO!", "VALUE FIXED!:", e.save.CURRENCY);
+  }
+
+  at(e, step(c.routine, 7));
+  e.p.text.setColours(0, 0);
+  at(e, step(c.routine, 8));
+  p.CURRENCYCHANGE = 0;
+  p.lookupPosition = 0;
+  p.slidePosition = 0;
+  p.*c.silent = 0;
+}
+
+}  // namespace
+
+void ADDCURRENCY(Engine& e) { changeCurrency(e, kAdd); }
+void REMOVECURRENCY(Engine& e) { changeCurrency(e, kRemove); }
+
+}  // namespace gorv

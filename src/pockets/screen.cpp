@@ -1,0 +1,334 @@
+// The pocket screen: the pocket bar at the top of the screen with the shown item's image and
+// two arrows, and a banner below it with the item's name, over the dimmed world. The arrows
+// step through the carried items in list order, space opens the action bar, "Q" or "I" closes.
+//
+// The pocket list is read anew for every step: an item's position in the list is its index.
+#include "pockets/screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "audio/sfx.h"
+#include "core/engine.h"
+#include "core/locations.h"
+#include "core/log.h"
+#include "display/banner.h"
+#include "display/display.h"
+#include "display/fades.h"
+#include "display/fonts.h"
+#include "display/speedrun.h"
+#include "game/loop.h"
+#include "platform/files/textfile.h"
+#include "pockets/pockets.h"
+
+namespace gorv {
+
+using loc::step;
+
+namespace pocketparts {
+
+namespace {
+int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
+}  // namespace
+
+void colours(Engine& e, bool select) {
+  const Metadata& m = e.meta;
+  if (select) {
+    e.p.text.setColours(gfx::rgba(channel(m.LETPOCKETSELECTCOLOURR), channel(m.LETPOCKETSELECTCOLOURG),
+                                  channel(m.LETPOCKETSELECTCOLOURB), channel(m.LETPOCKETSELECTCOLOURA)),
+                        gfx::rgba(channel(m.BGPOCKETSELECTCOLOURR), channel(m.BGPOCKETSELECTCOLOURG),
+                                  channel(m.BGPOCKETSELECTCOLOURB), channel(m.BGPOCKETSELECTCOLOURA)));
+  } else {
+    e.p.text.setColours(gfx::rgba(channel(m.LETPOCKETDEFAULTCOLOURR), channel(m.LETPOCKETDEFAULTCOLOURG),
+                                  channel(m.LETPOCKETDEFAULTCOLOURB), channel(m.LETPOCKETDEFAULTCOLOURA)),
+                        gfx::rgba(channel(m.BGPOCKETDEFAULTCOLOURR), channel(m.BGPOCKETDEFAULTCOLOURG),
+                                  channel(m.BGPOCKETDEFAULTCOLOURB), channel(m.BGPOCKETDEFAULTCOLOURA)));
+  }
+}
+
+void effect(Engine& e, const char* name) {
+  e.audio.PLAYSFX = name;
+  PLAYSOUNDEFFECT(e);
+}
+
+void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2) {
+  e.p.images.drawScaled(e.p.screen(), platformInt(handle), platformInt(x1), platformInt(y1), platformInt(x2),
+                        platformInt(y2));
+}
+
+void drawBar(Engine& e, double dy) {
+  drawBox(e, e.display.POCKETHUD, 0, dy, e.meta.POCKETHUDRESX, dy + e.meta.POCKETHUDRESY);
+}
+
+void drawArrows(Engine& e, float right, float left, double dy) {
+  const Metadata& m = e.meta;
+  drawBox(e, right, m.POCKETARROWRLOCX, double(m.POCKETARROWRLOCY) + dy, double(m.POCKETARROWRLOCX) + m.POCKETARROWRESX,
+          double(m.POCKETARROWRLOCY) + m.POCKETARROWRESY + dy);
+  drawBox(e, left, m.POCKETARROWLLOCX, double(m.POCKETARROWLLOCY) + dy, double(m.POCKETARROWLLOCX) + m.POCKETARROWRESX,
+          double(m.POCKETARROWLLOCY) + m.POCKETARROWRESY + dy);
+}
+
+void drawNameBanner(Engine& e, double dy) {
+  const Metadata& m = e.meta;
+  const double half = double(m.POCKETBANNERRESX) / 2, mid = double(m.RESX) / 2;
+  drawBox(e, e.display.POCKETBANNER, mid - half, double(m.POCKETHUDRESY) + 1 + dy, mid + half,
+          double(m.POCKETHUDRESY) + m.POCKETBANNERRESY + 1 + dy);
+}
+
+void drawItem(Engine& e, double index, double dy, bool report) {
+  const Metadata& m = e.meta;
+  const int16_t image = e.world.POCKETSPRITE.get(e, index);
+  // A missing image is reported once for each item shown, not at every pass of a key loop.
+  if (!report && !e.p.images.live(image)) return;
+  drawBox(e, image, m.POCKETSPRITEX, double(m.POCKETSPRITEY) + dy, double(m.POCKETSPRITEX) + m.POCKETSPRITERESX,
+          double(m.POCKETSPRITEY) + m.POCKETSPRITERESY + dy);
+}
+
+void showEntry(Engine& e, double index) {
+  PocketScreenState& s = e.pockets.screen;
+  s.POCKETDISPLAYNAME = e.world.POCKETNAME.get(e, index);
+  s.POCKETDISPLAYDESCRIPTION = e.world.POCKETDESCRIPTION.get(e, index);
+  e.script.CURRENTPOCKETSHORT = e.world.POCKETSHORT.get(e, index);
+}
+
+void printCentred(Engine& e, const std::string& text, double y) {
+  e.display.CENTRETEXT = text;
+  MEASURECENTRETEXT(e);
+  e.p.text.drawAt(platformInt(double(e.meta.RESX) / 2 - double(e.display.CENTRENO) / 2), platformInt(y), text);
+}
+
+void speedrunPass(Engine& e, bool tick) {
+  if (e.sw.SPEEDRUN <= 0) return;
+  if (tick) ENGINETICK(e);
+  SHOWSPEEDRUNTIMER(e);
+  colours(e, false);
+}
+
+float itemState(Engine& e, double position) {
+  // Only the loaded catalogue holds states (entry 1 always counts), as for the conditionals.
+  if (position == 1 || position <= e.script.POCKETNOS) return float(e.world.POCKETITEM.get(e, position));
+  return 0;
+}
+
+bool scriptExists(Engine& e, float kind, const std::string& name) {
+  // The name is made from game data (item keys, look texts, object names): one that holds a
+  // folder separator would name a file outside the script folder, so it counts as missing.
+  if (name.find_first_of("/\\") != std::string::npos) return false;
+  return files::fileExists(scriptPath(e, kind, name));
+}
+
+bool isRight(const std::string& key) { return key == std::string("\0M", 2); }
+bool isLeft(const std::string& key) { return key == std::string("\0K", 2); }
+
+}  // namespace pocketparts
+
+using namespace pocketparts;
+
+void NEXTPOCKETITEM(Engine& e) {
+  KeepLocation keep(e);
+  PocketScreenState& s = e.pockets.screen;
+  at(e, step(loc::NEXTPOCKETITEM, 1));
+  const float display = s.POCKETDISPLAY, line = s.POCKETLINE;
+  s.POCKETDISPLAY = 0;
+  files::Reader list(e.p.fail);
+  list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+  double count = 0;
+  const auto restore = [&] {
+    s.POCKETDISPLAY = display;
+    s.POCKETLINE = line;
+  };
+
+  at(e, step(loc::NEXTPOCKETITEM, 2));
+  if (line > 0) {
+    for (;;) {
+      list.read(e.script.POCKETFILE);
+      count += 1;
+      if (list.eof()) {
+        restore();
+        return;
+      }
+      if (!(count < line)) break;
+    }
+  }
+
+  for (;;) {
+    at(e, step(loc::NEXTPOCKETITEM, 3));
+    list.read(e.script.POCKETFILE);
+    count += 1;
+    if (itemState(e, count) == 1) {
+      s.POCKETDISPLAY = float(count);
+      s.POCKETLINE = float(count);
+      return;
+    }
+    if (list.eof()) {
+      restore();
+      e.p.text.setColours(0, 0);
+      return;
+    }
+  }
+}
+
+void PREVPOCKETITEM(Engine& e) {
+  KeepLocation keep(e);
+  PocketScreenState& s = e.pockets.screen;
+  at(e, step(loc::PREVPOCKETITEM, 1));
+  const float display = s.POCKETDISPLAY, line = s.POCKETLINE;
+  s.POCKETDISPLAY = 0;
+  double count = 0;
+  while (!(s.POCKETDISPLAY > 0)) {
+    at(e, step(loc::PREVPOCKETITEM, 2));
+    files::Reader list(e.p.fail);
+    list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+    s.POCKETLINE -= 1;
+    count = 0;
+    for (;;) {
+      list.read(e.script.POCKETFILE);
+      count += 1;
+      if (list.eof()) {
+        // The position fell to 0: the read ran to the end of the list.
+        s.POCKETDISPLAY = display;
+        s.POCKETLINE = line;
+        return;
+      }
+      if (count == s.POCKETLINE) break;
+    }
+    if (itemState(e, count) == 1) s.POCKETDISPLAY = float(count);
+  }
+  at(e, step(loc::PREVPOCKETITEM, 3));
+  s.POCKETLINE = float(count);
+}
+
+namespace {
+
+void flash(Engine& e, bool right) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  const double dy = e.pockets.screen.TEMP81 == 0 ? 0 : double(m.POCKETHUDRESY);
+  at(e, step(loc::FLASHPOCKETARROW, 1));
+  if (right) {
+    drawBox(e, e.display.POCKETARROWRS, m.POCKETARROWRLOCX, double(m.POCKETARROWRLOCY) + dy,
+            double(m.POCKETARROWRLOCX) + m.POCKETARROWRESX, double(m.POCKETARROWRLOCY) + m.POCKETARROWRESY + dy);
+  } else {
+    drawBox(e, e.display.POCKETARROWLS, m.POCKETARROWLLOCX, double(m.POCKETARROWLLOCY) + dy,
+            double(m.POCKETARROWLLOCX) + m.POCKETARROWRESX, double(m.POCKETARROWLLOCY) + m.POCKETARROWRESY + dy);
+  }
+  at(e, step(loc::FLASHPOCKETARROW, 2));
+  e.p.wait(0.1);
+}
+
+// One slide step: wait for the slides' frame pace.
+void slidePace(Engine& e) { e.p.limit(e.meta.POCKETHUDANISPEED); }
+
+}  // namespace
+
+void FLASHPOCKETARROWRIGHT(Engine& e) { flash(e, true); }
+void FLASHPOCKETARROWLEFT(Engine& e) { flash(e, false); }
+
+void OPENPOCKETS(Engine& e) {
+  KeepLocation keep(e);
+  const Metadata& m = e.meta;
+  PocketScreenState& s = e.pockets.screen;
+  DisplayState& d = e.display;
+
+  at(e, step(loc::OPENPOCKETS, 1));
+  if (e.save.POCKETCARRY == 0) {
+    d.banner.TEXTSPEECH = "I have nothing in my pocket!";
+    SHOWTEXTBANNER(e);
+    return;
+  }
+
+  at(e, step(loc::OPENPOCKETS, 2));
+  DIMSCREEN(e);
+  colours(e, false);
+  s.POCKETLINE = 0;
+  s.POCKETDISPLAY = 0;
+
+  at(e, step(loc::OPENPOCKETS, 3));
+  effect(e, "openpocket");
+
+  // The bar unrolls down from the top edge, one pixel a frame; the name banner then slides
+  // down below it. A limit that is not a number ends a slide at once.
+  double t = 0;
+  do {
+    at(e, step(loc::OPENPOCKETS, 4));
+    slidePace(e);
+    drawBox(e, d.POCKETHUD, 0, -t, m.POCKETHUDRESX, t);
+    t += 1;
+  } while (t < double(m.POCKETHUDRESY));
+  if (d.MAINMENU == 0) {
+    const double half = double(m.POCKETBANNERRESX) / 2, mid = double(m.RESX) / 2;
+    do {
+      at(e, step(loc::OPENPOCKETS, 5));
+      slidePace(e);
+      drawBox(e, d.POCKETBANNER, mid - half, m.POCKETHUDRESY, mid + half, t + 1);
+      t += 1;
+    } while (t < double(m.POCKETHUDRESY) + m.POCKETBANNERRESY + 1);
+  }
+
+  at(e, step(loc::OPENPOCKETS, 6));
+  d.POCKETON = 1;
+  logEvent(e, "POCKETS:", "ACTIVE!", 0);
+
+  do {
+    at(e, step(loc::OPENPOCKETS, 71));
+    if (s.POCKETDISPLAY == 0) NEXTPOCKETITEM(e);
+
+    at(e, step(loc::OPENPOCKETS, 72));
+    drawBar(e, 0);
+    drawArrows(e, d.POCKETARROWR, d.POCKETARROWL, 0);
+    drawNameBanner(e, 0);
+
+    at(e, step(loc::OPENPOCKETS, 73));
+    e.p.clearKeys();
+
+    // With no carried item found (the carried count is a tally and can be above 0 with none
+    // in state 1), nothing is shown: entry 0 holds no item.
+    bool first = true;
+    for (;;) {
+      at(e, step(loc::OPENPOCKETS, 74));
+      e.p.limit(1000);
+      s.B = files::upper(e.p.inkey());
+      if (s.POCKETDISPLAY != 0) drawItem(e, s.POCKETDISPLAY, 0, first);
+      first = false;
+      showEntry(e, s.POCKETDISPLAY);
+      std::string name = s.POCKETDISPLAYNAME;
+      if (e.script.CURRENTPOCKETSHORT == "currency") name += " " + files::numberText(e.save.CURRENCY);
+      colours(e, false);
+      printCentred(e, name, m.POCKETHUDRESY);
+      speedrunPass(e, true);
+      if (s.B == "Q" || s.B == "I" || s.B == " " || isRight(s.B) || isLeft(s.B)) break;
+    }
+
+    at(e, step(loc::OPENPOCKETS, 75));
+    speedrunPass(e, true);
+
+    at(e, step(loc::OPENPOCKETS, 76));
+    if (isRight(s.B)) {
+      effect(e, "move");
+      FLASHPOCKETARROWRIGHT(e);
+      NEXTPOCKETITEM(e);
+    } else if (isLeft(s.B)) {
+      effect(e, "move");
+      FLASHPOCKETARROWLEFT(e);
+      PREVPOCKETITEM(e);
+    } else if (s.B == " " && s.POCKETDISPLAY != 0) {
+      // Nothing shown, nothing to act on: the actions would run the target's own script
+      // under an empty item key.
+      effect(e, "select");
+      POCKETACTIONMENU(e);
+    }
+  } while (s.B != "Q" && s.B != "I");
+
+  at(e, step(loc::OPENPOCKETS, 8));
+  if (s.POCKETDIVERT == 0) effect(e, "closepocket");
+  UNDIMSCREEN(e);
+  e.loop.CLEARSCREEN = 1;
+  s.POCKETDIVERT = 0;
+  e.p.text.setColours(0, 0);
+  d.POCKETON = 0;
+  s.POCKETDISPLAYNAME.clear();
+  s.POCKETDISPLAYDESCRIPTION.clear();
+  s.B.clear();
+}
+
+}  // namespace gorv

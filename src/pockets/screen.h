@@ -1,0 +1,71 @@
+// The pocket screen: browsing the carried items one at a time over the dimmed world, and the
+// actions on the shown item (look, use on an object, give to a character, combine with a
+// second item). OPENPOCKETS (pockets/pockets.h) runs it; the routines here are its parts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace gorv {
+
+struct Engine;
+
+// The screen's state. The shown item's key (CURRENTPOCKETSHORT) and the item last used or given
+// with a script (TERMINALHOLD) are the script state's, since the conditional `ifholding` reads
+// them; POCKETON, which the text banner reads, is the display state's.
+struct PocketScreenState {
+  float POCKETDISPLAY = 0;              // index of the item shown; 0 = none chosen yet
+  float POCKETLINE = 0;                 // its position in the pocket list: where the next step starts
+  std::string POCKETDISPLAYNAME;        // the shown item's display name (without the amount)
+  std::string POCKETDISPLAYDESCRIPTION; // its look text
+  std::string B;                        // the screen's last key, upper-cased; "Q" closes the screen
+  float POCKETDIVERT = 0;               // 1: the screen is left through an action (no "closepocket")
+  float TEMP81 = 0;                     // while a second item is chosen: the first item's index
+
+  // The action bar.
+  std::string C;                        // the action bar's last key, upper-cased
+  float action = 0;                     // the chosen action: 1 look, 2 the second action
+  int16_t LOOKSCRIPT = 0;               // position of "[RUNSCRIPT]" in the look text; 0 absent
+  std::string lookName;                 // the look script's name
+
+  // The first item of a combination, kept while the second is chosen, and the chooser's passes.
+  std::string firstName, firstDescription, firstShort;
+  float passes = 0;
+};
+
+// Step to the next (previous) carried item in list order from POCKETLINE; both POCKETDISPLAY
+// and POCKETLINE stay as they were when there is none (no wrap-around).
+void NEXTPOCKETITEM(Engine& e);
+void PREVPOCKETITEM(Engine& e);
+// Show the pressed right (left) arrow for 0.1 s, on the combine row while TEMP81 is not 0.
+void FLASHPOCKETARROWRIGHT(Engine& e);
+void FLASHPOCKETARROWLEFT(Engine& e);
+
+// The action bar of the shown item; on return B is "Q" when the screen is to close.
+void POCKETACTIONMENU(Engine& e);
+// Use on the object or give to the character selected (SELECTOBJECT, OBJECTTYPE).
+void USEPOCKETITEM(Engine& e);
+// Choose a second carried item and combine the two.
+void CHOOSECOMBINEITEM(Engine& e);
+// Run the pair's combine script, or say that they do not combine.
+void COMBINEPOCKETITEMS(Engine& e);
+
+// Parts shared by the screen and its actions.
+namespace pocketparts {
+void colours(Engine& e, bool select);           // the pocket select or default colour pair
+void effect(Engine& e, const char* name);       // plays a sound effect by name
+void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2);
+void drawBar(Engine& e, double dy);             // the pocket bar, moved down by dy
+void drawArrows(Engine& e, float right, float left, double dy);
+void drawNameBanner(Engine& e, double dy);
+// The item's image on the bar; with `report` false an image that is not live is skipped.
+void drawItem(Engine& e, double index, double dy, bool report);
+void showEntry(Engine& e, double index);        // the entry's name, look text and key shown
+void printCentred(Engine& e, const std::string& text, double y);
+void speedrunPass(Engine& e, bool tick);        // in speedrun mode: tick, clock, colours
+float itemState(Engine& e, double position);    // the state of a list position (0 beyond the catalogue)
+bool scriptExists(Engine& e, float kind, const std::string& name);
+bool isRight(const std::string& key);
+bool isLeft(const std::string& key);
+}  // namespace pocketparts
+
+}  // namespace gorv

@@ -1,0 +1,58 @@
+// Fuzzes the files the developer prompt reads itself: the pocket list searched by `markback`
+// and the colour table read again by `system` with "colour".
+//
+// Input layout, parts split at the byte 0x1E: the pocket list, the colour table, the argument
+// of `markback`. A missing part leaves its file out. Both commands must never crash, raise only
+// recoverable codes, answer "OK!" and leave the prompt's scratch as they found it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/engine.h"
+#include "core/tables.h"
+#include "devconsole/prompt.h"
+#include "fuzz_support.h"
+#include "platform/files/textfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace gorv;
+  using fuzz::check;
+  static fuzz::Harness h("prompt", {"data", "pockets"});
+
+  std::string_view parts[3];
+  const int n = fuzz::splitParts({reinterpret_cast<const char*>(data), size}, parts, 3);
+  fuzz::put("pockets/pocketfiles.ddf", parts[0], n >= 1);
+  fuzz::put("data/colours.ddf", parts[1], n >= 2);
+
+  Engine e(h.p);
+  Metadata& m = e.meta;
+  m.POCKETLOC = "pockets/";
+  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALCHECKPOINTS = 1;
+  m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
+  m.TOTALPOCKETS = 4;
+  m.CONSOLELOGGING = 0;
+  m.DISPLAYCONSOLE = 0;
+  fuzz::RecoverableFailures failures(h.p);
+  ALLOCATEWORLDARRAYS(e);
+  for (int i = 1; i <= 4; ++i) e.world.POCKETITEM.set(e, i, 2);
+
+  PromptState& p = e.prompt;
+  p.ACTION = "markback";
+  p.VALUE = files::lower(n >= 3 ? parts[2] : std::string_view());
+  PROMPTSIMPLECOMMANDS(e);
+  check(p.TEMP == 1);
+  check(p.LISTPOS == 0);
+  // At most one state went back to 0, and only a listed key other than "currency" does that.
+  int recovered = 0;
+  for (int i = 1; i <= 4; ++i) recovered += e.world.POCKETITEM.get(e, i) == 0;
+  check(recovered <= 1);
+  check(recovered == 0 || p.VALUE != "currency");
+
+  p.TEMP = 0;
+  p.ACTION = "system";
+  p.VALUE = "colour";
+  PROMPTSYSTEM(e);
+  check(p.TEMP == 1);
+  check(p.PROMPTQUIT == 0);
+  return 0;
+}

@@ -1,0 +1,153 @@
+// Fuzzes the terminal's directory and text files through the terminal screen and its viewer.
+//
+// Input layout: one byte of switches (bit 0 speedrun mode, bit 1 the images missing, bits 2-3
+// the start cell), then up to four parts split at the byte 0x1E: the directory file
+// terminals/t/t.ddf, the text file terminals/t/f.ddf, the directory file terminals/u/u.ddf and
+// the keys, one per byte (0 up, 1 down, 2 left, 3 right, 4 space, any other byte a key the
+// terminal drops). When the keys run out the device ends the program, as a close would.
+// Every failure must be recoverable, and a visit that ends must leave the terminal closed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/engine.h"
+#include "core/tables.h"
+#include "fuzz_support.h"
+#include "platform/fail.h"
+#include "platform/gfx/image.h"
+#include "terminal/terminal.h"
+#include "../unit/forwarding_device.h"
+
+namespace {
+
+using namespace gorv;
+using fuzz::check;
+using fuzz::put;
+
+// Serves the input's keys; once they are spent, ends the program.
+class KeyFeed : public test::ForwardingDevice {
+ public:
+  explicit KeyFeed(headless::Options o) : ForwardingDevice(std::move(o)) {}
+  std::string keys;
+  size_t next = 0;
+  std::string nextKey() override {
+    if (next >= keys.size()) throw ProgramEnd{0};
+    switch (uint8_t(keys[next++])) {
+      case 0: return std::string("\0H", 2);
+      case 1: return std::string("\0P", 2);
+      case 2: return std::string("\0K", 2);
+      case 3: return std::string("\0M", 2);
+      case 4: return " ";
+      default: return "q";
+    }
+  }
+  void clearKeys() override {}
+};
+
+void png(const std::string& path) {
+  gfx::Image img;
+  img.width = img.height = 2;
+  img.pixels.assign(4, gfx::rgba(40, 160, 80, 255));
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  gfx::savePng(img, path);
+}
+
+constexpr const char* kImages[] = {"tani1", "tani2", "tani3", "tani4", "file", "dir", "nodata",
+                                   "app", "selectn", "selectd", "selectf", "sysok", "sysbusy", "syserr"};
+
+std::unique_ptr<Platform> makePlatform(KeyFeed*& feed) {
+  headless::Options o = headless::Options::fromEnvironment();
+  o.maxSeconds = 1e12;  // virtual time never runs out
+  o.renderSound = false;
+  auto device = std::make_unique<KeyFeed>(o);
+  feed = device.get();
+  return std::make_unique<Platform>(std::move(device));
+}
+
+// The platform first: it makes its program folder the working folder, which the work folder
+// then replaces.
+struct Harness {
+  Harness() : p(makePlatform(feed)), dir("terminal", {"terminals/t", "terminals/u", "terminals/img", "scripts/m1", "sfx"}) {
+    p->newScreen(64, 36);
+    for (const char* name : kImages) png(std::string("terminals/img/") + name + ".png");
+    put("scripts/m1/app.gsx", "terminal u\r\nifholding hook\r\n");
+    put("sfx/sfxfiles.ddf", "move\r\nselect\r\nterminalon\r\nterminaloff\r\n");
+  }
+  KeyFeed* feed = nullptr;
+  std::unique_ptr<Platform> p;
+  fuzz::WorkFolder dir;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness h;
+  if (size == 0) return 0;
+  const unsigned choice = data[0];
+  std::string_view parts[4];
+  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, parts, 4);
+  put("terminals/t/t.ddf", parts[0], count > 0);
+  put("terminals/t/f.ddf", parts[1], count > 1);
+  put("terminals/u/u.ddf", parts[2], count > 2);
+  h.feed->keys.assign(count > 3 ? parts[3] : std::string_view());
+  h.feed->next = 0;
+
+  Engine e(*h.p);
+  fuzz::RecoverableFailures failures(*h.p);
+  Metadata& m = e.meta;
+  m.SCRIPTLOC = "scripts/";
+  m.SFXLOC = "sfx/";
+  m.TLOC = (choice & 2) ? "terminals/none/" : "terminals/img/";
+  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALPOCKETS = m.TOTALCHECKPOINTS = 1;
+  m.TOTALFRAMES = m.TOTALMUSICS = 1;
+  m.TOTALSFXS = 4;
+  m.RESX = 64;
+  m.RESY = 36;
+  m.HERTZ = 60;
+  m.TOS = "FUZZ";
+  m.TDELAY = 0.01f;
+  m.TANIDELAY = 0.01f;
+  m.TERMINALCOL1 = 4;
+  m.TERMINALCOL2 = 24;
+  m.TERMINALCOL3 = 44;
+  m.TERMINALROW1 = 8;
+  m.TERMINALROW2 = 24;
+  m.STPOSX = (choice & 4) ? 24 : 4;
+  m.STPOSY = (choice & 8) ? 24 : 8;
+  m.LETTERMINALCOLOURG = m.LETTERMINALCOLOURA = m.BGTERMINALCOLOURA = 255;
+  e.sw.SPEEDRUN = float(choice & 1);
+  e.sw.DISABLEFADE = 1;  // the fades are not under test here
+  e.settings.SOUNDMODE = 2;
+  ALLOCATEWORLDARRAYS(e);
+  e.scene.MAPDIR = "m1/";
+  LOADTERMINALITEMS(e);
+
+  // The cells name files of this folder; the text file of every text cell is f.
+  e.terminal.RUNTERMINAL = "t";
+  e.script.RUNTERMINAL = 1;
+  e.script.TERMINALHOLD = "hook";
+  bool ended = false;
+  try {
+    OPENTERMINAL(e);
+    ended = true;
+  } catch (const ProgramEnd&) {
+  }
+  if (ended) {
+    check(e.script.RUNTERMINAL == 0);
+    check(e.terminal.TERMINALDIR == 0);
+    check(e.terminal.TERMINALDIVERT == 0);
+  }
+  // A text file read as a viewer would read it, whatever the directory named.
+  h.feed->keys = std::string(1, '\x04');
+  h.feed->next = 0;
+  e.terminal.RUNTERMINAL = "t";
+  e.terminal.TSELECT = "f";
+  try {
+    SHOWTERMINALFILE(e);
+    check(e.terminal.TSELECT.empty());
+  } catch (const ProgramEnd&) {
+  }
+  UNLOADTERMINALITEMS(e);
+  return 0;
+}
