@@ -253,6 +253,22 @@ def dithered(level, x, y):
     return level * 16 > BAYER4[y % 4][x % 4] + 0.5
 
 
+def night_marsh(w, h, horizon):
+    """The marsh at night: a banded, dithered sky down to `horizon`, the dark water below it."""
+    c = Canvas(w, h, INK)
+    sky = [NIGHT, (28, 38, 54, 255), SLATE, (44, 58, 72, 255)]
+    for y in range(horizon):
+        level = y / horizon * (len(sky) - 1)
+        band = int(level)
+        for x in range(w):
+            b = band + (1 if band < len(sky) - 1 and dithered(level - band, x, y) else 0)
+            c.set(x, y, sky[b])
+    for y in range(horizon, h):
+        for x in range(w):
+            c.set(x, y, NIGHT if (x // 3 + y) % 7 else SLATE)
+    return c
+
+
 # --------------------------------------------------------------------------------------------
 # The sixteen images
 
@@ -434,20 +450,8 @@ def make_torchlight(w, h):
 
 def make_devlogo(w, h):
     """The developer's logo: the lantern over the marsh, with the studio's name."""
-    c = Canvas(w, h, INK)
-    # Night sky to fog: banded, dithered gradient.
     horizon = int(h * 0.78)
-    sky = [NIGHT, (28, 38, 54, 255), SLATE, (44, 58, 72, 255)]
-    for y in range(horizon):
-        level = y / horizon * (len(sky) - 1)
-        band = int(level)
-        for x in range(w):
-            b = band + (1 if band < len(sky) - 1 and dithered(level - band, x, y) else 0)
-            c.set(x, y, sky[b])
-    # Water of the marsh below the horizon, with reflected light.
-    for y in range(horizon, h):
-        for x in range(w):
-            c.set(x, y, NIGHT if (x // 3 + y) % 7 else SLATE)
+    c = night_marsh(w, h, horizon)
     # Reeds along the horizon.
     for x in range(0, w, 3):
         tall = 3 + (x * 7 % 11) // 2

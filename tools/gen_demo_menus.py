@@ -19,7 +19,7 @@ import sys
 
 import gen_demo_art as art
 from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, INK, NIGHT, REED, REED_LIGHT,
-                          SLATE, SLATE_LIGHT, SLATE_MID, Canvas, dithered, draw_text, text_width, write_png)
+                          SLATE_LIGHT, SLATE_MID, dithered, draw_text, text_width, write_png)
 
 # Letters the menus' headings need beyond those of the developer logo.
 EXTRA_GLYPHS = {
@@ -48,18 +48,8 @@ ROW = 12  # pixels between two labels (an 8-pixel font and a little air)
 
 def marsh(w, h):
     """The night marsh behind every menu: dithered sky, reeds on the horizon, dark water."""
-    c = Canvas(w, h, INK)
     horizon = int(h * 0.82)
-    sky = [NIGHT, (28, 38, 54, 255), SLATE, (44, 58, 72, 255)]
-    for y in range(horizon):
-        level = y / horizon * (len(sky) - 1)
-        band = int(level)
-        for x in range(w):
-            b = band + (1 if band < len(sky) - 1 and dithered(level - band, x, y) else 0)
-            c.set(x, y, sky[b])
-    for y in range(horizon, h):
-        for x in range(w):
-            c.set(x, y, NIGHT if (x // 3 + y) % 7 else SLATE)
+    c = art.night_marsh(w, h, horizon)
     for x in range(0, w, 2):
         tall = 2 + (x * 5 % 13) // 2
         c.vline(x, horizon - tall, horizon, REED if x % 4 else REED_LIGHT)

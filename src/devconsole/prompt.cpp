@@ -18,6 +18,7 @@
 #include "menus/savedata.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
+#include "script/scan.h"
 #include "script/script.h"
 
 namespace gorv {
@@ -25,19 +26,6 @@ namespace gorv {
 namespace {
 
 using loc::step;
-
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-
-// The number a typed argument begins with (0 when it begins with none), as a 32-bit float; a
-// value beyond the float range is the overflow error and counts as 0.
-float leadingNumber(Engine& e, const std::string& text) {
-  const double v = files::toNumber(text);
-  if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
-    RAISE(e, 6);
-    return 0;
-  }
-  return float(v);
-}
 
 // The state a closing prompt leaves: no line, no command, no typed values.
 void clearPromptState(Engine& e) {
@@ -118,7 +106,7 @@ void runNamedScript(Engine& e) {
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = std::nearbyint(double(leadingNumber(e, value)));
+  const double r = std::nearbyint(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
     RAISE(e, 6);
     return 0;
@@ -183,7 +171,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
 
   if (a == "givecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 5));
-    e.pockets.CURRENCYCHANGE = leadingNumber(e, v);
+    e.pockets.CURRENCYCHANGE = numberValue(e, v);
     ADDCURRENCY(e);
     setPromptColours(e);
     p.TEMP = 1;
@@ -191,7 +179,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
 
   if (a == "takecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 6));
-    e.pockets.CURRENCYCHANGE = leadingNumber(e, v);
+    e.pockets.CURRENCYCHANGE = numberValue(e, v);
     REMOVECURRENCY(e);
     setPromptColours(e);
     p.TEMP = 1;
@@ -283,11 +271,8 @@ void PROMPTREPORT(Engine& e) {
 
 void setPromptColours(Engine& e) {
   const Metadata& m = e.meta;
-  e.p.text.setColours(
-      gfx::rgba(channel(m.LETPROMPTCOLOURR), channel(m.LETPROMPTCOLOURG), channel(m.LETPROMPTCOLOURB),
-                channel(m.LETPROMPTCOLOURA)),
-      gfx::rgba(channel(m.BGPROMPTCOLOURR), channel(m.BGPROMPTCOLOURG), channel(m.BGPROMPTCOLOURB),
-                channel(m.BGPROMPTCOLOURA)));
+  e.p.text.setColours(dataColour(m.LETPROMPTCOLOURR, m.LETPROMPTCOLOURG, m.LETPROMPTCOLOURB, m.LETPROMPTCOLOURA),
+                      dataColour(m.BGPROMPTCOLOURR, m.BGPROMPTCOLOURG, m.BGPROMPTCOLOURB, m.BGPROMPTCOLOURA));
 }
 
 void promptPrint(Engine& e, const std::string& text) { e.p.text.print(text, true); }

@@ -37,15 +37,10 @@ constexpr float kRowStart = 5;
 constexpr double kTalkTone = 1 / 18.2;     // one tick of the platform clock
 constexpr double kTypingPause = 0.05;
 
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-
 void speechColours(Engine& e) {
   const Metadata& m = e.meta;
-  e.p.text.setColours(
-      gfx::rgba(channel(m.LETSPEECHCOLOURR), channel(m.LETSPEECHCOLOURG), channel(m.LETSPEECHCOLOURB),
-                channel(m.LETSPEECHCOLOURA)),
-      gfx::rgba(channel(m.BGSPEECHCOLOURR), channel(m.BGSPEECHCOLOURG), channel(m.BGSPEECHCOLOURB),
-                channel(m.BGSPEECHCOLOURA)));
+  e.p.text.setColours(dataColour(m.LETSPEECHCOLOURR, m.LETSPEECHCOLOURG, m.LETSPEECHCOLOURB, m.LETSPEECHCOLOURA),
+                      dataColour(m.BGSPEECHCOLOURR, m.BGSPEECHCOLOURG, m.BGSPEECHCOLOURB, m.BGSPEECHCOLOURA));
 }
 
 void clearColours(Engine& e) { e.p.text.setColours(0, 0); }

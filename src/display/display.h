@@ -6,10 +6,13 @@
 // number under one name). A handle is a whole number kept in a float and rounded when it is
 // passed to the platform; a failed load leaves the platform's invalid handle, -1.
 #pragma once
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "platform/gfx/image.h"
 
 namespace gorv {
 
@@ -104,6 +107,13 @@ inline int platformInt(double v) {
   double r = std::floor(v + 0.5);
   if (r - v == 0.5 && std::fmod(r, 2.0) != 0) r -= 1;  // a tie goes to the even neighbour
   return int(r);
+}
+
+// A colour the game data gives as four channels (red, green, blue, alpha): each channel rounded
+// as platformInt does and held within 0 to 255.
+inline gfx::Pixel dataColour(double r, double g, double b, double a) {
+  const auto channel = [](double v) { return std::clamp(platformInt(v), 0, 255); };
+  return gfx::rgba(channel(r), channel(g), channel(b), channel(a));
 }
 
 }  // namespace gorv

@@ -1,7 +1,6 @@
 // The speedrun clock: the run's time at the top left, or "RUN COMPLETE!" over the final time.
 #include "display/speedrun.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/engine.h"
@@ -16,8 +15,6 @@ namespace {
 
 using loc::step;
 
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-
 }  // namespace
 
 void SHOWSPEEDRUNTIMER(Engine& e) {
@@ -26,10 +23,8 @@ void SHOWSPEEDRUNTIMER(Engine& e) {
   const LoopState& l = e.loop;
 
   at(e, step(loc::SHOWSPEEDRUNTIMER, 1));
-  e.p.text.setColours(gfx::rgba(channel(m.LETPROMPTCOLOURR), channel(m.LETPROMPTCOLOURG),
-                                channel(m.LETPROMPTCOLOURB), channel(m.LETPROMPTCOLOURA)),
-                      gfx::rgba(channel(m.BGPROMPTCOLOURR), channel(m.BGPROMPTCOLOURG),
-                                channel(m.BGPROMPTCOLOURB), channel(m.BGPROMPTCOLOURA)));
+  e.p.text.setColours(dataColour(m.LETPROMPTCOLOURR, m.LETPROMPTCOLOURG, m.LETPROMPTCOLOURB, m.LETPROMPTCOLOURA),
+                      dataColour(m.BGPROMPTCOLOURR, m.BGPROMPTCOLOURG, m.BGPROMPTCOLOURB, m.BGPROMPTCOLOURA));
 
   const std::string time = files::numberText(l.SPEEDRUNHOUR) + ":" + files::numberText(l.SPEEDRUNMIN) + ":" +
                            files::numberText(l.SPEEDRUNSEC);

@@ -21,12 +21,14 @@
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "updater/updater.h"
+#include "world/common.h"
 
 namespace gorv {
 
 namespace {
 
 using loc::step;
+using world::readItem;
 
 const std::string kDownArrow("\0P", 2);  // character 0, then scan code 80
 const std::string kUpArrow("\0H", 2);    // character 0, then scan code 72
@@ -34,20 +36,16 @@ const std::string kUpArrow("\0H", 2);    // character 0, then scan code 72
 // What a command asks of the menu loop once it has run.
 enum class After { Stay, Leave, Reopen };
 
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-
 void menuColours(Engine& e, bool selected) {
   const Metadata& m = e.meta;
   if (selected) {
-    e.p.text.setColours(gfx::rgba(channel(m.LETMENUSELECTCOLOURR), channel(m.LETMENUSELECTCOLOURG),
-                                  channel(m.LETMENUSELECTCOLOURB), channel(m.LETMENUSELECTCOLOURA)),
-                        gfx::rgba(channel(m.BGMENUSELECTCOLOURR), channel(m.BGMENUSELECTCOLOURG),
-                                  channel(m.BGMENUSELECTCOLOURB), channel(m.BGMENUSELECTCOLOURA)));
+    e.p.text.setColours(
+        dataColour(m.LETMENUSELECTCOLOURR, m.LETMENUSELECTCOLOURG, m.LETMENUSELECTCOLOURB, m.LETMENUSELECTCOLOURA),
+        dataColour(m.BGMENUSELECTCOLOURR, m.BGMENUSELECTCOLOURG, m.BGMENUSELECTCOLOURB, m.BGMENUSELECTCOLOURA));
   } else {
-    e.p.text.setColours(gfx::rgba(channel(m.LETMENUDEFAULTCOLOURR), channel(m.LETMENUDEFAULTCOLOURG),
-                                  channel(m.LETMENUDEFAULTCOLOURB), channel(m.LETMENUDEFAULTCOLOURA)),
-                        gfx::rgba(channel(m.BGMENUDEFAULTCOLOURR), channel(m.BGMENUDEFAULTCOLOURG),
-                                  channel(m.BGMENUDEFAULTCOLOURB), channel(m.BGMENUDEFAULTCOLOURA)));
+    e.p.text.setColours(
+        dataColour(m.LETMENUDEFAULTCOLOURR, m.LETMENUDEFAULTCOLOURG, m.LETMENUDEFAULTCOLOURB, m.LETMENUDEFAULTCOLOURA),
+        dataColour(m.BGMENUDEFAULTCOLOURR, m.BGMENUDEFAULTCOLOURG, m.BGMENUDEFAULTCOLOURB, m.BGMENUDEFAULTCOLOURA));
   }
 }
 
@@ -63,20 +61,6 @@ void clearScreen(Engine& e) { e.p.text.clear(); }
 void drawBackdrop(Engine& e) {
   e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.MENUBACKDROP), 0, 0, platformInt(e.meta.RESX),
                         platformInt(e.meta.RESY));
-}
-
-// One item of the menu file into `var`. A missing item leaves the variable as it was (the
-// reader raises 62, or 52 once when the file could not be opened); a number too large for its
-// variable leaves it 0, as with every item the engine reads.
-template <class T>
-bool readItem(Engine& e, files::Reader& r, T& var) {
-  T v{};
-  if (r.read(v)) {
-    var = v;
-    return true;
-  }
-  if (e.p.fail.lastCode == 6) var = v;
-  return false;
 }
 
 void readMenuFile(Engine& e) {

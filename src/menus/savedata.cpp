@@ -18,6 +18,7 @@
 #include "core/shutdown.h"
 #include "display/banner.h"
 #include "platform/files/textfile.h"
+#include "world/common.h"
 
 namespace gorv {
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using loc::step;
+using world::readItem;
 
 constexpr const char* kSaveName = "savedata.ddf";
 constexpr const char* kDefaultName = "defaultsave.ddf";
@@ -115,20 +117,6 @@ bool copyTo(Engine& e, const std::string& from, const std::string& to) {
     fs::remove(to, ignored);
   }
   RAISE(e, codeOf(ec));
-  return false;
-}
-
-// Reads one item into `var`. An item past the end of the file leaves the variable as it was,
-// so a short save keeps whatever the values held; a number too large for its variable leaves
-// it 0, as with every item the engine reads.
-template <class T>
-bool readInto(Engine& e, files::Reader& r, T& var) {
-  T v{};
-  if (r.read(v)) {
-    var = v;
-    return true;
-  }
-  if (e.p.fail.lastCode == 6) var = v;
   return false;
 }
 
@@ -224,22 +212,22 @@ void LOADSAVEDATA(Engine& e) {
   // One read request: it stops at the first item that fails.
   at(e, step(loc::LOADSAVEDATA, 12));
   for (float* v : firstLineValues(e))
-    if (!readInto(e, r, *v)) break;
+    if (!readItem(e, r, *v)) break;
 
   at(e, step(loc::LOADSAVEDATA, 13));
   eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
-    readInto(e, r, v);
+    readItem(e, r, v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 14));
   eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
-    readInto(e, r, v);
+    readItem(e, r, v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  readInto(e, r, e.save.MPLAYERMODEL);
+  readItem(e, r, e.save.MPLAYERMODEL);
   r.close();
 
   at(e, step(loc::LOADSAVEDATA, 16));

@@ -72,16 +72,13 @@ class Backdrop {
   std::vector<gfx::Pixel> pixels_;
 };
 
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-
 }  // namespace
 
 void currencyColours(Engine& e) {
   const Metadata& m = e.meta;
-  e.p.text.setColours(gfx::rgba(channel(m.LETCURRENCYCOLOURR), channel(m.LETCURRENCYCOLOURG),
-                                channel(m.LETCURRENCYCOLOURB), channel(m.LETCURRENCYCOLOURA)),
-                      gfx::rgba(channel(m.BGCURRENCYCOLOURR), channel(m.BGCURRENCYCOLOURG),
-                                channel(m.BGCURRENCYCOLOURB), channel(m.BGCURRENCYCOLOURA)));
+  e.p.text.setColours(
+      dataColour(m.LETCURRENCYCOLOURR, m.LETCURRENCYCOLOURG, m.LETCURRENCYCOLOURB, m.LETCURRENCYCOLOURA),
+      dataColour(m.BGCURRENCYCOLOURR, m.BGCURRENCYCOLOURG, m.BGCURRENCYCOLOURB, m.BGCURRENCYCOLOURA));
 }
 
 float findPocketItemAt(Engine& e, const std::string& key, loc::Routine routine, int s) {

@@ -27,22 +27,19 @@ using loc::step;
 
 namespace pocketparts {
 
-namespace {
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
-}  // namespace
-
 void colours(Engine& e, bool select) {
   const Metadata& m = e.meta;
   if (select) {
-    e.p.text.setColours(gfx::rgba(channel(m.LETPOCKETSELECTCOLOURR), channel(m.LETPOCKETSELECTCOLOURG),
-                                  channel(m.LETPOCKETSELECTCOLOURB), channel(m.LETPOCKETSELECTCOLOURA)),
-                        gfx::rgba(channel(m.BGPOCKETSELECTCOLOURR), channel(m.BGPOCKETSELECTCOLOURG),
-                                  channel(m.BGPOCKETSELECTCOLOURB), channel(m.BGPOCKETSELECTCOLOURA)));
+    e.p.text.setColours(
+        dataColour(m.LETPOCKETSELECTCOLOURR, m.LETPOCKETSELECTCOLOURG, m.LETPOCKETSELECTCOLOURB,
+                   m.LETPOCKETSELECTCOLOURA),
+        dataColour(m.BGPOCKETSELECTCOLOURR, m.BGPOCKETSELECTCOLOURG, m.BGPOCKETSELECTCOLOURB, m.BGPOCKETSELECTCOLOURA));
   } else {
-    e.p.text.setColours(gfx::rgba(channel(m.LETPOCKETDEFAULTCOLOURR), channel(m.LETPOCKETDEFAULTCOLOURG),
-                                  channel(m.LETPOCKETDEFAULTCOLOURB), channel(m.LETPOCKETDEFAULTCOLOURA)),
-                        gfx::rgba(channel(m.BGPOCKETDEFAULTCOLOURR), channel(m.BGPOCKETDEFAULTCOLOURG),
-                                  channel(m.BGPOCKETDEFAULTCOLOURB), channel(m.BGPOCKETDEFAULTCOLOURA)));
+    e.p.text.setColours(
+        dataColour(m.LETPOCKETDEFAULTCOLOURR, m.LETPOCKETDEFAULTCOLOURG, m.LETPOCKETDEFAULTCOLOURB,
+                   m.LETPOCKETDEFAULTCOLOURA),
+        dataColour(m.BGPOCKETDEFAULTCOLOURR, m.BGPOCKETDEFAULTCOLOURG, m.BGPOCKETDEFAULTCOLOURB,
+                   m.BGPOCKETDEFAULTCOLOURA));
   }
 }
 

@@ -210,13 +210,15 @@ std::string argumentText(const std::string& line) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
-float numberArgument(Engine& e, const std::string& line) {
-  const double v = files::toNumber(argumentText(line));
+float numberValue(Engine& e, const std::string& text) {
+  const double v = files::toNumber(text);
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
     RAISE(e, 6);
     return 0;
   }
   return float(v);
 }
+
+float numberArgument(Engine& e, const std::string& line) { return numberValue(e, argumentText(line)); }
 
 }  // namespace gorv

@@ -61,9 +61,11 @@ std::string firstWord(const std::string& line);
 // The line from its first blank to its end, leading blanks removed; without a blank, the
 // whole line. Nothing else is trimmed and letter case is kept.
 std::string argumentText(const std::string& line);
-// The number the argument text begins with (text-to-number: blanks and tabs skipped anywhere,
-// sign, digits, point, exponent, &H &O &B), as a 32-bit float; a value beyond the float range
-// raises error 6 and gives 0.
+// The number a text begins with (text-to-number: blanks and tabs skipped anywhere, sign,
+// digits, point, exponent, &H &O &B; 0 when it begins with none), as a 32-bit float; a value
+// beyond the float range raises error 6 and gives 0.
+float numberValue(Engine& e, const std::string& text);
+// The number the argument text begins with, as numberValue reads it.
 float numberArgument(Engine& e, const std::string& line);
 
 }  // namespace gorv

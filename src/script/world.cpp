@@ -3,7 +3,6 @@
 // facings, frame animations and the collision pass.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/engine.h"
@@ -34,16 +33,6 @@ std::string lastCharacters(const std::string& line, long n) {
   if (n <= 0) return {};
   if (size_t(n) >= line.size()) return line;
   return line.substr(line.size() - size_t(n));
-}
-
-// The number a text begins with, as a 32-bit float; beyond the float range error 6 and 0.
-float valueOf(Engine& e, const std::string& text) {
-  const double v = files::toNumber(text);
-  if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
-    RAISE(e, 6);
-    return 0;
-  }
-  return float(v);
 }
 
 // A coordinate kept in a 16-bit field: the nearest whole number (halves to even) of its 32-bit
@@ -189,11 +178,12 @@ void scriptDirection(Engine& e) {
   // With the keyword written "direction" the count is 1: the digit ending the line.
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
-    e.save.DIRECTION = valueOf(e, lastCharacters(line, count));
+    e.save.DIRECTION = numberValue(e, lastCharacters(line, count));
     s.TEMP26 = 1;
   }
   if (s.FINDPLAYER != 0) {
-    const float value = s.FINDFACEPLAYER != 0 ? opposite(e.save.DIRECTION) : valueOf(e, lastCharacters(line, count));
+    const float value =
+        s.FINDFACEPLAYER != 0 ? opposite(e.save.DIRECTION) : numberValue(e, lastCharacters(line, count));
     eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
       if (!e.world.FINDPLAYER.ok(e, slot)) return false;
       if (!named(e, slot)) return true;

@@ -13,15 +13,15 @@
 #include "display/speedrun.h"
 #include "game/loop.h"
 #include "platform/files/textfile.h"
-#include "terminal/reading.h"
 #include "terminal/terminal.h"
+#include "world/common.h"
 
 namespace gorv {
 
 namespace {
 
 using loc::step;
-using terminal::readItem;
+using world::readItem;
 
 struct TerminalImage {
   float TerminalState::*handle;
@@ -50,8 +50,6 @@ constexpr std::array<std::string TerminalState::*, 6> kLines = {
     &TerminalState::TXTFILE1, &TerminalState::TXTFILE2, &TerminalState::TXTFILE3,
     &TerminalState::TXTFILE4, &TerminalState::TXTFILE5, &TerminalState::TXTFILE6,
 };
-
-int channel(float v) { return std::clamp(platformInt(v), 0, 255); }
 
 void drawFace(Engine& e, float handle) {
   e.p.images.draw(e.p.screen(), platformInt(handle), platformInt(e.meta.TERMINALFACEX),
@@ -89,10 +87,9 @@ bool terminalNameInsideFolder(const std::string& name) {
 
 void setTerminalColours(Engine& e) {
   const Metadata& m = e.meta;
-  e.p.text.setColours(gfx::rgba(channel(m.LETTERMINALCOLOURR), channel(m.LETTERMINALCOLOURG),
-                                channel(m.LETTERMINALCOLOURB), channel(m.LETTERMINALCOLOURA)),
-                      gfx::rgba(channel(m.BGTERMINALCOLOURR), channel(m.BGTERMINALCOLOURG),
-                                channel(m.BGTERMINALCOLOURB), channel(m.BGTERMINALCOLOURA)));
+  e.p.text.setColours(
+      dataColour(m.LETTERMINALCOLOURR, m.LETTERMINALCOLOURG, m.LETTERMINALCOLOURB, m.LETTERMINALCOLOURA),
+      dataColour(m.BGTERMINALCOLOURR, m.BGTERMINALCOLOURG, m.BGTERMINALCOLOURB, m.BGTERMINALCOLOURA));
 }
 
 void LOADTERMINALITEMS(Engine& e) {

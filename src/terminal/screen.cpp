@@ -16,15 +16,15 @@
 #include "game/loop.h"
 #include "platform/files/textfile.h"
 #include "script/script.h"
-#include "terminal/reading.h"
 #include "terminal/terminal.h"
+#include "world/common.h"
 
 namespace gorv {
 
 namespace {
 
 using loc::step;
-using terminal::readItem;
+using world::readItem;
 
 // One cell: its type and name in the directory, and the column and row it sits at.
 struct Cell {

@@ -1,6 +1,6 @@
-// What the map, object and character loaders share: reading one item of their files, the
-// bounds of the slot loops, whole-number conversions into 16-bit fields, and the 22 sprites of
-// a model.
+// What the map, object and character loaders share: reading one item of their files (which the
+// other readers of game files use too), the bounds of the slot loops, whole-number conversions
+// into 16-bit fields, and the 22 sprites of a model.
 #pragma once
 #include <array>
 #include <cmath>
@@ -17,20 +17,22 @@ namespace gorv::world {
 
 constexpr const char* kCollisionOnly = "[COLLISIONONLY]";
 
-// Reads one item of a map, object or model file into `target`. An item that is not there (the
-// file did not open, or it has ended) is reported by the reader and leaves the target as it
-// was, so a missing or short file keeps what the previous one left. A number out of range is
-// reported too (error 6) and gives 0, as for every file. Each item is a read of its own, so an
-// item out of range does not put the rest of the file out of step.
+// Reads one item of a game file (map, object, model, menu, save, terminal) into `target`;
+// true when it was read. An item that is not there (the file did not open, or it has ended) is
+// reported by the reader and leaves the target as it was, so a missing or short file keeps what
+// the previous one left. A number out of range is reported too (error 6) and gives 0, as for
+// every file. Each item is a read of its own, so an item out of range does not put the rest of
+// the file out of step.
 template <class T>
-void readItem(Engine& e, files::Reader& reader, T& target) {
+bool readItem(Engine& e, files::Reader& reader, T& target) {
   T value{};
   if (reader.read(value)) {
     target = value;
-    return;
+    return true;
   }
   // The reader left 0 in `value`; only an overflow means the item itself was there.
   if (e.p.fail.lastCode == 6) target = value;
+  return false;
 }
 
 // Reads one item and drops it (the label of a definition file, a field not used).

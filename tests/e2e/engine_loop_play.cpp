@@ -33,14 +33,7 @@ std::vector<std::string> words(const std::string& log) {
   std::vector<std::string> out;
   size_t start = 0;
   for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2) {
-    const std::string line = p - start > 28 ? log.substr(start + 28, p - start - 28) : "";
-    std::string w;
-    for (char c : line) {
-      if (c == ' ' && (w.empty() || w.back() == ' ')) continue;
-      w += c;
-    }
-    while (!w.empty() && w.back() == ' ') w.pop_back();
-    out.push_back(w);
+    out.push_back(gorv::test::squeezeBlanks(p - start > 28 ? log.substr(start + 28, p - start - 28) : ""));
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "display/animation.h"
 #include "fuzz_support.h"
+#include "../unit/world_capacities.h"
 #include "platform/gfx/image.h"
 
 namespace {
@@ -21,18 +22,12 @@ namespace {
 using namespace gorv;
 using fuzz::check;
 
-void png(const std::string& path) {
-  gfx::Image img;
-  img.width = img.height = 2;
-  img.pixels.assign(4, gfx::rgba(200, 120, 40, 255));
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  gfx::savePng(img, path);
-}
+constexpr gfx::Pixel kFrame = gfx::rgba(200, 120, 40, 255);
 
 struct Harness : fuzz::Harness {
   Harness() : fuzz::Harness("display", {"animations/a"}) {
-    png("animations/a/frame1.png");
-    png("animations/a/frame2.png");
+    fuzz::png("animations/a/frame1.png", kFrame);
+    fuzz::png("animations/a/frame2.png", kFrame);
   }
 };
 
@@ -50,15 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RecoverableFailures failures(h.p);
   Metadata& m = e.meta;
   m.ALOC = "animations/";
-  m.TOTALFRAMES = float(1 + choice % 4);
-  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = 1;
-  m.TOTALPOCKETS = m.TOTALCHECKPOINTS = m.TOTALSFXS = m.TOTALMUSICS = 1;
   m.RESX = 64;
   m.RESY = 36;
   m.HERTZ = 0;  // no pacing: the holds' frames cost no waiting
   e.settings.SOUNDMODE = 1;
   e.script.SCRIPTRUN = 1;
-  ALLOCATEWORLDARRAYS(e);
+  test::allocateWorld(e, {.frames = float(1 + choice % 4)});
   e.world.PLAYERNAME.set(e, 1, "moss");
   e.world.OBJECTNAME.set(e, 1, "moss");
   e.scene.MAPPLAYERNO = e.scene.MAPOBJECTNO = 1;

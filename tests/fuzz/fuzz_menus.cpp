@@ -46,10 +46,7 @@ class KeyDevice : public test::ForwardingDevice {
 struct Harness {
   Harness() : p(makeDevice()), dir("menus", {"menus", "save", "data"}) { p.newScreen(64, 36); }
   std::unique_ptr<Device> makeDevice() {
-    headless::Options o = headless::Options::fromEnvironment();
-    o.maxSeconds = 1e12;
-    o.renderSound = false;
-    auto d = std::make_unique<KeyDevice>(o);
+    auto d = std::make_unique<KeyDevice>(fuzz::fuzzOptions());
     keys = d.get();
     return d;
   }

@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "core/tables.h"
 #include "fuzz_support.h"
+#include "../unit/world_capacities.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "pockets/pockets.h"
@@ -24,18 +25,12 @@ using namespace gorv;
 using fuzz::check;
 using fuzz::put;
 
-void png(const std::string& path) {
-  gfx::Image img;
-  img.width = img.height = 2;
-  img.pixels.assign(4, gfx::rgba(200, 180, 40, 255));
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  gfx::savePng(img, path);
-}
+constexpr gfx::Pixel kPicture = gfx::rgba(200, 180, 40, 255);
 
 struct Harness : fuzz::Harness {
   Harness() : fuzz::Harness("pockets", {"pockets", "sfx", "outside"}) {
-    png("pockets/a/a.png");
-    png("pockets/currency/currency.png");
+    fuzz::png("pockets/a/a.png", kPicture);
+    fuzz::png("pockets/currency/currency.png", kPicture);
     put(dir / "outside.ddf", "outside\r\nmust not be read\r\n");
   }
 };
@@ -54,22 +49,16 @@ void listEnds(Platform& p, std::string& first, std::string& last) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   if (size == 0) return 0;
-  const unsigned choice = data[0];
-  std::string_view parts[3];
-  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, parts, 3);
-  put("pockets/pocketfiles.ddf", parts[0], count > 0);
-  put("pockets/a/a.ddf", parts[1], count > 1);
-  put("pockets/currency/currency.ddf", parts[2], count > 2);
+  const fuzz::SwitchedParts<3> input(data, size);
+  const unsigned choice = input.choice;
+  input.putFiles({"pockets/pocketfiles.ddf", "pockets/a/a.ddf", "pockets/currency/currency.ddf"});
 
   Engine e(h.p);
   fuzz::RecoverableFailures failures(h.p);
   Metadata& m = e.meta;
   m.POCKETLOC = "pockets/";
   m.SFXLOC = "sfx/";
-  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALCHECKPOINTS = 1;
-  m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
-  m.TOTALPOCKETS = float(int(choice % 8) - 1);
-  ALLOCATEWORLDARRAYS(e);
+  test::allocateWorld(e, {.pockets = float(int(choice % 8) - 1)});
 
   // Short animations over the fuzzers' small screen, without dims.
   const bool animate = (choice & 8) != 0;

@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "devconsole/prompt.h"
 #include "fuzz_support.h"
+#include "../unit/world_capacities.h"
 #include "platform/files/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,13 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Engine e(h.p);
   Metadata& m = e.meta;
   m.POCKETLOC = "pockets/";
-  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALCHECKPOINTS = 1;
-  m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
-  m.TOTALPOCKETS = 4;
   m.CONSOLELOGGING = 0;
   m.DISPLAYCONSOLE = 0;
   fuzz::RecoverableFailures failures(h.p);
-  ALLOCATEWORLDARRAYS(e);
+  test::allocateWorld(e, {.pockets = 4});
   for (int i = 1; i <= 4; ++i) e.world.POCKETITEM.set(e, i, 2);
 
   PromptState& p = e.prompt;

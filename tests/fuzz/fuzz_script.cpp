@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "core/tables.h"
 #include "fuzz_support.h"
+#include "../unit/world_capacities.h"
 #include "script/dispatch.h"
 #include "script/script.h"
 
@@ -59,15 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.meta.CONSOLELOGGING = 0;  // the log writer is not under test; keep the run fast
   e.meta.SCRIPTLOC = "scripts/";
   e.meta.POCKETLOC = "pockets/";
-  e.meta.TOTALOBJECTS = 4;
-  e.meta.TOTALPLAYERS = 4;
-  e.meta.TOTALTRIGGERS = 2;
-  e.meta.TOTALPOCKETS = 3;
-  e.meta.TOTALCHECKPOINTS = 4;
-  e.meta.TOTALFRAMES = 1;
-  e.meta.TOTALSFXS = 1;
-  e.meta.TOTALMUSICS = 1;
-  ALLOCATEWORLDARRAYS(e);
+  test::allocateWorld(e, {.objects = 4, .players = 4, .triggers = 2, .pockets = 3, .checkpoints = 4});
   e.world.PLAYERNAME.set(e, 2, "gull");  // slot 1 keeps an empty name, found in every line
   e.world.OBJECTNAME.set(e, 1, "post");
   e.world.POCKETITEM.set(e, 2, 2);

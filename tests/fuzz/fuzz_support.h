@@ -3,6 +3,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "platform/gfx/image.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -26,15 +28,19 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// The fuzzers' headless device: the environment's settings, with the sound played but not
-// rendered (rendering the waits' virtual time was most of a run) and `idleKey` given whenever
-// the key buffer is empty (" " holds space down, so that every wait for it ends at once).
-inline std::unique_ptr<Device> fuzzDevice(Failures& failures, const std::string& idleKey) {
+// The fuzzers' headless settings: the environment's, with the sound played but not rendered
+// (rendering the waits' virtual time was most of a run) and `idleKey` given whenever the key
+// buffer is empty (" " holds space down, so that every wait for it ends at once).
+inline headless::Options fuzzOptions(const std::string& idleKey = "") {
   headless::Options options = headless::Options::fromEnvironment();
   options.maxSeconds = 1e12;  // virtual time never runs out
   options.renderSound = false;
   options.idleKey = idleKey;
-  return makeHeadlessDevice(failures, options);
+  return options;
+}
+
+inline std::unique_ptr<Device> fuzzDevice(Failures& failures, const std::string& idleKey) {
+  return makeHeadlessDevice(failures, fuzzOptions(idleKey));
 }
 
 // The run's working folder with its sub-folders, the current folder while it lives. Every
@@ -90,6 +96,15 @@ inline void put(const fs::path& path, std::string_view bytes, bool present) {
   fs::remove(path, ec);
 }
 
+// A 2 x 2 picture of one colour, with its folders: an image file the loaders can take.
+inline void png(const fs::path& path, gfx::Pixel colour) {
+  gfx::Image img;
+  img.width = img.height = 2;
+  img.pixels.assign(4, colour);
+  fs::create_directories(path.parent_path());
+  gfx::savePng(img, path.string());
+}
+
 // Splits the input at the byte 0x1E into at most `max` parts, the last of which takes the rest;
 // gives the number of parts.
 inline int splitParts(std::string_view input, std::string_view* parts, int max) {
@@ -102,6 +117,27 @@ inline int splitParts(std::string_view input, std::string_view* parts, int max) 
   }
   return count;
 }
+
+// An input of one byte of switches followed by up to N parts split at 0x1E (splitParts). The
+// input must not be empty.
+template <int N>
+struct SwitchedParts {
+  SwitchedParts(const uint8_t* data, size_t size)
+      : choice(data[0]), count(splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, part, N)) {}
+
+  // Writes the parts to these files in order; a file whose part the input lacks is removed.
+  void putFiles(std::initializer_list<fs::path> paths) const {
+    int i = 0;
+    for (const fs::path& path : paths) {
+      put(path, part[i], count > i);
+      ++i;
+    }
+  }
+
+  unsigned choice;
+  std::string_view part[N];
+  int count;
+};
 
 // The platform's failure hook for one input, unset again when the input is done.
 class FailureHook {

@@ -18,6 +18,7 @@
 #include "platform/gfx/image.h"
 #include "terminal/terminal.h"
 #include "../unit/forwarding_device.h"
+#include "../unit/world_capacities.h"
 
 namespace {
 
@@ -45,22 +46,13 @@ class KeyFeed : public test::ForwardingDevice {
   void clearKeys() override {}
 };
 
-void png(const std::string& path) {
-  gfx::Image img;
-  img.width = img.height = 2;
-  img.pixels.assign(4, gfx::rgba(40, 160, 80, 255));
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  gfx::savePng(img, path);
-}
+constexpr gfx::Pixel kImage = gfx::rgba(40, 160, 80, 255);
 
 constexpr const char* kImages[] = {"tani1", "tani2", "tani3", "tani4", "file", "dir", "nodata",
                                    "app", "selectn", "selectd", "selectf", "sysok", "sysbusy", "syserr"};
 
 std::unique_ptr<Platform> makePlatform(KeyFeed*& feed) {
-  headless::Options o = headless::Options::fromEnvironment();
-  o.maxSeconds = 1e12;  // virtual time never runs out
-  o.renderSound = false;
-  auto device = std::make_unique<KeyFeed>(o);
+  auto device = std::make_unique<KeyFeed>(fuzz::fuzzOptions());
   feed = device.get();
   return std::make_unique<Platform>(std::move(device));
 }
@@ -70,7 +62,7 @@ std::unique_ptr<Platform> makePlatform(KeyFeed*& feed) {
 struct Harness {
   Harness() : p(makePlatform(feed)), dir("terminal", {"terminals/t", "terminals/u", "terminals/img", "scripts/m1", "sfx"}) {
     p->newScreen(64, 36);
-    for (const char* name : kImages) png(std::string("terminals/img/") + name + ".png");
+    for (const char* name : kImages) fuzz::png(std::string("terminals/img/") + name + ".png", kImage);
     put("scripts/m1/app.gsx", "terminal u\r\nifholding hook\r\n");
     put("sfx/sfxfiles.ddf", "move\r\nselect\r\nterminalon\r\nterminaloff\r\n");
   }
@@ -84,13 +76,10 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   if (size == 0) return 0;
-  const unsigned choice = data[0];
-  std::string_view parts[4];
-  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, parts, 4);
-  put("terminals/t/t.ddf", parts[0], count > 0);
-  put("terminals/t/f.ddf", parts[1], count > 1);
-  put("terminals/u/u.ddf", parts[2], count > 2);
-  h.feed->keys.assign(count > 3 ? parts[3] : std::string_view());
+  const fuzz::SwitchedParts<4> input(data, size);
+  const unsigned choice = input.choice;
+  input.putFiles({"terminals/t/t.ddf", "terminals/t/f.ddf", "terminals/u/u.ddf"});
+  h.feed->keys.assign(input.count > 3 ? input.part[3] : std::string_view());
   h.feed->next = 0;
 
   Engine e(*h.p);
@@ -99,9 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.SCRIPTLOC = "scripts/";
   m.SFXLOC = "sfx/";
   m.TLOC = (choice & 2) ? "terminals/none/" : "terminals/img/";
-  m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALPOCKETS = m.TOTALCHECKPOINTS = 1;
-  m.TOTALFRAMES = m.TOTALMUSICS = 1;
-  m.TOTALSFXS = 4;
   m.RESX = 64;
   m.RESY = 36;
   m.HERTZ = 60;
@@ -119,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.sw.SPEEDRUN = float(choice & 1);
   e.sw.DISABLEFADE = 1;  // the fades are not under test here
   e.settings.SOUNDMODE = 2;
-  ALLOCATEWORLDARRAYS(e);
+  test::allocateWorld(e, {.sfxs = 4});
   e.scene.MAPDIR = "m1/";
   LOADTERMINALITEMS(e);
 

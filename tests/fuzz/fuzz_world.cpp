@@ -22,24 +22,17 @@ namespace {
 
 using namespace gorv;
 using fuzz::check;
-using fuzz::put;
 
-void png(const std::string& path) {
-  gfx::Image img;
-  img.width = img.height = 2;
-  img.pixels.assign(4, gfx::rgba(40, 80, 120, 255));
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  gfx::savePng(img, path);
-}
+constexpr gfx::Pixel kPicture = gfx::rgba(40, 80, 120, 255);
 
 // A few images exist, so that loads succeed and frees have something to free.
 struct Harness : fuzz::Harness {
   Harness() : fuzz::Harness("world", {"maps/m1", "maps/m2"}) {
-    png("maps/m1/map1a.png");
-    png("objects/o/oa.png");
-    png("objects/o/ob.png");
-    png("players/p/p-f.png");
-    png("players/p/p-face2.png");
+    fuzz::png("maps/m1/map1a.png", kPicture);
+    fuzz::png("objects/o/oa.png", kPicture);
+    fuzz::png("objects/o/ob.png", kPicture);
+    fuzz::png("players/p/p-f.png", kPicture);
+    fuzz::png("players/p/p-face2.png", kPicture);
   }
 };
 
@@ -48,12 +41,9 @@ struct Harness : fuzz::Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   if (size == 0) return 0;
-  const unsigned choice = data[0];
-  std::string_view parts[3];
-  const int count = fuzz::splitParts({reinterpret_cast<const char*>(data + 1), size - 1}, parts, 3);
-  put("maps/m1/map1.ddf", parts[0], count > 0);
-  put("objects/o/o.ddf", parts[1], count > 1);
-  put("players/p/p.ddf", parts[2], count > 2);
+  const fuzz::SwitchedParts<3> input(data, size);
+  const unsigned choice = input.choice;
+  input.putFiles({"maps/m1/map1.ddf", "objects/o/o.ddf", "players/p/p.ddf"});
 
   Engine e(h.p);
   fuzz::RecoverableFailures failures(h.p);

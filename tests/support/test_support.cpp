@@ -52,6 +52,16 @@ std::string zoned(const std::vector<std::string>& items) {
   return s;
 }
 
+std::string squeezeBlanks(const std::string& line) {
+  std::string w;
+  for (char c : line) {
+    if (c == ' ' && (w.empty() || w.back() == ' ')) continue;
+    w += c;
+  }
+  while (!w.empty() && w.back() == ' ') w.pop_back();
+  return w;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

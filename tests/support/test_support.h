@@ -23,6 +23,9 @@ std::string readFile(const std::string& path);
 // Items joined by "," zones as they stand from column 29 of a console log line (after the date
 // and the time): one blank, then blanks up to the next column 14k+1.
 std::string zoned(const std::vector<std::string>& items);
+// The words of a line one blank apart, without blanks before or after: lines of different
+// zones compare by their words.
+std::string squeezeBlanks(const std::string& line);
 void writeFile(const std::string& path, const std::string& bytes);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);

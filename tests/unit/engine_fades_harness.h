@@ -132,6 +132,19 @@ class ScreenTest : public EngineTest {
   // A solid image.
   int solid(int w, int h, gfx::Pixel colour) { return e().p.images.create(w, h, colour); }
 
+  // A white map covering the screen, a main player whose facing draws nothing, and an
+  // invisible script image (drawn while a script runs).
+  void plainWorld() {
+    Engine& g = e();
+    const int white = solid(4, 4, WHITE);
+    g.scene.MAPA = float(white);
+    g.scene.MAPB = float(white);
+    g.scene.MAPX = 320;
+    g.scene.MAPY = 180;
+    g.save.DIRECTION = 0;
+    g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));
+  }
+
   // The log's event and error lines, without the header line of a new log.
   std::vector<std::string> events() const {
     std::vector<std::string> out;
@@ -148,6 +161,13 @@ class ScreenTest : public EngineTest {
     size_t n = 0;
     for (const auto& l : logBodies()) n += l.rfind(prefix, 0) == 0;
     return n;
+  }
+  // The event and error lines starting with `prefix`, in order.
+  std::vector<std::string> linesOf(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& l : events())
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
   }
   static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
     return zoned({title, text}) + number;

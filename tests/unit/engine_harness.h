@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "platform/fail.h"
 #include "test_support.h"
+#include "world_capacities.h"
 
 namespace gorv::test {
 
@@ -25,6 +26,14 @@ inline std::vector<std::string> splitLines(const std::string& text, const std::s
     lines.push_back(text.substr(start, p - start));
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
+}
+
+// Headless input lines pressing space every `gap` seconds of virtual time from `from` to `to`
+// (both included): what ends the waits of text banners.
+inline std::string spacePresses(double from, double to, double gap = 0.5) {
+  std::string input;
+  for (double t = from; t <= to; t += gap) input += std::to_string(t) + " key space\n";
+  return input;
 }
 
 class EngineTest : public ::testing::Test {

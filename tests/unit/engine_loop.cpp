@@ -38,13 +38,6 @@ class LoopTest : public WorldScreenTest {
     return out;
   }
 
-  // The log lines whose title starts with `title`.
-  std::vector<std::string> titled(const std::string& title) const {
-    std::vector<std::string> out;
-    for (const auto& l : events())
-      if (l.rfind(title, 0) == 0) out.push_back(l);
-    return out;
-  }
   // The error lines before the shutdown (which frees what this world never loaded).
   std::vector<std::string> errorsInPlay() const {
     std::vector<std::string> out;
@@ -67,7 +60,7 @@ TEST_F(LoopTest, ACloseWaitsForATickWithNoScriptRunning) {
   g.script.SCRIPTRUN = 1;
   for (int i = 0; i < 3; ++i) ENGINETICK(g);
   EXPECT_EQ(g.clock.FRAMES, 3);
-  EXPECT_TRUE(titled("SYSTEM QUIT REQUESTED!").empty());
+  EXPECT_TRUE(linesOf("SYSTEM QUIT REQUESTED!").empty());
 
   g.script.SCRIPTRUN = 0;
   int exitCode = -1;
@@ -80,7 +73,7 @@ TEST_F(LoopTest, ACloseWaitsForATickWithNoScriptRunning) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(g.quit.USERQUIT, 1);
   // Nothing of the tick ran before the shutdown: the request line holds the three ticks.
-  EXPECT_EQ(titled("SYSTEM QUIT REQUESTED!"), std::vector<std::string>{ev("SYSTEM QUIT REQUESTED!", "FRAMES: ", number(3))});
+  EXPECT_EQ(linesOf("SYSTEM QUIT REQUESTED!"), std::vector<std::string>{ev("SYSTEM QUIT REQUESTED!", "FRAMES: ", number(3))});
   EXPECT_EQ(events().back(), "=== SYSTEM QUIT ===");
 }
 
@@ -97,7 +90,7 @@ TEST_F(LoopTest, PassesArePacedAtHertz) {
   EXPECT_GE(t.back(), 2.5 - 1.0 / 60);
   EXPECT_LT(t.back(), 2.5);
   // One tick per pass: the request line counts the passes before the one whose tick took it.
-  EXPECT_EQ(titled("SYSTEM QUIT REQUESTED!"),
+  EXPECT_EQ(linesOf("SYSTEM QUIT REQUESTED!"),
             std::vector<std::string>{ev("SYSTEM QUIT REQUESTED!", "FRAMES: ", number(double(t.size() - 1)))});
   EXPECT_EQ(events().front(), ev("ENGINE LOOP: ", "active!"));
   EXPECT_TRUE(errorsInPlay().empty()) << errorsInPlay().front();
@@ -188,7 +181,7 @@ TEST_F(LoopTest, TheStepTicksBeforeItsFrameAndHandlesThePlayKeysLast) {
   clearLog();
   g.loop.CLEARSCREEN = 1;
   EXPECT_EQ(runLoop(), 0);
-  EXPECT_EQ(titled("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
+  EXPECT_EQ(linesOf("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
   EXPECT_LT(g.save.POSX, -102);
   EXPECT_EQ(g.scene.MAPLOC1X, g.save.POSX);  // the last pass drew after its key step
 }
@@ -263,7 +256,7 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
     g.p.limit(60);
     const double reading = g.p.timer();
     const int64_t frames = g.clock.FRAMES;
-    const size_t lines = titled("COUNTER RESET:").size();
+    const size_t lines = linesOf("COUNTER RESET:").size();
     ENGINETICK(g);
     ASSERT_EQ(g.clock.FRAMES, frames + 1);
     counted += 1;
@@ -277,10 +270,10 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
       counted = 0;
     }
     if (g.clock.CTIME < 0) ++negative;
-    if (titled("COUNTER RESET:").size() > lines) {
+    if (linesOf("COUNTER RESET:").size() > lines) {
       ++resets;
       resetTick = frames;
-      EXPECT_EQ(titled("COUNTER RESET:").back(), ev("COUNTER RESET:", "00:00:00", number(double(frames))));
+      EXPECT_EQ(linesOf("COUNTER RESET:").back(), ev("COUNTER RESET:", "00:00:00", number(double(frames))));
       EXPECT_EQ(g.clock.ITIME, clockMark(reading));
       EXPECT_LT(g.clock.CTIME, 0.01f);
       EXPECT_GE(g.clock.CTIME, 0);
@@ -295,7 +288,7 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
   EXPECT_GT(resetTick, 100);
   EXPECT_GT(fpsAfterMidnight, 150);  // all ticks since the last refresh before midnight
   EXPECT_EQ(g.loop.SPEEDRUNSEC, 3);
-  EXPECT_TRUE(titled("TIMER RESET:").empty());
+  EXPECT_TRUE(linesOf("TIMER RESET:").empty());
 }
 
 // ITIME never lies above the clock reading it holds: rounded to the nearest 32-bit float it
@@ -314,7 +307,7 @@ TEST_F(LoopTest, TheGameClockNeverStartsAheadOfTheClock) {
     ENGINETICK(g);
     ASSERT_GE(g.clock.CTIME, 0) << i;
   }
-  EXPECT_TRUE(titled("COUNTER RESET:").empty());
+  EXPECT_TRUE(linesOf("COUNTER RESET:").empty());
 }
 
 // The speedrun time is CTIME's whole seconds in hours, minutes and seconds, quotients truncated

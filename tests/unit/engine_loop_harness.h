@@ -78,10 +78,6 @@ class WorldScreenTest : public ScreenTest {
 
     Engine& g = e();
     Metadata& m = g.meta;
-    m.TOTALOBJECTS = kObjects;
-    m.TOTALPLAYERS = kCharacters;
-    m.TOTALTRIGGERS = 2;
-    m.TOTALPOCKETS = m.TOTALCHECKPOINTS = m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
     m.PACE = 1;
     m.FOOTPACE = 10;
     m.OBJECTSTEP = 4;
@@ -89,7 +85,7 @@ class WorldScreenTest : public ScreenTest {
     m.SCONTROL = m.PCONTROL = m.BCONTROL = 1;
     m.MLOC = "maps/";
     m.SCRIPTLOC = "scripts/";
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = kObjects, .players = kCharacters, .triggers = 2});
 
     WorldState& w = g.scene;
     w.MAPX = 400;

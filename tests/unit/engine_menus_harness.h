@@ -137,14 +137,6 @@ class MenuTest : public ScreenTest {
     return true;
   }
 
-  // The log lines starting with `prefix`.
-  std::vector<std::string> linesOf(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& l : events())
-      if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-  }
-
   // A headless screenshot taken by the input script (relative to the program folder).
   gfx::Pixel shotPixel(const std::string& file, int x, int y) {
     const int h = e().p.images.load(dir / file);

@@ -39,14 +39,10 @@ class MovementTest : public EngineTest {
     m.OBJECTSTEP = 4;
     m.UCONTROL = m.DCONTROL = m.RCONTROL = m.LCONTROL = 1;
     m.SCONTROL = m.PCONTROL = m.BCONTROL = 1;
-    m.TOTALOBJECTS = 4;
-    m.TOTALPLAYERS = 3;
-    m.TOTALTRIGGERS = 3;
-    m.TOTALPOCKETS = m.TOTALCHECKPOINTS = m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
     m.MLOC = "maps/";
     m.SCRIPTLOC = "scripts/";
     m.MUSELOC = "music/";
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3});
     WorldState& w = g.scene;
     w.MAPX = 2000;
     w.MAPY = 1000;

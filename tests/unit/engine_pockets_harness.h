@@ -23,10 +23,7 @@ class PocketTest : public ScreenTest {
     copyTree(std::string(GORV_FIXTURES) + "/pockets-catalogue", dir.str());
     Metadata& m = e().meta;
     m.POCKETLOC = "pockets/";
-    m.TOTALOBJECTS = m.TOTALPLAYERS = m.TOTALTRIGGERS = m.TOTALCHECKPOINTS = 1;
-    m.TOTALFRAMES = m.TOTALSFXS = m.TOTALMUSICS = 1;
-    m.TOTALPOCKETS = capacity;
-    ALLOCATEWORLDARRAYS(e());
+    allocateWorld(e(), {.pockets = capacity});
 
     m.RESX = 100;
     m.RESY = 40;

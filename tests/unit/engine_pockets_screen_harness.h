@@ -59,15 +59,7 @@ class PocketScreenTest : public ScreenTest {
     m.POCKETLOC = "pockets/";
     m.SFXLOC = "sfx/";
     m.DLOC = "data/";
-    m.TOTALOBJECTS = 2;
-    m.TOTALPLAYERS = 2;
-    m.TOTALTRIGGERS = 1;
-    m.TOTALPOCKETS = 6;
-    m.TOTALCHECKPOINTS = 8;
-    m.TOTALFRAMES = 1;
-    m.TOTALSFXS = 4;
-    m.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = 2, .players = 2, .pockets = 6, .checkpoints = 8, .sfxs = 4});
     g.scene.MAPDIR = "m1/";
     g.settings.SOUNDMODE = 2;
     g.sw.DISABLEFADE = 1;
@@ -171,12 +163,7 @@ class PocketScreenTest : public ScreenTest {
   }
 
   // Space every half second over a stretch of virtual time (the banner's waits).
-  static std::string spaces(double from, double to = -1) {
-    if (to < 0) to = from + 12;
-    std::string input;
-    for (double t = from; t <= to; t += 0.5) input += std::to_string(t) + " key space\n";
-    return input;
-  }
+  static std::string spaces(double from, double to = -1) { return spacePresses(from, to < 0 ? from + 12 : to); }
 
   size_t effects(const std::string& name) const { return countLog(ev("SOUND EFFECT PLAYING:", name)); }
   size_t said(const std::string& text) const {

@@ -31,15 +31,7 @@ class PromptChangeTest : public EngineTest {
     }
     start(input);
     Engine& g = e();
-    g.meta.TOTALOBJECTS = 4;
-    g.meta.TOTALPLAYERS = 3;
-    g.meta.TOTALTRIGGERS = 3;
-    g.meta.TOTALPOCKETS = 4;
-    g.meta.TOTALCHECKPOINTS = 1;
-    g.meta.TOTALFRAMES = 1;
-    g.meta.TOTALSFXS = 1;
-    g.meta.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3, .pockets = 4});
     std::filesystem::remove(logPath());
     printedText.clear();
   }

@@ -30,15 +30,7 @@ class HudTest : public EngineTest {
   void SetUp() override {
     start("");
     Engine& g = e();
-    g.meta.TOTALOBJECTS = 6;
-    g.meta.TOTALPLAYERS = 4;
-    g.meta.TOTALTRIGGERS = 1;
-    g.meta.TOTALPOCKETS = 1;
-    g.meta.TOTALCHECKPOINTS = 1;
-    g.meta.TOTALFRAMES = 1;
-    g.meta.TOTALSFXS = 1;
-    g.meta.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = 6, .players = 4});
     std::filesystem::remove(logPath());
     // White text on an opaque red background.
     g.meta.LETPROMPTCOLOURR = g.meta.LETPROMPTCOLOURG = g.meta.LETPROMPTCOLOURB = 255;

@@ -440,13 +440,7 @@ TEST_F(ScriptTest, EveryLineOfTheDemosScriptsRunsTheCommandItsFirstWordNames) {
 TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   namespace fs = std::filesystem;
   Engine& g = e();
-  fs::remove_all(dir.path() / "scripts");  // the demo's scripts only
-  copyTree(std::string(GORV_SOURCE_DIR) + "/demo", dir.str());
-  g.boot.ROS = "lnx";
-  LOADMETADATA(g);
-  g.world = {};  // sized anew for the demo's capacities
-  ALLOCATEWORLDARRAYS(g);
-  g.sw.DISABLEFADE = 1;
+  demoGame();
   g.settings.SOUNDMODE = 1;
   g.boot.SETUPBOOT = 1;
   clearLog();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/metadata.h"
 #include "core/tables.h"
 #include "engine_harness.h"
 #include "platform/files/textfile.h"
@@ -25,26 +26,14 @@ inline std::string errorLine(int code, int where, const std::string& description
 // The script fixture's folders and capacities, its tables made, map 1's script folder current.
 inline void scriptFixtureWorld(Engine& g) {
   g.meta.SCRIPTLOC = "scripts/";
-  g.meta.TOTALOBJECTS = 4;
-  g.meta.TOTALPLAYERS = 3;
-  g.meta.TOTALTRIGGERS = 3;
-  g.meta.TOTALPOCKETS = 4;
-  g.meta.TOTALCHECKPOINTS = 8;
-  g.meta.TOTALFRAMES = 1;
-  g.meta.TOTALSFXS = 1;
-  g.meta.TOTALMUSICS = 1;
-  ALLOCATEWORLDARRAYS(g);
+  allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3, .pockets = 4, .checkpoints = 8});
   g.scene.MAPDIR = "m1/";
 }
 
 class ScriptTest : public EngineTest {
  protected:
   // The banner of a `say` line waits for space: press it every half second of virtual time.
-  static std::string spaces() {
-    std::string input;
-    for (int i = 1; i <= 240; ++i) input += std::to_string(i * 0.5) + " key space\n";
-    return input;
-  }
+  static std::string spaces() { return spacePresses(0.5, 120); }
 
   void SetUp() override {
     start(spaces());
@@ -60,6 +49,19 @@ class ScriptTest : public EngineTest {
   }
 
   void clearLog() { std::filesystem::remove(logPath()); }
+
+  // The demo game over the fixture (whose scripts go, so that only the demo's are there), its
+  // metadata read, the world tables sized anew for its capacities, and the fades off.
+  void demoGame() {
+    std::filesystem::remove_all(dir.path() / "scripts");
+    copyTree(std::string(GORV_SOURCE_DIR) + "/demo", dir.str());
+    Engine& g = e();
+    g.boot.ROS = "lnx";
+    LOADMETADATA(g);
+    g.world = {};
+    ALLOCATEWORLDARRAYS(g);
+    g.sw.DISABLEFADE = 1;
+  }
 
   // Writes a script into the fixture's folders ("m1/name", "combine/name", ...).
   void script(const std::string& where, const std::string& bytes) {

@@ -225,14 +225,8 @@ namespace {
 TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatch) {
   namespace fs = std::filesystem;
   Engine& g = e();
-  fs::remove_all(dir.path() / "scripts");
   fs::remove_all(dir.path() / "pockets");
-  copyTree(std::string(GORV_SOURCE_DIR) + "/demo", dir.str());
-  g.boot.ROS = "lnx";
-  LOADMETADATA(g);
-  g.world = {};
-  ALLOCATEWORLDARRAYS(g);
-  g.sw.DISABLEFADE = 1;
+  demoGame();
   g.settings.SOUNDMODE = 1;
   g.display.POCKETHUD = float(g.p.images.create(4, 4, gfx::rgba(1, 2, 3, 255)));
   LOADPOCKETITEMS(g);

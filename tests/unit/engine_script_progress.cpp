@@ -263,13 +263,7 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
 // The demo's first map and main player, loaded as the start-up does.
 TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   Engine& g = e();
-  fs::remove_all(dir.path() / "scripts");
-  copyTree(std::string(GORV_SOURCE_DIR) + "/demo", dir.str());
-  g.boot.ROS = "lnx";
-  LOADMETADATA(g);
-  g.world = {};
-  ALLOCATEWORLDARRAYS(g);
-  g.sw.DISABLEFADE = 1;
+  demoGame();
   g.boot.SETUPBOOT = 1;
   LOADSAVEDATA(g);
   LOADMAINPLAYER(g);

@@ -34,13 +34,7 @@ class ScreenCommandTest : public ScreenTest {
     Engine& g = e();
     scriptFixtureWorld(g);
     g.meta.UILOC = "ui/";
-    const int white = solid(4, 4, WHITE);
-    g.scene.MAPA = float(white);
-    g.scene.MAPB = float(white);
-    g.scene.MAPX = 320;
-    g.scene.MAPY = 180;
-    g.save.DIRECTION = 0;  // the main player's facing draws nothing
-    g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));  // drawn while a script runs
+    plainWorld();
     g.clock.ITIME = clockMark(g.p.timer());
     ENGINETICK(g);
     window->presents.clear();

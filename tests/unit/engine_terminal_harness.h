@@ -58,15 +58,7 @@ class TerminalTest : public ScreenTest {
     Engine& g = e();
     Metadata& m = g.meta;
     m.SCRIPTLOC = "scripts/";
-    m.TOTALOBJECTS = 4;
-    m.TOTALPLAYERS = 3;
-    m.TOTALTRIGGERS = 3;
-    m.TOTALPOCKETS = 4;
-    m.TOTALCHECKPOINTS = 8;
-    m.TOTALFRAMES = 1;
-    m.TOTALSFXS = 4;
-    m.TOTALMUSICS = 1;
-    ALLOCATEWORLDARRAYS(g);
+    allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3, .pockets = 4, .checkpoints = 8, .sfxs = 4});
     g.scene.MAPDIR = "m1/";
     m.SFXLOC = "sfx/";
     m.TLOC = "terminals/";
@@ -92,13 +84,7 @@ class TerminalTest : public ScreenTest {
     g.settings.SOUNDMODE = 2;
     g.p.text.selectFont(gfx::FONT_BUILTIN_8);
 
-    const int white = solid(4, 4, WHITE);
-    g.scene.MAPA = float(white);
-    g.scene.MAPB = float(white);
-    g.scene.MAPX = 320;
-    g.scene.MAPY = 180;
-    g.save.DIRECTION = 0;  // the main player's facing draws nothing
-    g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));
+    plainWorld();
     g.display.fade.FADESTATUS = 1;  // the world is shown
     g.clock.ITIME = clockMark(g.p.timer());
     ENGINETICK(g);
@@ -147,26 +133,13 @@ class TerminalTest : public ScreenTest {
     for (const auto& l : events()) {
       for (const char* title : {"TERMINAL LAUNCHED:", "TERMINAL STOPPED:", "TERMINAL FILE OPEN:", "SOUND EFFECT PLAYING:",
                                 "SCRIPT LAUNCHED:", "SCRIPT ENDED:", "ERROR:"}) {
-        if (l.rfind(title, 0) == 0) {
-          std::string w;
-          for (char c : l) {
-            if (c == ' ' && (w.empty() || w.back() == ' ')) continue;
-            w += c;
-          }
-          while (!w.empty() && w.back() == ' ') w.pop_back();
-          out.push_back(w);
-        }
+        if (l.rfind(title, 0) == 0) out.push_back(squeezeBlanks(l));
       }
     }
     return out;
   }
 
-  std::vector<std::string> errorLines() const {
-    std::vector<std::string> out;
-    for (const auto& l : events())
-      if (l.rfind("ERROR:", 0) == 0) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> errorLines() const { return linesOf("ERROR:"); }
 
   // The virtual time of the n-th print of `text` (from 1), -1 when there is none.
   double printedAt(const std::string& text, int n = 1) const {

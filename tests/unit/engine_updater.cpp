@@ -51,11 +51,7 @@ struct Descriptor {
 class UpdaterTest : public WorldScreenTest {
  protected:
   // A space every half second closes each banner once it is typed.
-  static std::string spaces() {
-    std::string input;
-    for (int i = 1; i <= 230; ++i) input += std::to_string(i * 0.5) + " key space\n";
-    return input;
-  }
+  static std::string spaces() { return spacePresses(0.5, 115); }
 
   void SetUp() override {
     world(spaces());
