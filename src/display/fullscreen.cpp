@@ -114,7 +114,7 @@ void SHOWFULLSCREENIMAGE(Engine& e) {
     at(e, step(loc::SHOWFULLSCREENIMAGE, 61));
     speedrunTick(e);
     at(e, step(loc::SHOWFULLSCREENIMAGE, 62));
-    e.p.limit(e.meta.HERTZ);
+    if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);  // no frame rate: unpaced, as in the loop
     at(e, step(loc::SHOWFULLSCREENIMAGE, 63));
     if (e.p.inkey() == " ") break;
   }

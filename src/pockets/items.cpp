@@ -113,13 +113,18 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
   DIMSCREEN(e);
   Backdrop backdrop(e);
 
+  // A missing bar or picture is reported on the first frame that draws it, not on every frame
+  // of the slide (hundreds of identical error lines otherwise).
+  const bool hudLive = e.p.images.live(hud);
+  const bool pictureLive = e.p.images.live(s.picture);
+
   // The bar grows down from the top edge, one pixel a frame. A position that one more step no
   // longer moves (far beyond any screen) ends a loop, so no setting can hold it forever.
   for (double t = 0;;) {
     here(2);
     e.p.limit(m.POCKETHUDANISPEED);
     backdrop.restore();
-    e.p.images.drawScaled(screen, hud, 0, platformInt(-t), hudRight, platformInt(t));
+    if (t == 0 || hudLive) e.p.images.drawScaled(screen, hud, 0, platformInt(-t), hudRight, platformInt(t));
     const double next = t + 1;
     if (next == t || !(next < m.POCKETHUDRESY)) break;
     t = next;
@@ -135,8 +140,9 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
     here(3);
     e.p.limit(m.POCKETHUDANISPEED);
     backdrop.restore();
-    e.p.images.drawScaled(screen, hud, 0, 0, hudRight, hudBottom);
-    if (s.picture != 0)
+    const bool first = x == s.from;
+    if (first || hudLive) e.p.images.drawScaled(screen, hud, 0, 0, hudRight, hudBottom);
+    if (s.picture != 0 && (first || pictureLive))
       e.p.images.drawScaled(screen, s.picture, platformInt(x), platformInt(m.POCKETSPRITEY),
                             platformInt(x + m.POCKETSPRITERESX),
                             platformInt(double(m.POCKETSPRITEY) + m.POCKETSPRITERESY));
@@ -224,7 +230,8 @@ void UNLOADPOCKETITEMS(Engine& e) {
   ScriptState& st = e.script;
   files::Reader list(e.p.fail);
   at(e, step(loc::UNLOADPOCKETITEMS, 1));
-  list.open(pocketList(e));
+  // As for the load: a list that is missing or holds nothing names no image to free.
+  if (!list.open(pocketList(e)) || list.eof()) return;
   for (float count = 1;; count += 1) {
     at(e, step(loc::UNLOADPOCKETITEMS, 2));
     list.read(st.POCKETFILE);

@@ -153,6 +153,21 @@ TEST_F(FullscreenTest, APictureThatCannotBeLoadedStillVeilsAndWaits) {
   EXPECT_EQ(countLog(ev("FULLSCREEN IMAGE UNLOADED:", "nothing")), 1u);
 }
 
+// A frame rate of 0 or below leaves the wait for space unpaced: no error line for every pass
+// of it, and the picture still waits for the key.
+TEST_F(FullscreenTest, AWaitWithoutAFrameRateIsUnpacedAndQuiet) {
+  for (float hertz : {0.f, -5.f}) {
+    SCOPED_TRACE(hertz);
+    begin("1 key space\n");
+    e().meta.HERTZ = hertz;
+    show("chart");
+    ASSERT_EQ(window->presents.size(), 104u);
+    EXPECT_GE(window->presents[52].time, 1.0);
+    EXPECT_EQ(countLogPrefix("ERROR:"), 0u);
+    EXPECT_EQ(countLog(ev("FULLSCREEN IMAGE UNLOADED:", "chart")), 1u);
+  }
+}
+
 // The clock's text against the same text drawn by hand in the same font and colours.
 class SpeedrunClockTest : public WorldScreenTest {};
 

@@ -101,6 +101,12 @@ TEST_F(PocketTest, AMissingOrEmptyListLoadsNothing) {
     EXPECT_EQ(countLogPrefix("POCKET ITEM LOADED:"), 0u);
     EXPECT_EQ(countLogPrefix("ERROR:"), list ? 0u : 1u);
     EXPECT_EQ(g.world.POCKETSHORT.get(g, 1), "");
+    // Freeing goes by the same list: with no key read there is nothing to free or log; only a
+    // missing list reports its open.
+    std::filesystem::remove(logPath());
+    UNLOADPOCKETITEMS(g);
+    EXPECT_EQ(countLogPrefix("POCKET ITEM UNLOADED:"), 0u);
+    EXPECT_EQ(countLogPrefix("ERROR:"), list ? 0u : 1u);
   }
 }
 
@@ -238,6 +244,29 @@ TEST_F(PocketTest, GiveUnrollsTheBarAndSlidesThePictureIn) {
   EXPECT_EQ(at(now, 27, 4), BAR);
   EXPECT_EQ(countLog(ev("SOUND EFFECT NOT PLAYING:", "file not loaded")), 1u);  // "pickup" asked for
   EXPECT_EQ(state(2), 1);
+}
+
+// A missing picture or bar is reported once for the whole give or take, not on every frame.
+TEST_F(PocketTest, AMissingPictureOrBarIsReportedOncePerSlide) {
+  struct Case {
+    const char* name;
+    bool noPicture, noBar;
+    size_t errors;
+  };
+  for (const Case& c : {Case{"picture", true, false, 1}, Case{"bar", false, true, 2}, Case{"both", true, true, 3}}) {
+    SCOPED_TRACE(c.name);
+    game();
+    Engine& g = e();
+    LOADPOCKETITEMS(g);
+    if (c.noPicture) g.world.POCKETSPRITE.set(g, 2, -1);
+    if (c.noBar) g.display.POCKETHUD = -1;
+    std::filesystem::remove(logPath());
+    g.pockets.GIVEITEM = "wick";
+    GIVEPOCKETITEM(g);
+    // The bar is drawn by the unroll and by the slide: one report each.
+    EXPECT_EQ(countLogPrefix("ERROR:  258 "), c.errors);
+    EXPECT_EQ(state(2), 1);
+  }
 }
 
 // A take slides the picture out to the right until it has left the screen; beyond the bar each

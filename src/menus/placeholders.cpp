@@ -1,4 +1,0 @@
-// Placeholders of the menus' routines that are not built yet: none remain.
-#include "menus/menu.h"
-
-namespace gorv {}  // namespace gorv
