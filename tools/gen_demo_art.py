@@ -543,10 +543,24 @@ def read_metadata():
     return meta
 
 
-def ui_folder():
+def demo_folder(item_no):
+    """The demo's folder named by item `item_no` (from 1) of demo/data/filelocother.ddf."""
     items = read_items(os.path.join(DEMO, "data", "filelocother.ddf"))
-    folder = items[10].replace("\\", "/")
+    folder = items[item_no - 1].replace("\\", "/")
     return folder if os.path.isabs(folder) else os.path.join(DEMO, folder)
+
+
+def add_to_list(path, names):
+    """Adds the names a list does not hold yet at its end, one a line."""
+    have = read_items(path) if os.path.exists(path) else []
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    if data and not data.endswith(b"\n"):
+        data += b"\r\n"
+    for n in names:
+        if n not in have:
+            data += n.encode("ascii") + b"\r\n"
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def make_all(meta):
@@ -613,7 +627,7 @@ def main(argv):
     args = parser.parse_args(argv)
 
     meta = read_metadata()
-    out = args.out or ui_folder()
+    out = args.out or demo_folder(11)
     os.makedirs(out, exist_ok=True)
     images = make_all(meta)
     for name, canvas in images:

@@ -28,13 +28,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, FLAME, Canvas, draw_text, read_items,  # noqa: E402
+from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, FLAME, Canvas, demo_folder, draw_text,  # noqa: E402
                           read_metadata, write_png)
 from gen_demo_world import (LOOKS, blend, ellipse, gull_sprite, hash01, humanoid, obj_greatlantern,  # noqa: E402
                             outline, rgb)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEMO = os.path.join(ROOT, "demo")
 
 
 def copy(c):
@@ -224,16 +223,6 @@ PICTURES = {
 # --------------------------------------------------------------------------------------------
 
 
-def folders():
-    items = read_items(os.path.join(DEMO, "data", "filelocother.ddf"))
-
-    def folder(n):
-        f = items[n - 1].replace("\\", "/")
-        return f if os.path.isabs(f) else os.path.join(DEMO, f)
-
-    return folder(13), folder(11)
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="folder to write animations/ and ui/ into (default: the demo's folders)")
@@ -241,7 +230,7 @@ def main(argv):
     if args.out:
         anim_folder, ui = os.path.join(args.out, "animations"), os.path.join(args.out, "ui")
     else:
-        anim_folder, ui = folders()
+        anim_folder, ui = demo_folder(13), demo_folder(11)
     os.makedirs(anim_folder, exist_ok=True)
     os.makedirs(ui, exist_ok=True)
     for name, make in ANIMATIONS.items():

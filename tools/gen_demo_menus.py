@@ -100,24 +100,14 @@ def menu_file(choices, top):
     return labels + commands + heights + [str(len(choices)), "-1"]
 
 
-def screen_size():
-    items = art.read_items(os.path.join(art.DEMO, "data", "engine.ddf"))
-    return int(float(items[12])), int(float(items[13]))
-
-
-def menus_folder():
-    items = art.read_items(os.path.join(art.DEMO, "data", "filelocother.ddf"))
-    folder = items[13].replace("\\", "/")
-    return folder if os.path.isabs(folder) else os.path.join(art.DEMO, folder)
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="folder to write into (default: the demo's menus folder)")
     args = parser.parse_args(argv)
 
-    w, h = screen_size()
-    out = args.out or menus_folder()
+    meta = art.read_metadata()
+    w, h = meta["RESX"], meta["RESY"]
+    out = args.out or art.demo_folder(14)
     os.makedirs(out, exist_ok=True)
     drawn = set()
     for name, backdrop, choices, top in MENUS:

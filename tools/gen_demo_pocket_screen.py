@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, DEMO, FOG, FOG_LIGHT, GREY,  # noqa: E402
-                          GREY_LIGHT, INK, IRON, IRON_LIGHT, Canvas, write_png)
+                          GREY_LIGHT, INK, IRON, IRON_LIGHT, Canvas, add_to_list, write_png)
 
 SIZE = 32
 POCKETS = os.path.join(DEMO, "pockets")
@@ -67,16 +67,7 @@ def main():
         with open(os.path.join(folder, key + ".ddf"), "w", newline="") as f:
             f.write(name + "\r\n" + look + "\r\n")
         write_png(make(key), os.path.join(folder, key + ".png"))
-    path = os.path.join(POCKETS, "pocketfiles.ddf")
-    keys = []
-    if os.path.exists(path):
-        with open(path, newline="") as f:
-            keys = [k.strip() for k in f.read().splitlines() if k.strip()]
-    missing = [k for k, _, _ in ITEMS if k not in keys]
-    if missing:
-        with open(path, "a", newline="") as f:
-            for k in missing:
-                f.write(k + "\r\n")
+    add_to_list(os.path.join(POCKETS, "pocketfiles.ddf"), [k for k, _, _ in ITEMS])
     return 0
 
 

@@ -24,8 +24,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_demo_art as art  # noqa: E402
-from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, FLAME, FOG, FOG_LIGHT, INK,  # noqa: E402
-                          REED, SLATE_LIGHT, Canvas)
+from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, FOG, FOG_LIGHT, INK, REED,  # noqa: E402
+                          Canvas)
 
 SAND = (214, 190, 142, 255)
 SAND_DARK = (160, 128, 86, 255)
@@ -122,32 +122,12 @@ ITEMS = [
     ("tidechart", "Tide chart", "[RUNSCRIPT] tidechart", make_tidechart),
 ]
 
-# engine.ddf: POCKETSPRITERESX, POCKETSPRITERESY; filelocother.ddf: POCKETLOC, SFXLOC.
-SPRITE_ITEMS = (66, 67)
+# filelocother.ddf: POCKETLOC, SFXLOC.
 POCKET_FOLDER, SFX_FOLDER = 10, 9
-
-
-def folder(item_no):
-    items = art.read_items(os.path.join(art.DEMO, "data", "filelocother.ddf"))
-    f = items[item_no - 1].replace("\\", "/")
-    return f if os.path.isabs(f) else os.path.join(art.DEMO, f)
 
 
 def quoted(text):
     return '"' + text + '"'
-
-
-def add_to_list(path, names):
-    """Adds the names a list does not hold yet at its end, one a line."""
-    have = art.read_items(path) if os.path.exists(path) else []
-    data = open(path, "rb").read() if os.path.exists(path) else b""
-    if data and not data.endswith(b"\n"):
-        data += b"\r\n"
-    for n in names:
-        if n not in have:
-            data += n.encode("ascii") + b"\r\n"
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def fx_strike(rng):
@@ -165,9 +145,9 @@ def main(argv):
     parser.add_argument("--preview", help="also write a sheet of the pictures to this PNG")
     args = parser.parse_args(argv)
 
-    meta = art.read_items(os.path.join(art.DEMO, "data", "engine.ddf"))
-    w, h = (int(float(meta[n - 1])) for n in SPRITE_ITEMS)
-    out = args.out or folder(POCKET_FOLDER)
+    meta = art.read_metadata()
+    w, h = meta["POCKETSPRITERESX"], meta["POCKETSPRITERESY"]
+    out = args.out or art.demo_folder(POCKET_FOLDER)
     pictures = []
     for key, name, look, draw in ITEMS:
         os.makedirs(os.path.join(out, key), exist_ok=True)
@@ -176,13 +156,13 @@ def main(argv):
         with open(os.path.join(out, key, key + ".ddf"), "wb") as f:
             f.write((quoted(name) + "\r\n" + quoted(look) + "\r\n").encode("ascii"))
         pictures.append((key, picture))
-    add_to_list(os.path.join(out, "pocketfiles.ddf"), [key for key, *_ in ITEMS])
+    art.add_to_list(os.path.join(out, "pocketfiles.ddf"), [key for key, *_ in ITEMS])
 
     if not args.out:
         import gen_demo_sounds as snd
-        sfx = folder(SFX_FOLDER)
+        sfx = art.demo_folder(SFX_FOLDER)
         snd.encode(fx_strike(random.Random(77)), os.path.join(sfx, "strike.ogg"), 277)
-        add_to_list(os.path.join(sfx, "sfxfiles.ddf"), ["strike"])
+        art.add_to_list(os.path.join(sfx, "sfxfiles.ddf"), ["strike"])
     if args.preview:
         art.write_png(art.contact_sheet(pictures, scale=4), args.preview)
     print(len(ITEMS), "pocket items in", os.path.relpath(out, art.ROOT))

@@ -19,20 +19,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_demo_art import (  # noqa: E402
-    AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, DEMO, FLAME, FOG, FOG_LIGHT, INK, NIGHT, SLATE, SLATE_LIGHT,
-    SLATE_MID, Canvas, draw_text, read_items, write_png)
+    AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, FLAME, FOG, FOG_LIGHT, INK, NIGHT, SLATE, SLATE_LIGHT,
+    SLATE_MID, Canvas, demo_folder, draw_text, write_png)
 
 # The console's green phosphor, matching the terminal colour pair of colours.ddf.
 PHOSPHOR = (144, 255, 160, 255)
 PHOSPHOR_DIM = (60, 140, 80, 255)
 SCREEN = (0, 24, 8, 255)
 RED = (220, 70, 60, 255)
-
-
-def terminal_folder():
-    items = read_items(os.path.join(DEMO, "data", "filelocother.ddf"))
-    folder = items[11].replace("\\", "/")
-    return folder if os.path.isabs(folder) else os.path.join(DEMO, folder)
 
 
 def boot_frame(step):
@@ -130,7 +124,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="folder to write the images into (default: the demo's terminals folder)")
     args = parser.parse_args(argv)
-    out = args.out or terminal_folder()
+    out = args.out or demo_folder(12)
     os.makedirs(out, exist_ok=True)
     for name, canvas in make_all():
         write_png(canvas, os.path.join(out, name))

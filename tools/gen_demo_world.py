@@ -1681,7 +1681,6 @@ def write_world(out):
         write_file(os.path.join(folder, "map%d.ddf" % n), crlf_lines(map_items(n, caps)))
         paint = MAPS[n][5]
         for frame, letter in ((0, "a"), (1, "b")):
-            os.makedirs(folder, exist_ok=True)
             write_png(paint(frame), os.path.join(folder, "map%d%s.png" % (n, letter)))
         written += 3
     for stem, (label, w, h, step, draw) in OBJECTS.items():

@@ -92,11 +92,6 @@ constexpr Row kFatal[] = {
 // Exit status of the fatal ends; the shutdown ends with 0.
 constexpr int kFatalExit = 1;
 
-// The default text screen's colours, light grey on black: what a report takes when the
-// current text colour could not be seen.
-constexpr gfx::Pixel kReportText = DEFAULT_TEXT_COLOUR;
-constexpr gfx::Pixel kReportBackground = DEFAULT_BACKGROUND_COLOUR;
-
 std::string dateAndTime(Engine& e) {
   files::Line line;
   line.text(e.p.dateText()).zone().text(e.p.timeText());
@@ -141,7 +136,7 @@ class Handling {
   // nothing, not even the key prompt, so an invisible text colour gives way to the default
   // text screen's colours.
   at(e, step(loc::ERRORMANAGER, 33));
-  if ((e.p.text.textColour() >> 24) == 0) e.p.text.setColours(kReportText, kReportBackground);
+  if ((e.p.text.textColour() >> 24) == 0) e.p.text.setColours(DEFAULT_TEXT_COLOUR, DEFAULT_BACKGROUND_COLOUR);
   print(e, step(loc::ERRORMANAGER, 33), "=== GURU MEDITATION ===");
   print(e, step(loc::ERRORMANAGER, 33), dateAndTime(e));
   print(e, step(loc::ERRORMANAGER, 33), labelled("ERROR CODE: ", e.err.code));

@@ -24,11 +24,10 @@ namespace {
 using loc::step;
 
 // A number as the screen shows it: its number text and one trailing blank.
-std::string shown(float v) { return files::numberText(v) + ' '; }
-std::string shown(int32_t v) { return files::numberText(v) + ' '; }
-std::string shown(double v) { return files::numberText(v) + ' '; }
-
-void say(Engine& e, const std::string& text) { e.p.text.print(text, true); }
+template <class T>
+std::string shown(T v) {
+  return files::numberText(v) + ' ';
+}
 
 template <class Row>
 const Row* findRow(std::span<const Row> rows, const std::string& name) {
@@ -62,7 +61,7 @@ void keepOldMap(Engine& e) {
 void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL; }
 
 void resolutionNote(Engine& e) {
-  say(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
+  promptPrint(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
 }
 
 void resetTimer(Engine& e) {
@@ -70,7 +69,7 @@ void resetTimer(Engine& e) {
   e.p.random.seed(clock);
   e.clock.ITIME = clockMark(clock);
   e.clock.CTIME = 0;
-  say(e, "TIMER RESET");
+  promptPrint(e, "TIMER RESET");
 }
 
 void applyMusicVolume(Engine& e) { SETMUSICVOLUME(e); }
@@ -128,7 +127,7 @@ void readValue(Engine& e, Input input) {
       break;
     }
     case Input::TextOwnLine:
-      say(e, "INSERT VALUE>");
+      promptPrint(e, "INSERT VALUE>");
       p.TEMP1 = e.p.inputText("? ");
       break;
     case Input::TextSameLine:
@@ -153,41 +152,41 @@ struct WhatisRow {
 #define OWN(fn) nullptr, nullptr, fn
 
 void printLocation(Engine& e) {
-  say(e, "X: " + shown(e.save.POSX));
-  say(e, "Y: " + shown(e.save.POSY));
+  promptPrint(e, "X: " + shown(e.save.POSX));
+  promptPrint(e, "Y: " + shown(e.save.POSY));
 }
 
 void printOldLocation(Engine& e) {
-  say(e, "oX: " + shown(e.scene.OPOSX));
-  say(e, "oY :" + shown(e.scene.OPOSY));
+  promptPrint(e, "oX: " + shown(e.scene.OPOSX));
+  promptPrint(e, "oY :" + shown(e.scene.OPOSY));
 }
 
-void printFrames(Engine& e) { say(e, shown(double(e.clock.FRAMES))); }
+void printFrames(Engine& e) { promptPrint(e, shown(double(e.clock.FRAMES))); }
 
 // The code of the error being handled: none is while the prompt reads a line.
 void printErr(Engine& e) {
   const bool handling = e.err.handling || e.err.reporting;
-  say(e, shown(int32_t(handling ? e.err.code : 0)));
+  promptPrint(e, shown(int32_t(handling ? e.err.code : 0)));
 }
 
 // The last failing step, which the manager keeps after it resumes.
-void printErrorLine(Engine& e) { say(e, shown(int32_t(e.err.location))); }
+void printErrorLine(Engine& e) { promptPrint(e, shown(int32_t(e.err.location))); }
 
-void printDate(Engine& e) { say(e, e.p.dateText()); }
-void printTime(Engine& e) { say(e, e.p.timeText()); }
-void printTimer(Engine& e) { say(e, shown(float(e.p.timer()))); }
+void printDate(Engine& e) { promptPrint(e, e.p.dateText()); }
+void printTime(Engine& e) { promptPrint(e, e.p.timeText()); }
+void printTimer(Engine& e) { promptPrint(e, shown(float(e.p.timer()))); }
 
 // Entries 1 upward until the counter reaches or passes the live count, never past the
 // table's last entry.
 void printList(Engine& e, const TextTable& table, float count, const char* none) {
   at(e, step(loc::PROMPTWHATIS, 3));
   if (!(count > 0)) {
-    say(e, none);
+    promptPrint(e, none);
     return;
   }
   for (int i = 1; table.has(i); ++i) {
     at(e, step(loc::PROMPTWHATIS, 31));
-    say(e, *table.at(e, i));
+    promptPrint(e, *table.at(e, i));
     if (double(i) >= double(count)) break;
   }
 }
@@ -331,8 +330,8 @@ void PROMPTWHATIS(Engine& e) {
   if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
     at(e, step(loc::PROMPTWHATIS, 2));
     p.TEMP = 1;
-    if (row->number) say(e, shown(row->number(e)));
-    else if (row->text) say(e, *row->text(e));
+    if (row->number) promptPrint(e, shown(row->number(e)));
+    else if (row->text) promptPrint(e, *row->text(e));
     else row->print(e);
   }
 

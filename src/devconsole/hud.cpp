@@ -3,7 +3,6 @@
 // and no row allocates once that buffer has grown to its longest row.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "core/engine.h"
@@ -29,23 +28,16 @@ class Row {
     s_ += t;
     return *this;
   }
-  // A 32-bit value after its label: its number text with the trailing blank.
-  Row& number(float v) {
-    s_ += files::numberText(v);
-    s_ += ' ';
-    return *this;
-  }
-  Row& number(double v) {
-    s_ += files::numberText(v);
+  // A value after its label: its number text with the trailing blank.
+  template <class T>
+  Row& number(T v) {
+    joined(v);
     s_ += ' ';
     return *this;
   }
   // A number joined into a row of text: without the trailing blank.
-  Row& joined(int16_t v) {
-    s_ += files::numberText(v);
-    return *this;
-  }
-  Row& joined(double v) {
+  template <class T>
+  Row& joined(T v) {
     s_ += files::numberText(v);
     return *this;
   }

@@ -29,7 +29,7 @@ namespace {
 
 using loc::step;
 
-// A row that does not end the program: its message in the prompt colours, on one line.
+// A row's message in the prompt colours, on one line.
 void answer(Engine& e, const char* message) {
   setPromptColours(e);
   promptPrint(e, message);
@@ -81,8 +81,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
     {"now",
      [](Engine& e) {
        e.prompt.TEMP = 1;
-       setPromptColours(e);
-       promptPrint(e, "SYSTEM NOW!");
+       answer(e, "SYSTEM NOW!");
        LOGQUIT(e);
        // No shutdown, no save, no wait.
        e.p.endNow(0);
@@ -90,8 +89,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
     {"hang",
      [](Engine& e) {
        e.prompt.TEMP = 1;
-       setPromptColours(e);
-       promptPrint(e, "SYSTEM HUNG!");
+       answer(e, "SYSTEM HUNG!");
        LOGQUIT(e);
        // No shutdown, no save: the end after a key, as the fatal report's.
        e.p.endAfterKey(0);
@@ -128,8 +126,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
     {"quit",
      [](Engine& e) {
        e.prompt.TEMP = 1;
-       setPromptColours(e);
-       promptPrint(e, "SYSTEM QUIT!");
+       answer(e, "SYSTEM QUIT!");
        // The orderly way out: it saves when the exit save is on and writes its own marker.
        SHUTDOWN(e);
      }},
@@ -189,8 +186,8 @@ const std::array<SystemRow, 17> kSystemRows = {{
        e.sw.FIXGORV = 0;
        answer(e, "FIXING COMPLETE!");
      }},
-    {"colour", [](Engine& e) { reloadColours(e); }},
-    {"consolelog", [](Engine& e) { eraseConsoleLog(e); }},
+    {"colour", reloadColours},
+    {"consolelog", eraseConsoleLog},
 }};
 
 // The arguments of `display` that choose an overlay mode, with the mode.

@@ -101,6 +101,15 @@ void drawBanner(Engine& e, double top) {
 
 void drawBannerAtRest(Engine& e) { drawBanner(e, double(e.meta.RESY) - e.meta.TEXTBANNERRESY); }
 
+// Moves a slide one pixel on; true once it has reached `rest`, or when a step no longer moves
+// it (a position beyond a double's whole numbers), so no setting can hold it forever.
+bool slideOn(double& slide, double rest) {
+  const double next = slide - 1;
+  const bool stuck = next == slide;
+  slide = next;
+  return !(next > rest) || stuck;
+}
+
 void deleteQueue(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(files::fixPath(path), ec);
@@ -292,8 +301,7 @@ void SHOWTEXTBANNER(Engine& e) {
 
   // The banner slides up from below the screen, one pixel a frame, with the name tag on top of
   // it, until it rests on the bottom edge. Nothing is redrawn between frames: each frame covers
-  // the last. A slide stops once a step no longer moves it (a position beyond a double's
-  // whole numbers), so no setting can hold it forever.
+  // the last.
   const int screen = e.p.screen();
   const double bannerRest = double(m.RESY) - m.TEXTBANNERRESY - 1;
   b.slide = double(m.RESY) + 1;
@@ -311,10 +319,7 @@ void SHOWTEXTBANNER(Engine& e) {
       e.p.text.drawAt(platformInt(size), platformInt(b.slide - size), b.SPEAKERNAME);
     }
     at(e, step(loc::SHOWTEXTBANNER, 53));
-    const double next = b.slide - 1;
-    const bool stuck = next == b.slide;
-    b.slide = next;
-    if (!(next > bannerRest) || stuck) break;
+    if (slideOn(b.slide, bannerRest)) break;
   }
 
   // The face slides in from the right until it rests against the right edge.
@@ -327,10 +332,7 @@ void SHOWTEXTBANNER(Engine& e) {
     int face = 0;
     if (showsSpeaker(e) && faceOf(e, 1, face)) drawFace(e, face, b.slide);
     at(e, step(loc::SHOWTEXTBANNER, 62));
-    const double next = b.slide - 1;
-    const bool stuck = next == b.slide;
-    b.slide = next;
-    if (!(next > faceRest) || stuck) break;
+    if (slideOn(b.slide, faceRest)) break;
   }
   b.slide = faceRest;
 

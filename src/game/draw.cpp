@@ -13,14 +13,14 @@
 #include "display/display.h"
 #include "display/speedrun.h"
 #include "game/effects.h"
+#include "world/common.h"
 
 namespace gorv {
 
 namespace {
 
 using loc::step;
-
-constexpr const char* kCollisionOnly = "[COLLISIONONLY]";
+using world::kCollisionOnly;
 
 // A time is odd when its whole part leaves a remainder by 2: every two-frame animation changes
 // its frame once a second of CTIME.

@@ -17,11 +17,11 @@ namespace {
 using loc::step;
 
 // One leg of slot i towards (toX, toY), taken when the leg is `leg` and its pause is over.
-// Returns whether the character stood at the end of the leg and has now arrived: the other
-// leg is then set up with its pause from `now`.
-bool walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int base) {
+// A character that stood at the end of the leg has now arrived: the other leg is then set up
+// with its pause from `now`.
+void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int base) {
   WorldTables& w = e.world;
-  if (w.PLAYERJOURNEY.get(e, i) != leg || !(now >= double(w.PLAYERPERIOD.get(e, i)))) return false;
+  if (w.PLAYERJOURNEY.get(e, i) != leg || !(now >= double(w.PLAYERPERIOD.get(e, i)))) return;
   at(e, step(loc::PILOTPLAYERSTEP, base + 1));
   w.PLAYERWALKING.set(e, i, 1);
 
@@ -40,15 +40,15 @@ bool walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
     const float divide = e.meta.PLAYERWALKDIVIDE;
     if (divide == 0) {
       RAISE(e, 11);
-      return false;
+      return;
     }
     const float d = e.meta.PACE / divide;
     if (!std::isfinite(d)) {
       RAISE(e, 6);
-      return false;
+      return;
     }
     if (double* v = axis->at(e, i)) *v += sign * double(d);
-    return false;
+    return;
   }
 
   // Exactly at the end on both axes: turn to the resting facing and wait the pause here.
@@ -58,7 +58,6 @@ bool walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
     world::setWhole16(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
   w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
   w.PLAYERWALKING.set(e, i, 0);
-  return true;
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/locations.h"
 #include "display/banner.h"
 #include "display/display.h"
-#include "game/loop.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "pockets/screen.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
@@ -32,19 +31,12 @@ using loc::step;
 
 constexpr int sub(int s, int n) { return s * 10 + n; }
 
-std::string pocketList(const Engine& e) { return e.meta.POCKETLOC + "pocketfiles.ddf"; }
-
 // A key becomes part of two paths (its folder and its files), so a key that could name a
 // place outside the pocket folder (a separator, "." or "..", a zero byte that would cut the
 // name short) opens nothing.
 bool keyStaysInside(const std::string& key) {
   if (key == "." || key == "..") return false;
   return key.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-// Whether a position names a live catalogue entry: 1 to POCKETNOS, entry 1 always.
-bool liveEntry(const Engine& e, float position) {
-  return position == 1 || (position >= 1 && position <= e.script.POCKETNOS);
 }
 
 // The screen as the dim left it. Every frame of the animation starts from it, so nothing of the
@@ -73,6 +65,12 @@ class Backdrop {
 };
 
 }  // namespace
+
+std::string pocketList(const Engine& e) { return e.meta.POCKETLOC + "pocketfiles.ddf"; }
+
+bool liveEntry(const Engine& e, double position) {
+  return position == 1 || (position >= 1 && position <= e.script.POCKETNOS);
+}
 
 void currencyColours(Engine& e) {
   const Metadata& m = e.meta;
@@ -159,8 +157,7 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
   }
 
   here(5);
-  e.audio.PLAYSFX = s.sound;
-  PLAYSOUNDEFFECT(e);
+  pocketparts::effect(e, s.sound);
   e.p.wait(0.5);
 
   here(6);

@@ -5,7 +5,6 @@
 // The pocket list is read anew for every step: an item's position in the list is its index.
 #include "pockets/screen.h"
 
-#include <algorithm>
 #include <string>
 
 #include "audio/sfx.h"
@@ -20,6 +19,7 @@
 #include "game/loop.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
+#include "pockets/slide.h"
 
 namespace gorv {
 
@@ -57,12 +57,20 @@ void drawBar(Engine& e, double dy) {
   drawBox(e, e.display.POCKETHUD, 0, dy, e.meta.POCKETHUDRESX, dy + e.meta.POCKETHUDRESY);
 }
 
+namespace {
+
+// One arrow at its place on the bar, moved down by dy.
+void drawArrow(Engine& e, float handle, float x, float y, double dy) {
+  const Metadata& m = e.meta;
+  drawBox(e, handle, x, double(y) + dy, double(x) + m.POCKETARROWRESX, double(y) + m.POCKETARROWRESY + dy);
+}
+
+}  // namespace
+
 void drawArrows(Engine& e, float right, float left, double dy) {
   const Metadata& m = e.meta;
-  drawBox(e, right, m.POCKETARROWRLOCX, double(m.POCKETARROWRLOCY) + dy, double(m.POCKETARROWRLOCX) + m.POCKETARROWRESX,
-          double(m.POCKETARROWRLOCY) + m.POCKETARROWRESY + dy);
-  drawBox(e, left, m.POCKETARROWLLOCX, double(m.POCKETARROWLLOCY) + dy, double(m.POCKETARROWLLOCX) + m.POCKETARROWRESX,
-          double(m.POCKETARROWLLOCY) + m.POCKETARROWRESY + dy);
+  drawArrow(e, right, m.POCKETARROWRLOCX, m.POCKETARROWRLOCY, dy);
+  drawArrow(e, left, m.POCKETARROWLLOCX, m.POCKETARROWLLOCY, dy);
 }
 
 void drawNameBanner(Engine& e, double dy) {
@@ -102,9 +110,8 @@ void speedrunPass(Engine& e, bool tick) {
 }
 
 float itemState(Engine& e, double position) {
-  // Only the loaded catalogue holds states (entry 1 always counts), as for the conditionals.
-  if (position == 1 || position <= e.script.POCKETNOS) return float(e.world.POCKETITEM.get(e, position));
-  return 0;
+  // Only the loaded catalogue holds states, as for the conditionals.
+  return liveEntry(e, position) ? float(e.world.POCKETITEM.get(e, position)) : 0;
 }
 
 bool scriptExists(Engine& e, float kind, const std::string& name) {
@@ -128,7 +135,7 @@ void NEXTPOCKETITEM(Engine& e) {
   const float display = s.POCKETDISPLAY, line = s.POCKETLINE;
   s.POCKETDISPLAY = 0;
   files::Reader list(e.p.fail);
-  list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+  list.open(pocketList(e));
   double count = 0;
   const auto restore = [&] {
     s.POCKETDISPLAY = display;
@@ -175,7 +182,7 @@ void PREVPOCKETITEM(Engine& e) {
   while (!(s.POCKETDISPLAY > 0)) {
     at(e, step(loc::PREVPOCKETITEM, 2));
     files::Reader list(e.p.fail);
-    list.open(e.meta.POCKETLOC + "pocketfiles.ddf");
+    list.open(pocketList(e));
     s.POCKETLINE -= 1;
     count = 0;
     for (;;) {
@@ -202,13 +209,8 @@ void flash(Engine& e, bool right) {
   const Metadata& m = e.meta;
   const double dy = e.pockets.screen.TEMP81 == 0 ? 0 : double(m.POCKETHUDRESY);
   at(e, step(loc::FLASHPOCKETARROW, 1));
-  if (right) {
-    drawBox(e, e.display.POCKETARROWRS, m.POCKETARROWRLOCX, double(m.POCKETARROWRLOCY) + dy,
-            double(m.POCKETARROWRLOCX) + m.POCKETARROWRESX, double(m.POCKETARROWRLOCY) + m.POCKETARROWRESY + dy);
-  } else {
-    drawBox(e, e.display.POCKETARROWLS, m.POCKETARROWLLOCX, double(m.POCKETARROWLLOCY) + dy,
-            double(m.POCKETARROWLLOCX) + m.POCKETARROWRESX, double(m.POCKETARROWLLOCY) + m.POCKETARROWRESY + dy);
-  }
+  if (right) drawArrow(e, e.display.POCKETARROWRS, m.POCKETARROWRLOCX, m.POCKETARROWRLOCY, dy);
+  else drawArrow(e, e.display.POCKETARROWLS, m.POCKETARROWLLOCX, m.POCKETARROWLLOCY, dy);
   at(e, step(loc::FLASHPOCKETARROW, 2));
   e.p.wait(0.1);
 }

@@ -22,6 +22,13 @@ struct PocketSlide {
 
 void runPocketSlide(Engine& e, const PocketSlide& s);
 
+// The pocket list file, POCKETLOC + "pocketfiles.ddf".
+std::string pocketList(const Engine& e);
+
+// Whether a position of the pocket list names a live catalogue entry: 1 to POCKETNOS, entry 1
+// always.
+bool liveEntry(const Engine& e, double position);
+
 // Sets the text colours to the currency pair of the colour table.
 void currencyColours(Engine& e);
 

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/files/textfile.h"
 #include "script/script.h"
+#include "script/slots.h"
 
 namespace gorv {
 
@@ -45,11 +46,10 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
 
   // The bound is taken once, as the scan starts. A run clears every mark of the (possibly
   // new) map, so at most one trigger script runs per call.
-  const double count = e.scene.MAPTRIGGERNO;
-  for (double slot = 1;; slot += 1) {
+  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) {
     at(e, step(loc::RUNTRIGGERSCRIPTS, 3));
     const int16_t* mark = e.world.TRIGGERA.at(e, slot);
-    if (!mark) break;  // a count beyond the table is reported once
+    if (!mark) return false;
     if (*mark == 1) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
       s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
@@ -63,8 +63,8 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
       e.world.TRIGGERA.set(e, slot, 0);
     }
-    if (!(slot + 1 <= count)) break;
-  }
+    return true;
+  });
 }
 
 void INTERACTOBJECT(Engine& e) {

@@ -13,8 +13,8 @@
 #include "core/locations.h"
 #include "core/tables.h"
 #include "game/loop.h"
-#include "platform/files/textfile.h"
 #include "script/commands.h"
+#include "script/scan.h"
 #include "script/slots.h"
 
 namespace gorv {
@@ -22,13 +22,6 @@ namespace gorv {
 namespace {
 
 using loc::step;
-
-// The last n characters of the line: none below 1, the whole line beyond its length.
-std::string lastChars(const std::string& line, float n) {
-  if (!(n >= 1)) return {};
-  if (double(n) >= double(line.size())) return line;
-  return line.substr(line.size() - size_t(n));
-}
 
 // A map coordinate as the walks compare it: a 32-bit float. Beyond the float range it is
 // infinite rather than an undefined conversion.
@@ -73,17 +66,6 @@ constexpr Walker kObjects = {&WorldTables::FINDOBJECT, &WorldTables::OBJECTX, &W
 constexpr Walker kCharacters = {&WorldTables::FINDPLAYER, &WorldTables::PLAYERX, &WorldTables::PLAYERY,
                                 &WorldTables::PLAYERD, &WorldTables::PLAYERWALKING};
 
-// Calls f(slot) for each slot 1 to `count` (slot 1 always) whose name the line holds. f and
-// the loop return false when the table has no such entry (error 9 has been raised).
-template <class F>
-void eachNamed(Engine& e, const Walker& kind, float count, F&& f) {
-  eachSlot(count, [&](double slot) {
-    const int16_t* hit = (e.world.*kind.named).at(e, slot);
-    if (!hit) return false;
-    return *hit == 0 || f(slot);
-  });
-}
-
 // Walks the coordinate `pos` of one slot to the line's number: one cycle per frame until the
 // line's arrival flag is 1. The cycle that passes a smaller target also steps back, so the
 // walker rests short of it. `less` and `more` are the facings of walking towards smaller and
@@ -123,11 +105,12 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
 // The objects or characters the line names: first every named slot along x, then along y.
 void walkKind(Engine& e, const Walker& kind, float count) {
   const ScriptState& s = e.script;
+  I16Table& named = e.world.*kind.named;
   if (s.FINDX != 0) {
-    eachNamed(e, kind, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.x, slot, 4, 3); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.x, slot, 4, 3); });
   }
   if (s.FINDY != 0) {
-    eachNamed(e, kind, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.y, slot, 1, 2); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.y, slot, 1, 2); });
   }
 }
 
@@ -186,7 +169,7 @@ void takeWalk(Engine& e, float divide) {
 void warpKind(Engine& e, const Walker& kind, float count) {
   ScriptState& s = e.script;
   const float n = scriptCoordinate(e, 2);
-  eachNamed(e, kind, count, [&](double slot) {
+  eachNamed(e, e.world.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
       if (!(e.world.*kind.x).set(e, slot, double(n))) return false;
       s.TEMP26 = 1;
@@ -209,16 +192,13 @@ float scriptCoordinate(Engine& e, float k) {
   const size_t blank = line.find(' ');
   const float p = blank == std::string::npos ? 0 : float(blank + 1);
   s.window = p - k;
-  std::string window = lastChars(line, s.window);
+  std::string window = lastCharacters(line, s.window);
   at(e, step(loc::TRIMCOORDVALUE, 2));
   if (window.find("x ") != std::string::npos || window.find("y ") != std::string::npos) {
-    window = lastChars(line, s.window - 2);
+    window = lastCharacters(line, s.window - 2);
   }
   at(e, step(loc::TRIMCOORDVALUE, 3));
-  const double v = files::toNumber(window);
-  float n = 0;
-  if (std::fabs(v) > double(std::numeric_limits<float>::max())) RAISE(e, 6);
-  else n = float(v);
+  float n = numberValue(e, window);
   at(e, step(loc::TRIMCOORDVALUE, 4));
   if (n >= 100 && s.FINDMINUS != 0) n = -n;
   s.number = n;

@@ -210,6 +210,12 @@ std::string argumentText(const std::string& line) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
+std::string lastCharacters(const std::string& line, double n) {
+  if (!(n >= 1)) return {};
+  if (n >= double(line.size())) return line;
+  return line.substr(line.size() - size_t(n));
+}
+
 float numberValue(Engine& e, const std::string& text) {
   const double v = files::toNumber(text);
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {

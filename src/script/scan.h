@@ -61,6 +61,8 @@ std::string firstWord(const std::string& line);
 // The line from its first blank to its end, leading blanks removed; without a blank, the
 // whole line. Nothing else is trimmed and letter case is kept.
 std::string argumentText(const std::string& line);
+// The last `n` characters of the line: none below 1, the whole line beyond its length.
+std::string lastCharacters(const std::string& line, double n);
 // The number a text begins with (text-to-number: blanks and tabs skipped anywhere, sign,
 // digits, point, exponent, &H &O &B; 0 when it begins with none), as a 32-bit float; a value
 // beyond the float range raises error 6 and gives 0.

@@ -1,6 +1,9 @@
 // Loops over the slots of a world table as the engine's loops go: entry 1 always, then each
 // next one while it is within the count.
 #pragma once
+#include <cstdint>
+
+#include "core/tables.h"
 
 namespace gorv {
 
@@ -14,6 +17,17 @@ void eachSlot(double count, F&& f) {
     if (!f(slot)) return;
     slot += 1;
   } while (slot <= count);
+}
+
+// The same for the slots whose name the current script line holds: those with a position in
+// `found` (FINDPLAYER or FINDOBJECT). A slot beyond `found` ends the loop as above.
+template <class F>
+void eachNamed(Engine& e, I16Table& found, double count, F&& f) {
+  eachSlot(count, [&](double slot) {
+    const int16_t* hit = found.at(e, slot);
+    if (!hit) return false;
+    return *hit <= 0 || f(slot);
+  });
 }
 
 }  // namespace gorv

@@ -28,13 +28,6 @@ std::string fromPosition(const std::string& line, long from) {
   return start >= line.size() ? std::string() : line.substr(start);
 }
 
-// The last `n` characters of the line; none for a count of 0 or below.
-std::string lastCharacters(const std::string& line, long n) {
-  if (n <= 0) return {};
-  if (size_t(n) >= line.size()) return line;
-  return line.substr(line.size() - size_t(n));
-}
-
 // A coordinate kept in a 16-bit field: the nearest whole number (halves to even) of its 32-bit
 // value, of which only the low 16 bits are kept.
 int16_t low16(double value) {
@@ -43,9 +36,6 @@ int16_t low16(double value) {
   const double wrapped = std::fmod(r, 65536.0);  // exact for whole numbers
   return int16_t(uint16_t(int64_t(wrapped) & 0xFFFF));
 }
-
-// Whether the current line names character slot `slot` (the scan's position of its name).
-bool named(Engine& e, double slot) { return e.world.FINDPLAYER.get(e, slot) > 0; }
 
 // The opposite facing: up and down, right and left; 0 for any other.
 float opposite(float direction) {
@@ -149,9 +139,7 @@ void scriptPilot(Engine& e) {
   // Two independent passes: a name holding "on" makes an off line take the character first
   // and release it after, so it ends standing.
   if (s.FINDON != 0) {
-    eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
-      if (!w.FINDPLAYER.ok(e, slot)) return false;
-      if (!named(e, slot)) return true;
+    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 1);
       w.PLAYERWALKING.set(e, slot, 0);
       w.PLAYERPERIOD.set(e, slot, 0);
@@ -160,9 +148,7 @@ void scriptPilot(Engine& e) {
     });
   }
   if (s.FINDOFF != 0) {
-    eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
-      if (!w.FINDPLAYER.ok(e, slot)) return false;
-      if (!named(e, slot)) return true;
+    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
       if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
@@ -184,9 +170,7 @@ void scriptDirection(Engine& e) {
   if (s.FINDPLAYER != 0) {
     const float value =
         s.FINDFACEPLAYER != 0 ? opposite(e.save.DIRECTION) : numberValue(e, lastCharacters(line, count));
-    eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
-      if (!e.world.FINDPLAYER.ok(e, slot)) return false;
-      if (!named(e, slot)) return true;
+    eachNamed(e, e.world.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
       if (int16_t* facing = e.world.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
       s.TEMP26 = 1;
       return true;

@@ -1,5 +1,4 @@
 // The terminal's images and its text viewer.
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -69,8 +68,7 @@ void readTextFile(Engine& e) {
     RAISE(e, 53);
   at(e, step(loc::SHOWTERMINALFILE, 42));
   if (!reader.isOpen()) {
-    std::string scratch;
-    reader.read(scratch);
+    world::skipItem<std::string>(e, reader);
   } else {
     for (auto line : kLines) readItem(e, reader, t.*line);
     readItem(e, reader, t.SYSSTAT);

@@ -51,7 +51,6 @@ const std::string kUp("\0H", 2), kDown("\0P", 2), kLeft("\0K", 2), kRight("\0M",
 enum class Next { Reopen, Close };
 
 void playSfx(Engine& e, const char* name) {
-  KeepLocation keep(e);
   e.audio.PLAYSFX = name;
   PLAYSOUNDEFFECT(e);
 }
@@ -85,8 +84,7 @@ void readDirectory(Engine& e) {
   reader.open(directoryFile(e));
   at(e, step(loc::OPENTERMINAL, 52));
   if (!reader.isOpen()) {
-    std::string scratch;
-    reader.read(scratch);  // one failed read: the directory before stays
+    world::skipItem<std::string>(e, reader);  // one failed read: the directory before stays
   } else {
     for (const Cell& c : kCells) {
       readItem(e, reader, t.*c.type);

@@ -29,12 +29,7 @@ rm -f "$log"
 
 # wait_log TEXT SECONDS: until the console log holds TEXT.
 wait_log() {
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    grep -qaF "$1" "$log" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "no '$1' in the console log"
+  poll "$2" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
 }
 
 shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
@@ -43,13 +38,7 @@ changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d
 (cd "$game" && exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 
-wid=
-for ((i = 0; i < 200; i++)); do
-  wid=$(xdotool search --name "Saltmarsh Lantern" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.05
-done
-[ -n "$wid" ] || fail "no window"
+find_window "Saltmarsh Lantern" 10
 
 play_from_title_menu "$log" "$wid"
 wait_log "ENGINE LOOP:" 60
@@ -74,11 +63,8 @@ echo "pixels changed: standing $still, after walking $walked"
 
 # A close request runs the shutdown, whose exit save holds where the main player went.
 kill -TERM "$pid"
-for ((i = 0; i < 200; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the engine did not end after the close request"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+poll 10 ended || fail "the engine did not end after the close request"
 wait "$pid"
 rc=$?
 pid=

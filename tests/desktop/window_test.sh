@@ -47,36 +47,20 @@ start_work
 
 # wait_for FILE LINE [SECONDS]: until FILE holds LINE (whole line).
 wait_for() {
-  local i
-  for ((i = 0; i < ${3:-5} * 20; i++)); do
-    grep -qxF "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "no line '$2' in $(basename "$1")"
+  poll "${3:-5}" grep -qxF "$2" "$1" 2>/dev/null || fail "no line '$2' in $(basename "$1")"
 }
 
-# The probe's window (searched by its title), moved to the top left corner.
-find_window() {
-  local i
-  wid=
-  for ((i = 0; i < 100; i++)); do
-    wid=$(xdotool search --name '^gorv window probe$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.05
-  done
-  [ -n "$wid" ] || fail "no window titled 'gorv window probe'"
+# sized W H: whether the window is W x H now (sets WIDTH, HEIGHT, X, Y from its geometry).
+sized() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
 }
 
 # resize W H: resizes the window and waits until it has that size and was redrawn.
 resize() {
-  local i WIDTH HEIGHT X Y SCREEN WINDOW
+  local WIDTH HEIGHT X Y SCREEN WINDOW
   xdotool windowsize "$wid" "$1" "$2"
-  for ((i = 0; i < 100; i++)); do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && break
-    sleep 0.05
-  done
-  [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] || fail "window is ${WIDTH}x$HEIGHT, not $1x$2"
+  poll 5 sized "$1" "$2" || fail "window is ${WIDTH}x$HEIGHT, not $1x$2"
   sleep 0.5  # automatic presenting redraws at about 60 Hz
 }
 
@@ -106,10 +90,9 @@ RED=ff0000 GREEN=00ff00 BLUE=0000ff YELLOW=ffff00 BLACK=000000
 "$probe" --seconds 25 >"$work/out1.txt" 2>"$work/err1.txt" &
 pid=$!
 wait_for "$work/out1.txt" ready 10
-find_window
+find_window '^gorv window probe$' 5
 xdotool windowmove --sync "$wid" 0 0
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 320 ] && [ "$HEIGHT" = 200 ] || fail "window is ${WIDTH}x$HEIGHT, not 320x200"
+sized 320 200 || fail "window is ${WIDTH}x$HEIGHT, not 320x200"
 [ "$X" = 0 ] && [ "$Y" = 0 ] || fail "window did not move to 0,0 (at $X,$Y)"
 sleep 0.3
 
@@ -162,16 +145,12 @@ xdotool key alt+Return
 wait_for "$work/out1.txt" "fullscreen 1"
 xdotool key alt+Return
 wait_for "$work/out1.txt" "fullscreen 0"
-[ "$(grep -cx 'key 0d' "$work/out1.txt")" = 1 ] || fail "the fullscreen shortcut entered a key"
+enters() { [ "$(grep -cx 'key 0d' "$work/out1.txt")" = "$1" ]; }
+enters 1 || fail "the fullscreen shortcut entered a key"
 xdotool key s alt+Return
-for ((i = 0; i < 100; i++)); do
-  [ "$(grep -cx 'key 0d' "$work/out1.txt")" = 2 ] && break
-  sleep 0.05
-done
-[ "$(grep -cx 'key 0d' "$work/out1.txt")" = 2 ] || fail "Alt+Enter with the shortcut off did not enter Enter"
+poll 5 enters 2 || fail "Alt+Enter with the shortcut off did not enter Enter"
 [ "$(grep -cx 'fullscreen 1' "$work/out1.txt")" = 1 ] || fail "Alt+Enter switched fullscreen while the shortcut was off"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 320 ] && [ "$HEIGHT" = 200 ] || fail "after fullscreen and back the window is ${WIDTH}x$HEIGHT"
+sized 320 200 || fail "after fullscreen and back the window is ${WIDTH}x$HEIGHT"
 
 # Resized to 640x480: scale 2 with 40-pixel bars above and below, still exact.
 resize 640 480

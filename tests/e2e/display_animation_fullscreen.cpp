@@ -67,8 +67,8 @@ TEST_F(DemoDisplay, RelightingTheLanternAnimatesWrenAndTheLanternAndCompletesThe
   setLine("save/savedata.ddf", 1 + 16 + 3, "1");
   // Space until well after the close: a close is taken only once no script runs, and every
   // banner of the scripts meanwhile waits for one.
-  std::string events = "6 shot running.png\n6.2 hold up 1.5\n8 key space\n41 shot complete.png\n42 close\n";
-  for (int t = 12; t <= 60; t += 2) events += std::to_string(t) + " key space\n";
+  const std::string events =
+      "6 shot running.png\n6.2 hold up 1.5\n8 key space\n41 shot complete.png\n42 close\n" + spacePresses(12, 60, 2);
   const std::vector<std::string> log = play(events, {"-SPEEDRUN"});
 
   EXPECT_TRUE(inOrder(log, {event("ANIMATION LOADED:", "wren-strike", " 6 "),
@@ -97,8 +97,8 @@ TEST_F(DemoDisplay, RelightingTheLanternAnimatesWrenAndTheLanternAndCompletesThe
 // picture, which stays until the next space, then the line about it is said.
 TEST_F(DemoDisplay, TheKeepersLogIsShownFullscreenUntilSpace) {
   startAt(2, -47, -2);
-  std::string events = "6 hold up 1\n7.5 key space\n10 shot picture.png\n10.5 key space\n11 close\n";
-  for (int t = 12; t <= 30; ++t) events += std::to_string(t) + " key space\n";
+  const std::string events =
+      "6 hold up 1\n7.5 key space\n10 shot picture.png\n10.5 key space\n11 close\n" + spacePresses(12, 30, 1);
   const std::vector<std::string> log = play(events);
   EXPECT_TRUE(inOrder(log, {event("FULLSCREEN IMAGE LOADED:", "keeperslog"),
                             event("FULLSCREEN IMAGE DISPLAYED:", "keeperslog"),

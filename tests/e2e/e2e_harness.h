@@ -21,17 +21,9 @@
 
 namespace gorv::test::e2e {
 
+using test::spacePresses;
+using test::splitLines;
 using test::zoned;
-
-// The pieces of `text` ended by `end`, and what follows the last end, if anything.
-inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
-    lines.push_back(text.substr(start, p - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 // What follows the date and the time: the line from column 29 on.
 inline std::string body(const std::string& line) { return line.size() > 28 ? line.substr(28) : ""; }

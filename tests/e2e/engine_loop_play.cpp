@@ -31,10 +31,7 @@ const std::string kReferences = GORV_FIXTURES "/frames";
 // lines of different title zones compare by their words.
 std::vector<std::string> words(const std::string& log) {
   std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2) {
-    out.push_back(gorv::test::squeezeBlanks(p - start > 28 ? log.substr(start + 28, p - start - 28) : ""));
-  }
+  for (const std::string& b : logBodies(log)) out.push_back(gorv::test::squeezeBlanks(b));
   return out;
 }
 

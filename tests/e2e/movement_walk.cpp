@@ -28,13 +28,7 @@ std::vector<std::string> titled(const std::vector<std::string>& lines, const std
 
 // The save's first line: MAPNO, CURRENCY, SCREENMODE, POSX, POSY, DIRECTION, ...
 std::vector<std::string> saveNumbers(const std::string& save) {
-  std::vector<std::string> out;
-  const std::string first = save.substr(0, save.find("\r\n"));
-  size_t start = 0;
-  for (size_t p; (p = first.find(',', start)) != std::string::npos; start = p + 1)
-    out.push_back(first.substr(start, p - start));
-  out.push_back(first.substr(start));
-  return out;
+  return splitLines(save.substr(0, save.find("\r\n")), ",");
 }
 
 class MovementWalk : public ::testing::Test, protected GameCopy {

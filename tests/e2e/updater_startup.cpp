@@ -23,12 +23,6 @@ const std::string kMinimal = GORV_FIXTURES "/minimal";
 const std::string kDemo = GORV_BINARY_DIR "/demo";
 const std::string kNet = GORV_FIXTURES "/updater-net";
 
-std::string spaces() {
-  std::string input;
-  for (int i = 1; i <= 100; ++i) input += std::to_string(i * 0.5) + " key space\n";
-  return input;
-}
-
 class UpdaterRun : public GameCopy {
  public:
   explicit UpdaterRun(const std::string& source) : GameCopy(source) {
@@ -49,7 +43,7 @@ class UpdaterRun : public GameCopy {
 TEST(UpdaterStartup, DemoIsADeveloperBuildAndFetchesNothing) {
   UpdaterRun game(kDemo);
   game.copyFresh(kDemo);
-  const auto r = game.run(spaces(), {"-UPDATE"}, game.env());
+  const auto r = game.run(spacePresses(0.5, 50), {"-UPDATE"}, game.env());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto log = logBodies(game.logText());
   EXPECT_TRUE(inOrder(log, {event("TEXT BANNER:", "Saltmarsh Lantern cannot update as this is a developer build!",
@@ -85,7 +79,7 @@ TEST(UpdaterStartup, RepairCleansLeftoversThenHandsOver) {
   ASSERT_EQ(r0.exitCode, 0);
   writeFile(game.path("data/updater.sha256"), r0.out);
 
-  const auto r = game.run(spaces(), {"-FIX"}, game.env());
+  const auto r = game.run(spacePresses(0.5, 50), {"-FIX"}, game.env());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto log = logBodies(game.logText());
   EXPECT_TRUE(inOrder(log, {event("UPDATER FILE DELETED!", ""), event("ENGINE REPAIR:", "Initialised!"),

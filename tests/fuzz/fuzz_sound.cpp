@@ -5,18 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
 #include "platform/sound/sound.h"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace gorv::sound;
+  using gorv::fuzz::check;
   Pcm pcm;
   if (!decodeOggMemory(data, size, pcm)) {
     check(pcm.samples.empty());

@@ -40,6 +40,15 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
+    lines.push_back(text.substr(start, p - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 std::string zoned(const std::vector<std::string>& items) {
   std::string s;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -60,6 +69,12 @@ std::string squeezeBlanks(const std::string& line) {
   }
   while (!w.empty() && w.back() == ' ') w.pop_back();
   return w;
+}
+
+std::string spacePresses(double from, double to, double gap) {
+  std::string input;
+  for (double t = from; t <= to; t += gap) input += std::to_string(t) + " key space\n";
+  return input;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

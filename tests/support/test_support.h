@@ -19,6 +19,8 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+// The pieces of `text` ended by `end`, and what follows the last end, if anything.
+std::vector<std::string> splitLines(const std::string& text, const std::string& end);
 
 // Items joined by "," zones as they stand from column 29 of a console log line (after the date
 // and the time): one blank, then blanks up to the next column 14k+1.
@@ -27,6 +29,9 @@ std::string zoned(const std::vector<std::string>& items);
 // zones compare by their words.
 std::string squeezeBlanks(const std::string& line);
 void writeFile(const std::string& path, const std::string& bytes);
+// Headless input lines pressing space every `gap` seconds of virtual time from `from` to `to`
+// (both included): what ends the waits of text banners.
+std::string spacePresses(double from, double to, double gap = 0.5);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);
 

@@ -100,21 +100,6 @@ class AudioTest : public EngineTest {
   }
   double e_rate() const { return engine->p.sound.outputRate(); }
 
-  // The log from the first line that mentions audio on, without date and time.
-  std::vector<std::string> audioLog() const {
-    std::vector<std::string> out;
-    for (const std::string& b : logBodies())
-      if (b != "Gorv CONSOLE LOG") out.push_back(b);
-    return out;
-  }
-  static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
-    return zoned({title, text}) + number;
-  }
-  static std::string err(int code, int location, const std::string& description) {
-    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ",
-                  description});
-  }
-  void clearLog() { fs::remove(logPath()); }
 };
 
 TEST_F(AudioTest, StartMusicLoopsTheRequestedTrackAndSwitchesTracks) {
@@ -140,7 +125,7 @@ TEST_F(AudioTest, StartMusicLoopsTheRequestedTrackAndSwitchesTracks) {
   EXPECT_LT(level(s, 600), SILENT);
   EXPECT_EQ(e().audio.OLDMUSIC, "high");
 
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{ev("MUSIC PLAYING:", "high"), ev("MUSIC STOPPED:", "high"),
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("MUSIC PLAYING:", "high"), ev("MUSIC STOPPED:", "high"),
                                                   ev("MUSIC PLAYING:", "low")}));
 }
 
@@ -155,7 +140,7 @@ TEST_F(AudioTest, SecondStartOfThePlayingTrackDoesNotRestartIt) {
   auto s = render(0.5);  // 1.3 s to 1.8 s into the track
   EXPECT_GT(level(s, 800), FULL * 0.8);
   EXPECT_LT(level(s, 400), SILENT);
-  EXPECT_EQ(audioLog(), std::vector<std::string>{ev("MUSIC PLAYING:", "steps")});
+  EXPECT_EQ(events(), std::vector<std::string>{ev("MUSIC PLAYING:", "steps")});
 }
 
 // Pausing works through each kind of handle; a paused track stays current and paused until
@@ -183,7 +168,7 @@ TEST_F(AudioTest, PausedTrackStaysPausedAndCurrent) {
   PAUSEMUSIC(e());
   EXPECT_LT(peak(render(0.3)), 1);
 
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("MUSIC PLAYING:", "high"), ev("MUSIC PAUSED:", "high"),
                             ev("MUSIC NOT PLAYING:", "FILE NOT LOADED"), ev("MUSIC PLAYING:", "low"),
                             ev("MUSIC PAUSED:", "low")}));
@@ -199,7 +184,7 @@ TEST_F(AudioTest, StopAndUnlistedRequests) {
   EXPECT_LT(peak(render(0.3)), 1);
   EXPECT_EQ(e().audio.CURRENTMUSIC, "");
   STOPMUSIC(e());   // no current track: names the one stopped before
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{ev("MUSIC PLAYING:", "high"), ev("MUSIC STOPPED:", "high"),
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("MUSIC PLAYING:", "high"), ev("MUSIC STOPPED:", "high"),
                                                   ev("MUSIC STOPPED:", "high")}));
 }
 
@@ -220,7 +205,7 @@ TEST_P(AudioModeTest, SoundModeDecidesWhatSounds) {
   if (music) want.push_back(ev("MUSIC VOLUME SET:", "", " .5 "));
   want.push_back(ev("SOUND EFFECT LOADED:", "blip", " 1 "));
   if (effects) want.push_back(ev("SOUND EFFECT VOLUME SET:", "", " .5 "));
-  EXPECT_EQ(audioLog(), want);
+  EXPECT_EQ(events(), want);
   clearLog();
 
   play("high");
@@ -236,7 +221,7 @@ TEST_P(AudioModeTest, SoundModeDecidesWhatSounds) {
   if (music) want.push_back(ev("MUSIC STOPPED:", "high"));
   if (music) want.push_back(ev("MUSIC VOLUME SET:", "", " .5 "));
   if (effects) want.push_back(ev("SOUND EFFECT VOLUME SET:", "", " .5 "));
-  EXPECT_EQ(audioLog(), want);
+  EXPECT_EQ(events(), want);
 
   // Switched on later, a set loaded with it off plays at full volume until its volume is set.
   e().settings.SOUNDMODE = 2;
@@ -262,7 +247,7 @@ TEST_F(AudioTest, PauseWorksInEveryMode) {
   clearLog();
   PAUSEMUSIC(e());
   EXPECT_LT(peak(render(0.3)), 1);
-  EXPECT_EQ(audioLog(), std::vector<std::string>{ev("MUSIC PAUSED:", "high")});
+  EXPECT_EQ(events(), std::vector<std::string>{ev("MUSIC PAUSED:", "high")});
 }
 
 TEST_F(AudioTest, EffectPlaysOnceAndNotForAnotherCase) {
@@ -278,7 +263,7 @@ TEST_F(AudioTest, EffectPlaysOnceAndNotForAnotherCase) {
   sfx("Blip");
   sfx("Move");
   EXPECT_LT(peak(render(0.3)), 1);
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{ev("SOUND EFFECT PLAYING:", "blip"),
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("SOUND EFFECT PLAYING:", "blip"),
                                                   ev("SOUND EFFECT NOT PLAYING:", "file not loaded"),
                                                   ev("SOUND EFFECT NOT PLAYING:", "file not loaded")}));
 }
@@ -291,7 +276,7 @@ TEST_F(AudioTest, EveryEntryOfTheNamePlays) {
   clearLog();
   sfx("blip");
   EXPECT_NEAR(level(render(0.25), 1000), 2 * 0.4 * FULL, FULL * 0.1);
-  EXPECT_EQ(audioLog(), std::vector<std::string>{ev("SOUND EFFECT PLAYING:", "blip")});
+  EXPECT_EQ(events(), std::vector<std::string>{ev("SOUND EFFECT PLAYING:", "blip")});
 }
 
 // A missing list is reported by its open and its first read, and the walk makes one pass with
@@ -301,7 +286,7 @@ TEST_F(AudioTest, MissingListsAndFiles) {
   fs::remove(dir / "music/musicfiles.ddf");
   LOADMUSIC(e());
   using loc::step;
-  EXPECT_EQ(audioLog(),
+  EXPECT_EQ(events(),
             (std::vector<std::string>{
                 err(53, step(loc::LOADMUSIC, 21), "METADATA FILE NOT FOUND"),
                 err(52, step(loc::LOADMUSIC, 22), "METADATA FILE DATA NOT FOUND"),
@@ -320,7 +305,7 @@ TEST_F(AudioTest, MissingListsAndFiles) {
   play("gone");
   sfx("lost");
   EXPECT_LT(peak(render(0.3)), 1);
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("MUSIC LOADED:", "low", " 1 "), ev("MUSIC LOADED:", "gone", " 2 "),
                             ev("MUSIC VOLUME SET:", "", " 1 "), ev("SOUND EFFECT LOADED:", "blip", " 1 "),
                             ev("SOUND EFFECT LOADED:", "lost", " 2 "),
@@ -344,7 +329,7 @@ TEST_F(AudioTest, LiteLoadsNothing) {
   EXPECT_LT(peak(render(0.3)), 1);
   UNLOADSOUNDEFFECTS(e());
   UNLOADMUSIC(e());
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("MUSIC PLAYING:", "high"), ev("SOUND EFFECT PLAYING:", "blip"),
                             ev("SOUND EFFECT UNLOADED:", "blip", " 1 "),
                             ev("MUSIC UNLOADED:", "low", " 1 "), ev("MUSIC UNLOADED:", "high", " 2 ")}));
@@ -387,7 +372,7 @@ TEST_F(AudioTest, ListLongerThanTheTable) {
   game({"low", "high", "steps"}, {"blip", "high"}, /*totalMusics=*/1, /*totalSfxs=*/1);
   load();
   using loc::step;
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("MUSIC LOADED:", "low", " 1 "), ev("MUSIC LOADED:", "high", " 2 "),
                             err(9, step(loc::LOADMUSIC, 23), "SUBSCRIPT OUT OF RANGE"),
                             ev("MUSIC LOADED:", "steps", " 3 "),
@@ -401,7 +386,7 @@ TEST_F(AudioTest, ListLongerThanTheTable) {
   play("high");
   EXPECT_NEAR(level(render(0.5), 600), FULL, FULL * 0.1);
   sfx("high");  // beyond the table: nothing plays, but the match is logged
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("MUSIC PLAYING:", "high"),
                             err(9, step(loc::PLAYSOUNDEFFECT, 23), "SUBSCRIPT OUT OF RANGE"),
                             ev("SOUND EFFECT PLAYING:", "high")}));
@@ -416,7 +401,7 @@ TEST_F(AudioTest, UnloadClosesEveryHandle) {
   UNLOADSOUNDEFFECTS(e());
   UNLOADMUSIC(e());
   EXPECT_LT(peak(render(0.3)), 1);
-  EXPECT_EQ(audioLog(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                             ev("SOUND EFFECT UNLOADED:", "blip", " 1 "), ev("SOUND EFFECT UNLOADED:", "move", " 2 "),
                             ev("MUSIC UNLOADED:", "low", " 1 "), ev("MUSIC UNLOADED:", "high", " 2 ")}));
 }

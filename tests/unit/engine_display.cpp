@@ -124,22 +124,6 @@ class DisplayTest : public EngineTest {
   const gfx::Image& screen() { return *platform->images.peek(platform->screen()); }
   gfx::Pixel pixel(int x, int y) { return screen().row(y)[x]; }
 
-  // Log lines without the date and the time, the header left out.
-  std::vector<std::string> body() const {
-    std::vector<std::string> out;
-    for (const std::string& b : logBodies())
-      if (b != "Gorv CONSOLE LOG") out.push_back(b);
-    return out;
-  }
-  void clearLog() { fs::remove(logPath()); }
-  static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
-    return zoned({title, text}) + number;
-  }
-  static std::string err(int code, int location, const std::string& description) {
-    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ",
-                  description});
-  }
-
   RecordingDevice* window = nullptr;
 };
 
@@ -184,7 +168,7 @@ TEST_F(DisplayTest, ScreenModeSetsTitleScreenWindowModeAndPointer) {
     EXPECT_EQ(screen().height, 180);
     EXPECT_EQ(pixel(319, 179), BLACK);
     EXPECT_EQ(platform->text.target(), platform->screen());
-    EXPECT_EQ(body(), (std::vector<std::string>{c.logged}));
+    EXPECT_EQ(events(), (std::vector<std::string>{c.logged}));
     TearDown();
   }
 }
@@ -217,7 +201,7 @@ TEST_F(DisplayTest, ScreenSizeRoundsTiesToEvenAndABadSizeKeepsTheOldScreen) {
   EXPECT_EQ(platform->screen(), before);
   EXPECT_EQ(screen().width, DEFAULT_SCREEN_WIDTH);
   EXPECT_TRUE(window->fullscreen());
-  EXPECT_EQ(body(), (std::vector<std::string>{err(5, loc::step(loc::SETSCREENMODE, 2), "ILLEGAL FUNCTION CALL"),
+  EXPECT_EQ(events(), (std::vector<std::string>{err(5, loc::step(loc::SETSCREENMODE, 2), "ILLEGAL FUNCTION CALL"),
                                               ev("SCREEN MODE SET:", "fullscreen", " 1 ")}));
 }
 
@@ -239,13 +223,13 @@ TEST_F(DisplayTest, InterfaceImagesLoadInOrderEachFromItsOwnFile) {
     }
     EXPECT_EQ(platform->images.peek(handle(k))->pixels[0], colourOf(k));
   }
-  EXPECT_EQ(body(), (std::vector<std::string>{ev("UI ITEMS LOADED", "")}));
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("UI ITEMS LOADED", "")}));
 
   clearLog();
   UNLOADUIIMAGES(e());
   for (size_t k = 0; k < kRows.size(); ++k) EXPECT_FALSE(platform->images.live(handle(k))) << kRows[k].name;
   EXPECT_GT(handle(0), 0) << "the handle variables keep their values";
-  EXPECT_EQ(body(), (std::vector<std::string>{ev("UI ITEMS UNLOADED", "")}));
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("UI ITEMS UNLOADED", "")}));
 
   // Freed and loaded again (the prompt's reload), an edited file shows its new picture.
   const gfx::Pixel edited = gfx::rgba(1, 2, 3, 255);
@@ -275,7 +259,7 @@ TEST_F(DisplayTest, InterfaceImagesUnloadInOrderWithTheGreyedArrowsExchanged) {
     };
     clearLog();
     UNLOADUIIMAGES(e());
-    EXPECT_EQ(body(), (std::vector<std::string>{err(258, loc::step(loc::UNLOADUIIMAGES, 1), "INVALID HANDLE"),
+    EXPECT_EQ(events(), (std::vector<std::string>{err(258, loc::step(loc::UNLOADUIIMAGES, 1), "INVALID HANDLE"),
                                                 ev("UI ITEMS UNLOADED", "")}));
     ASSERT_LT(freedBefore, kRows.size());
     order[freedBefore] = dead;
@@ -309,7 +293,7 @@ TEST_F(DisplayTest, MissingInterfaceImageIsReportedOnlyWhenDrawnOrFreed) {
       if (k == bar) continue;
       EXPECT_TRUE(platform->images.live(handle(k))) << kRows[k].name;
     }
-    EXPECT_EQ(body(), (std::vector<std::string>{ev("UI ITEMS LOADED", "")}));
+    EXPECT_EQ(events(), (std::vector<std::string>{ev("UI ITEMS LOADED", "")}));
 
     clearLog();
     e().boot.TEMP125 = 50;
@@ -319,7 +303,7 @@ TEST_F(DisplayTest, MissingInterfaceImageIsReportedOnlyWhenDrawnOrFreed) {
     EXPECT_EQ(pixel(30, 5), BLACK) << "no bar";
     UNLOADUIIMAGES(e());
     const std::string bad = err(258, loc::step(loc::DRAWLOADBAR, 4), "INVALID HANDLE");
-    EXPECT_EQ(body(), (std::vector<std::string>{bad, bad, err(258, loc::step(loc::UNLOADUIIMAGES, 1), "INVALID HANDLE"),
+    EXPECT_EQ(events(), (std::vector<std::string>{bad, bad, err(258, loc::step(loc::UNLOADUIIMAGES, 1), "INVALID HANDLE"),
                                                 ev("UI ITEMS UNLOADED", "")}));
     TearDown();
   }
@@ -366,7 +350,7 @@ TEST_F(DisplayTest, LoadingBarCoversExactlyItsShareOfTheScreen) {
         if (pixel(x, y) != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y;
       }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(body().empty()) << "the bar logs nothing";
+    EXPECT_TRUE(events().empty()) << "the bar logs nothing";
     TearDown();
   }
 }
@@ -413,7 +397,7 @@ TEST_F(FontTest, EmptyNamesUseTheBuiltInFont) {
   EXPECT_EQ(e().display.FONTMODE, 2);
   UNLOADFONTS(e());
   EXPECT_EQ(platform->text.font(), gfx::FONT_BUILTIN_8);
-  EXPECT_EQ(body(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                         ev("HEADER FONT NOT SELECTED:", "will use engine default"),
                         ev("DEFAULT FONT NOT SELECTED:", "will use engine default"),
                         ev("SMALL FONT NOT SELECTED:", "will use engine default"),
@@ -444,7 +428,7 @@ TEST_F(FontTest, FontFilesLoadWithTheirStylesAndUnloadAfterTheBuiltInFontIsSelec
   UNLOADFONTS(e());
   EXPECT_EQ(platform->text.font(), gfx::FONT_BUILTIN_8);
   EXPECT_EQ(e().display.FONTMODE, 2) << "kept";
-  EXPECT_EQ(body(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                         ev("HEADER FONT LOADED:", "DejaVuSerif-Bold.ttfbold, italic", " 16 "),
                         ev("DEFAULT FONT LOADED:", "DejaVuSansMono.ttf", " 12.9 "),
                         ev("SMALL FONT LOADED:", "DejaVuSans.ttfmonospace", " 7 "),
@@ -457,7 +441,7 @@ TEST_F(FontTest, FontFilesLoadWithTheirStylesAndUnloadAfterTheBuiltInFontIsSelec
   clearLog();
   UNLOADFONTS(e());
   const std::string bad = err(258, loc::step(loc::UNLOADFONTS, 2), "INVALID HANDLE");
-  EXPECT_EQ(body(), (std::vector<std::string>{bad, bad, bad, ev("FONT UNLOADED:", "DejaVuSerif-Bold.ttf", " 16 "),
+  EXPECT_EQ(events(), (std::vector<std::string>{bad, bad, bad, ev("FONT UNLOADED:", "DejaVuSerif-Bold.ttf", " 16 "),
                                               ev("FONT UNLOADED:", "DejaVuSansMono.ttf", " 12.9 "),
                                               ev("FONT UNLOADED:", "DejaVuSans.ttf", " 7 ")}));
 }
@@ -484,7 +468,7 @@ TEST_F(FontTest, LoadingBarDuringStartUpAndUnloadFirstAfterIt) {
   EXPECT_EQ(e().boot.TEMP125, 90);
   EXPECT_EQ(barEnd(), 108);
   EXPECT_FALSE(platform->text.font() == header);
-  EXPECT_EQ(body(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                         ev("FONT UNLOADED:", "DejaVuSerif-Bold.ttf", " 16 "),
                         ev("DEFAULT FONT NOT SELECTED:", "no font to unload"),
                         ev("FONT UNLOADED:", "DejaVuSans.ttf", " 7 "),
@@ -514,7 +498,7 @@ TEST_F(FontTest, FontsThatFailToLoad) {
 
   const std::string badSize = err(5, loc::step(loc::LOADFONTS, 22), "ILLEGAL FUNCTION CALL");
   const std::string badFree = err(258, loc::step(loc::UNLOADFONTS, 2), "INVALID HANDLE");
-  EXPECT_EQ(body(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                         badSize,
                         ev("HEADER FONT LOADED:", "DejaVuSerif-Bold.ttf", ""),
                         ev("DEFAULT FONT LOADED:", "nothere.ttf", " 12 "),
@@ -560,7 +544,7 @@ TEST_F(DisplayTest, MeasureCentreTextEstimatesByCharacterCount) {
     EXPECT_EQ(e().display.CENTRENO, c.want);
     EXPECT_EQ(e().display.CENTRETEXT, "");
   }
-  EXPECT_TRUE(body().empty());
+  EXPECT_TRUE(events().empty());
 }
 
 TEST(PlatformInt, NearestWithTiesToEvenAndAnyValueSafe) {

@@ -145,13 +145,6 @@ class ScreenTest : public EngineTest {
     g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));
   }
 
-  // The log's event and error lines, without the header line of a new log.
-  std::vector<std::string> events() const {
-    std::vector<std::string> out;
-    for (const auto& l : logBodies())
-      if (l != "Gorv CONSOLE LOG") out.push_back(l);
-    return out;
-  }
   size_t countLog(const std::string& body) const {
     size_t n = 0;
     for (const auto& l : logBodies()) n += l == body;
@@ -169,14 +162,6 @@ class ScreenTest : public EngineTest {
       if (l.rfind(prefix, 0) == 0) out.push_back(l);
     return out;
   }
-  static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
-    return zoned({title, text}) + number;
-  }
-  static std::string err(int code, int location, const std::string& description) {
-    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ",
-                  description});
-  }
-
   RecordingDevice* window = nullptr;
 };
 

@@ -19,21 +19,9 @@
 
 namespace gorv::test {
 
-inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t p; (p = text.find(end, start)) != std::string::npos; start = p + end.size())
-    lines.push_back(text.substr(start, p - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Headless input lines pressing space every `gap` seconds of virtual time from `from` to `to`
-// (both included): what ends the waits of text banners.
-inline std::string spacePresses(double from, double to, double gap = 0.5) {
-  std::string input;
-  for (double t = from; t <= to; t += gap) input += std::to_string(t) + " key space\n";
-  return input;
+// An error line of the log from column 29: code, location and description in their zones.
+inline std::string errorLine(int code, int where, const std::string& description) {
+  return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(where) + " ", description});
 }
 
 class EngineTest : public ::testing::Test {
@@ -91,6 +79,19 @@ class EngineTest : public ::testing::Test {
     return out;
   }
   std::vector<std::string> printed() const { return splitLines(printedText, "\n"); }
+  void clearLog() { std::filesystem::remove(logPath()); }
+  // The log's event and error lines, without the header line of a new log.
+  std::vector<std::string> events() const {
+    std::vector<std::string> b = logBodies();
+    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
+    return b;
+  }
+  static std::string ev(const std::string& title, const std::string& text, const std::string& number = "") {
+    return zoned({title, text}) + number;
+  }
+  static std::string err(int code, int location, const std::string& description) {
+    return errorLine(code, location, description);
+  }
 
   static constexpr const char* kVariables[] = {"GORV_PLATFORM", "GORV_HOME", "GORV_INPUT", "GORV_DATE",
                                                "GORV_CLOCK_START", "GORV_MAX_SECONDS", "GORV_PRINT_LOG",

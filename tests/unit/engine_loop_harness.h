@@ -113,8 +113,6 @@ class WorldScreenTest : public ScreenTest {
     clearLog();
   }
 
-  void clearLog() { std::filesystem::remove(logPath()); }
-
   // An object of `w` x `h` pixels with step `s` whose top-left corner is at screen (x, y) for
   // the current origin.
   void object(int slot, const std::string& name, double x, double y, int w = 16, int h = 10, int s = 0) {

@@ -60,8 +60,6 @@ class MovementTest : public EngineTest {
     clearLog();
   }
 
-  void clearLog() { std::filesystem::remove(logPath()); }
-
   // One pass of the engine loop without the drawing: the key of the frame, the play keys, the
   // collisions, the footsteps, the trigger scripts, the frame pacing and the clock tick.
   void pass() {
@@ -104,12 +102,6 @@ class MovementTest : public EngineTest {
     t.TRIGGERY2.set(e(), slot, int16_t(y2));
   }
 
-  // The log without its header line.
-  std::vector<std::string> events() const {
-    std::vector<std::string> b = logBodies();
-    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
-    return b;
-  }
   size_t count(const std::string& line) const {
     const auto b = events();
     return size_t(std::count(b.begin(), b.end(), line));
@@ -124,9 +116,6 @@ class MovementTest : public EngineTest {
     return s;
   }
   static std::string conflict(const std::string& text) { return ev("COLLISION CONFLICT:", text); }
-  static std::string err(int code, int location, const std::string& description) {
-    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ", description});
-  }
 };
 
 }  // namespace gorv::test

@@ -44,12 +44,6 @@ class PromptChangeTest : public EngineTest {
     e().prompt.TEMP = 0;
     routine(e());
   }
-
-  std::vector<std::string> events() {
-    std::vector<std::string> b = logBodies();
-    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
-    return b;
-  }
 };
 
 using Number = std::function<float&(Engine&)>;

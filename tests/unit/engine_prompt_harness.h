@@ -122,13 +122,6 @@ class PromptTest : public EngineTest {
     return all;
   }
 
-  // The log without its header line.
-  std::vector<std::string> events() const {
-    std::vector<std::string> b = logBodies();
-    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
-    return b;
-  }
-
   static std::string report(const std::string& title, const std::string& line) { return zoned({title, line}); }
   static std::string ok(const std::string& line) { return report("PROMPT COMMAND: ", line); }
 };

@@ -27,10 +27,6 @@ std::string event(const std::string& title, const std::string& text, const std::
   return zoned({title, text}) + number;
 }
 
-std::string errorLine(int code, int where, const std::string& description) {
-  return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(where) + " ", description});
-}
-
 // The values of the save, in the engine's variables.
 struct Values {
   float numbers[10];  // MAPNO, CURRENCY, SCREENMODE, POSX, POSY, DIRECTION, SOUNDMODE, MUSICVOL, SFXVOL, POCKETCARRY

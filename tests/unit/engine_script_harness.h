@@ -19,10 +19,6 @@ inline std::string event(const std::string& title, const std::string& text, int 
   return zoned({title, text}) + (number != 0 ? files::numberText(float(number)) + " " : "");
 }
 
-inline std::string errorLine(int code, int where, const std::string& description) {
-  return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(where) + " ", description});
-}
-
 // The script fixture's folders and capacities, its tables made, map 1's script folder current.
 inline void scriptFixtureWorld(Engine& g) {
   g.meta.SCRIPTLOC = "scripts/";
@@ -48,8 +44,6 @@ class ScriptTest : public EngineTest {
     clearLog();
   }
 
-  void clearLog() { std::filesystem::remove(logPath()); }
-
   // The demo game over the fixture (whose scripts go, so that only the demo's are there), its
   // metadata read, the world tables sized anew for its capacities, and the fades off.
   void demoGame() {
@@ -72,13 +66,6 @@ class ScriptTest : public EngineTest {
     e().script.SCRIPTNAME = name;
     e().script.MAPSCRIPT = kind;
     RUNSCRIPT(e());
-  }
-
-  // The log without its header line.
-  std::vector<std::string> events() {
-    std::vector<std::string> b = logBodies();
-    if (!b.empty() && b.front() == "Gorv CONSOLE LOG") b.erase(b.begin());
-    return b;
   }
 
   size_t count(const std::string& line) {

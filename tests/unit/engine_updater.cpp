@@ -484,12 +484,6 @@ class CleanupTest : public EngineTest {
     e().boot.ROS = "lnx";
     std::filesystem::remove(logPath());
   }
-  std::vector<std::string> events() const {
-    std::vector<std::string> out;
-    for (const auto& l : logBodies())
-      if (l != "Gorv CONSOLE LOG") out.push_back(l);
-    return out;
-  }
   void put(const std::string& name) { writeFile(dir / name, "x"); }
   bool has(const std::string& name) const { return fs::exists(dir / name); }
 };

@@ -98,17 +98,9 @@ class WorldTest : public EngineTest {
     clearLog();
   }
 
-  void clearLog() { fs::remove(logPath()); }
-  // The log without its header line.
-  std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    for (const std::string& b : logBodies())
-      if (b != "Gorv CONSOLE LOG") out.push_back(b);
-    return out;
-  }
   std::vector<std::string> errorLines() const {
     std::vector<std::string> out;
-    for (const std::string& l : lines())
+    for (const std::string& l : events())
       if (l.rfind("ERROR:", 0) == 0) out.push_back(l);
     return out;
   }
@@ -117,12 +109,8 @@ class WorldTest : public EngineTest {
     if (number != 0) s += files::numberText(number) + " ";
     return s;
   }
-  static std::string err(int code, int location, const std::string& description) {
-    return zoned({"ERROR:  " + std::to_string(code) + " ", "LINE:  " + std::to_string(location) + " ",
-                  description});
-  }
   size_t count(const std::string& line) const {
-    auto l = lines();
+    auto l = events();
     return size_t(std::count(l.begin(), l.end(), line));
   }
 
@@ -301,7 +289,7 @@ TEST_F(WorldTest, StartUpReadsTheMapAndLoadsItsObjectsAndCharacters) {
   EXPECT_EQ(w.OBJECTOFFSET.get(e(), 4), 0);
   EXPECT_EQ(w.PLAYEROFFSET.get(e(), 4), 0);
 
-  EXPECT_EQ(lines(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                          err(6, 4155, "OVERFLOW"),
                          ev("MAP LOADED: ", "Saltmarsh Village", 12),
                          ev("OBJECT LOADED:", "lamp", 1),
@@ -340,7 +328,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   for (int h : before) EXPECT_FALSE(live(h)) << h;
   EXPECT_TRUE(live(e().scene.MAPA));
   EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 1)));
-  EXPECT_EQ(lines(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                          ev("PLAYER UNLOADED:", "moss", 1),
                          ev("PLAYER UNLOADED:", "tamsin", 2),
                          ev("PLAYER UNLOADED:", "edda", 3),
@@ -362,7 +350,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   UNLOADMAPPLAYERS(e());
   UNLOADMAPOBJECTS(e());
   UNLOADMAP(e());
-  EXPECT_EQ(lines(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
                                                 ev("OBJECT UNLOADED:", "crate", 1),
                                                 ev("MAP UNLOADED:", "Lamp Room", 2)}));
   EXPECT_EQ(e().p.images.peek(platformInt(e().scene.MAPA)), nullptr);
@@ -413,7 +401,7 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
   map(3, empty);
   loadAtStartUp(3);
 
-  EXPECT_EQ(lines(), (std::vector<std::string>{
+  EXPECT_EQ(events(), (std::vector<std::string>{
                          ev("MAP LOADED: ", "Open Water", 3),
                          ev("NO OBJECTS ATTACHED TO MAP", ""),
                          ev("NO PLAYERS ATTACHED TO MAP", ""),
@@ -432,7 +420,7 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
   clearLog();
   UNLOADMAPPLAYERS(e());
   UNLOADMAPOBJECTS(e());
-  EXPECT_EQ(lines(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
                                                 ev("NO OBJECTS ATTACHED TO MAP", "")}));
 }
 
@@ -473,7 +461,7 @@ TEST_F(WorldTest, MapChangeFadesOutFirstAndInLastAndKeepsTheTrackPlaying) {
     clearLog();
     e().script.SCRIPTRUN = c.scriptRun;
     change(c.map);
-    const auto l = lines();
+    const auto l = events();
     ASSERT_FALSE(l.empty());
     if (c.scriptRun == 0) {
       EXPECT_EQ(l.front(), fadeOut);
@@ -546,7 +534,7 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
       EXPECT_EQ(t->get(e(), i), 0);
   EXPECT_EQ(e().scene.CARRYVALUES, 0);
 
-  const auto l = lines();
+  const auto l = events();
   const auto at = std::find(l.begin(), l.end(), ev("PLAYER LOCATION VALUES CARRIED!", ""));
   ASSERT_NE(at, l.end());
   EXPECT_EQ(*(at - 1), ev("PLAYER LOADED:", "edda", 3));
@@ -576,7 +564,7 @@ TEST_F(WorldTest, AllTwentyFourCharacterSlotsAreReadFromAMapOfThree) {
   // Slots beyond the live count are not loaded: no model of theirs is opened.
   EXPECT_EQ(w.PLAYERF.get(e(), 4), 0);
   EXPECT_EQ(count(ev("PLAYER LOADED:", "edda", 3)), 1u);
-  for (const std::string& l : lines()) EXPECT_EQ(l.find("ghost"), std::string::npos) << l;
+  for (const std::string& l : events()) EXPECT_EQ(l.find("ghost"), std::string::npos) << l;
   EXPECT_EQ(errorLines(), (std::vector<std::string>{err(6, 4155, "OVERFLOW")}));
 }
 
@@ -605,7 +593,7 @@ TEST_F(WorldTest, MissingMapFileReloadsThePreviousMapsValuesUnderTheNewNumber) {
   EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 3)));
   EXPECT_TRUE(live(e().world.PLAYERFACE2.get(e(), 2)));
 
-  const auto l = lines();
+  const auto l = events();
   const auto loaded = std::find(l.begin(), l.end(), ev("MAP LOADED: ", "Saltmarsh Village", 7));
   ASSERT_NE(loaded, l.end());
   const std::vector<std::string> errors(std::find(l.begin(), l.end(), ev("MAP UNLOADED:", "Saltmarsh Village", 1)) + 1,
@@ -700,7 +688,7 @@ TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   UNLOADMAPPLAYERS(e());
   e().quit.USERQUIT = 1;
   UNLOADMAINPLAYER(e());
-  EXPECT_EQ(lines(), (std::vector<std::string>{err(258, 4921, "INVALID HANDLE"), ev("PLAYER UNLOADED:", "moss", 1),
+  EXPECT_EQ(events(), (std::vector<std::string>{err(258, 4921, "INVALID HANDLE"), ev("PLAYER UNLOADED:", "moss", 1),
                                                 err(258, 5101, "INVALID HANDLE"), err(258, 5101, "INVALID HANDLE"),
                                                 ev("MAIN PLAYER UNLOADED:", "wren")}));
   for (int h : mainHandles()) EXPECT_FALSE(live(h));
@@ -727,7 +715,7 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
     EXPECT_EQ(e().scene.MPNOTE1, 523);
     EXPECT_EQ(e().scene.MPNOTE2, 659);
     EXPECT_EQ(e().scene.MPFOOT, 1);
-    EXPECT_EQ(lines(), (std::vector<std::string>{ev("MAIN PLAYER LOADED: ", "wren")}));
+    EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER LOADED: ", "wren")}));
     TearDown();
   }
 
@@ -762,7 +750,7 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   EXPECT_EQ(e().scene.MPPOSX, 154);
   EXPECT_EQ(e().save.DIRECTION, 3);
   EXPECT_EQ(e().save.POSX, -40);
-  EXPECT_EQ(lines(), (std::vector<std::string>{ev("MAIN PLAYER UNLOADED:", "wren"), ev("MAIN PLAYER LOADED: ", "gull")}));
+  EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER UNLOADED:", "wren"), ev("MAIN PLAYER LOADED: ", "gull")}));
 }
 
 // A save whose model name is empty: OLDMPLAYERMODEL starts empty too, so nothing is loaded.
