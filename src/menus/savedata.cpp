@@ -162,8 +162,11 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   at(e, step(r, 5));
   eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
+  // A model name that leads out of the characters folder was never loaded (its files count as
+  // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  line("\"" + e.save.MPLAYERMODEL + "\"");
+  const std::string& model = e.save.MPLAYERMODEL;
+  line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
   if (!w.close() || !ok) return false;

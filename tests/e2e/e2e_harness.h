@@ -87,6 +87,21 @@ inline std::string withTitleMenuKey(const std::string& events, double at) {
   return out;
 }
 
+// Input events that open the developer prompt ("\") at `from` seconds and type `lines`, each
+// ended by Enter, then an empty line that closes the prompt (after a `script` line it has closed
+// already, and the game takes that Enter). All within 0.2 s a line.
+inline std::string promptLines(const std::vector<std::string>& lines, double from = 6) {
+  std::ostringstream s;
+  s << from << " key \\\n";
+  double t = from + 0.1;
+  for (const std::string& l : lines) {
+    s << t << " text " << l << "\n" << t + 0.05 << " key enter\n";
+    t += 0.2;
+  }
+  s << t << " key enter\n";
+  return s.str();
+}
+
 // A copy of a game folder in a temporary folder, run by the real binary with its input events
 // from a script file. Files a run writes beside the game (the input, the printed text) stay in
 // the temporary folder too, so no run ever writes into the source tree.
