@@ -155,6 +155,8 @@ class GameCopy {
 
   // Whether run() presses space at the title menu (when the game has one); on by default.
   void pressPlayAtTitle(bool on) { pressPlay_ = on; }
+  // Caps every file a run writes at `bytes` (0: no cap), as test::run() does.
+  void limitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
 
   // When the title menu takes its key: after the developer logo's last key read (its 52-step
   // fade-in at FADESPEED and its three seconds), halfway through its fade-out, so the key is
@@ -186,7 +188,7 @@ class GameCopy {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> all{"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input};
     all.insert(all.end(), env.begin(), env.end());
-    return gorv::test::run(argv, all, dir_.str());
+    return gorv::test::run(argv, all, dir_.str(), 120, fileSizeLimit_);
   }
 
   // A run that must end normally; gives the bodies of the console log's lines.
@@ -200,6 +202,7 @@ class GameCopy {
  private:
   TempDir dir_;
   bool pressPlay_ = true;
+  long long fileSizeLimit_ = 0;
 };
 
 }  // namespace gorv::test::e2e
