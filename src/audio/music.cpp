@@ -10,6 +10,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/devlogo.h"
+#include "platform/files/names.h"
 
 namespace gorv {
 
@@ -107,7 +108,8 @@ void LOADMUSIC(Engine& e) {
     // A track that cannot be opened keeps handle 0, which plays nothing; it is still listed.
     at(e, subStep(loc::LOADMUSIC, 2, 3));
     if (int16_t* h = trackHandle(e, k))
-      *h = static_cast<int16_t>(e.p.sound.load(e.meta.MUSELOC + a.MUSICFILE + ".ogg"));
+      *h = static_cast<int16_t>(
+          e.p.sound.load(files::pathInside(a.MUSICFILE, e.meta.MUSELOC + a.MUSICFILE + ".ogg", files::Reach::Tree)));
     at(e, subStep(loc::LOADMUSIC, 2, 4));
     logEvent(e, "MUSIC LOADED:", a.MUSICFILE, k);
     if (startingUp(e)) {

@@ -3,6 +3,7 @@
 // and end the program after a key press, unwinding with ProgramEnd.
 #include "core/errors.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -189,6 +190,15 @@ const char* fatalDescription(int code) {
 }
 
 void RAISE(Engine& e, int code) { e.p.fail.raise(code); }
+
+bool storeFinite(Engine& e, float& var, float result) {
+  if (!std::isfinite(result)) {
+    RAISE(e, 6);
+    return false;
+  }
+  var = result;
+  return true;
+}
 
 void ARMERRORMANAGER(Engine& e) {
   e.p.fail.hook = [&e](int code, int location) { onFailure(e, code, location); };

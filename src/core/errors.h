@@ -10,6 +10,12 @@ struct Engine;
 // raised as 5.
 void RAISE(Engine& e, int code);
 
+// Stores the result of a step of 32-bit arithmetic. A result beyond the 32-bit range (an
+// infinity, or no number at all) is the overflow error 6, as a number item beyond the range
+// is: the step fails, `var` keeps its value and false is returned. Values the engine writes to
+// its files (the save's, the log's) are stored this way wherever a sum can grow without bound.
+bool storeFinite(Engine& e, float& var, float result);
+
 // Installs the engine's failure handling as the platform's failure hook: ERRORMANAGER, or
 // SUPERGURU while a fatal report is being produced.
 void ARMERRORMANAGER(Engine& e);

@@ -6,6 +6,7 @@
 #include "menus/savedata.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -148,9 +149,15 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
     return ok;
   };
 
+  // A value beyond the 32-bit range would be written as "inf" or "nan" and read back as 0:
+  // such a save is refused with the overflow error and the one before it stands.
   at(e, step(r, 3));
   std::string first;
   for (const float* v : firstLineValues(e)) {
+    if (!std::isfinite(*v)) {
+      RAISE(e, 6);
+      return false;
+    }
     if (!first.empty()) first += ',';
     first += plain(*v);
   }
@@ -162,8 +169,11 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   at(e, step(r, 5));
   eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
+  // A model name that leads out of the characters folder was never loaded (its files count as
+  // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  line("\"" + e.save.MPLAYERMODEL + "\"");
+  const std::string& model = e.save.MPLAYERMODEL;
+  line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
   if (!w.close() || !ok) return false;
@@ -236,25 +246,27 @@ void LOADSAVEDATA(Engine& e) {
            e.meta.EXITSAVE);
 }
 
-void SAVEGAME(Engine& e) {
+bool SAVEGAME(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::SAVEGAME, 1));
-  if (e.sw.NOSAVE == 1) return;
+  if (e.sw.NOSAVE == 1) return true;
 
   const std::string path = e.meta.SLOC + kSaveName;
-  if (!writeSave(e, loc::SAVEGAME, path)) return;  // nothing was saved: the old save stands
+  if (!writeSave(e, loc::SAVEGAME, path)) return false;  // nothing was saved: the old save stands
 
   at(e, step(loc::SAVEGAME, 64));
   logEvent(e, "SAVEDATA SAVED:", path, 0);
+  return true;
 }
 
-void WRITEDEFAULTSAVE(Engine& e) {
+bool WRITEDEFAULTSAVE(Engine& e) {
   KeepLocation keep(e);
   const std::string path = e.meta.SLOC + kDefaultName;
-  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return;
+  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return false;
 
   at(e, step(loc::WRITEDEFAULTSAVE, 64));
   logEvent(e, "DEFAULT SAVE OVERWRITTEN:", path, 0);
+  return true;
 }
 
 std::string backupName(Engine& e, const std::string& date) {
@@ -285,36 +297,40 @@ void ERASESAVEDATA(Engine& e) {
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
 
   // Without a save there is nothing to back up or delete: the default save becomes the save.
-  // A save whose backup copy failed is kept as it is, neither deleted nor replaced, and is not
-  // logged as erased. On a system the engine does not know, its file commands are unknown too:
-  // none of the three steps is done.
+  // A save whose backup copy failed is kept as it is, neither deleted nor replaced. A save
+  // that could neither be deleted nor replaced still holds the old state. Neither is logged as
+  // erased. On a system the engine does not know, its file commands are unknown too: none of
+  // the three steps is done.
   const std::string& ros = e.boot.ROS;
-  bool backupFailed = false;
+  bool kept = false;  // the old save still stands
   if (ros == "win" || ros == "lnx" || ros == "mac") {
+    bool gone = true;  // the old save is deleted, or there was none
     if (files::fileExists(save)) {
       at(e, step(loc::ERASESAVEDATA, 31));
-      backupFailed = !copyTo(e, save, backup);
-      if (!backupFailed) {
+      kept = !copyTo(e, save, backup);
+      if (!kept) {
         at(e, step(loc::ERASESAVEDATA, 32));
         std::error_code ec;
         fs::remove(save, ec);
+        gone = !ec;
         if (ec) RAISE(e, codeOf(ec));
       }
     }
-    if (!backupFailed) {
+    if (!kept) {
       at(e, step(loc::ERASESAVEDATA, 33));
-      copyOver(e, fallback, save);
+      const bool replaced = copyOver(e, fallback, save);
+      kept = !replaced && !gone;
     }
   }
 
-  if (!backupFailed) {
+  if (!kept) {
     at(e, step(loc::ERASESAVEDATA, 4));
     logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
   }
 
-  // The banner waits for the space key before the program closes. A save that was kept because
-  // its backup failed is not announced as erased: the error line says what happened.
-  if (!backupFailed) {
+  // The banner waits for the space key before the program closes. A save that was kept is not
+  // announced as erased: the error line says what happened.
+  if (!kept) {
     at(e, step(loc::ERASESAVEDATA, 5));
     e.display.banner.TEXTSPEECH = "Savedata erased! " + e.meta.TITLE + " will now close!";
     SHOWTEXTBANNER(e);

@@ -87,6 +87,21 @@ inline std::string withTitleMenuKey(const std::string& events, double at) {
   return out;
 }
 
+// Input events that open the developer prompt ("\") at `from` seconds and type `lines`, each
+// ended by Enter, then an empty line that closes the prompt (after a `script` line it has closed
+// already, and the game takes that Enter). All within 0.2 s a line.
+inline std::string promptLines(const std::vector<std::string>& lines, double from = 6) {
+  std::ostringstream s;
+  s << from << " key \\\n";
+  double t = from + 0.1;
+  for (const std::string& l : lines) {
+    s << t << " text " << l << "\n" << t + 0.05 << " key enter\n";
+    t += 0.2;
+  }
+  s << t << " key enter\n";
+  return s.str();
+}
+
 // A copy of a game folder in a temporary folder, run by the real binary with its input events
 // from a script file. Files a run writes beside the game (the input, the printed text) stay in
 // the temporary folder too, so no run ever writes into the source tree.
@@ -140,6 +155,8 @@ class GameCopy {
 
   // Whether run() presses space at the title menu (when the game has one); on by default.
   void pressPlayAtTitle(bool on) { pressPlay_ = on; }
+  // Caps every file a run writes at `bytes` (0: no cap), as test::run() does.
+  void limitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
 
   // When the title menu takes its key: after the developer logo's last key read (its 52-step
   // fade-in at FADESPEED and its three seconds), halfway through its fade-out, so the key is
@@ -171,7 +188,7 @@ class GameCopy {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> all{"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input};
     all.insert(all.end(), env.begin(), env.end());
-    return gorv::test::run(argv, all, dir_.str());
+    return gorv::test::run(argv, all, dir_.str(), 120, fileSizeLimit_);
   }
 
   // A run that must end normally; gives the bodies of the console log's lines.
@@ -185,6 +202,7 @@ class GameCopy {
  private:
   TempDir dir_;
   bool pressPlay_ = true;
+  long long fileSizeLimit_ = 0;
 };
 
 }  // namespace gorv::test::e2e

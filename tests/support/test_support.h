@@ -40,8 +40,11 @@ struct RunResult {
   std::string out;  // standard output
   std::string err;  // standard error
 };
-// Runs a program with extra environment entries ("NAME=value"), capturing both outputs.
+// Runs a program with extra environment entries ("NAME=value"), capturing both outputs. A
+// `fileSizeLimit` above 0 caps every file the program writes at that many bytes (RLIMIT_FSIZE),
+// with SIGXFSZ ignored as a shell or a launcher may leave it: a write past the cap then fails
+// with EFBIG instead of ending the program. Unlike a read-only folder, the cap binds root too.
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-              const std::string& workdir = "", double timeoutSeconds = 120);
+              const std::string& workdir = "", double timeoutSeconds = 120, long long fileSizeLimit = 0);
 
 }  // namespace gorv::test

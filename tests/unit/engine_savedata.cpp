@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_harness.h"
@@ -297,6 +299,73 @@ TEST_F(SaveDataTest, FailedSaveLeavesThePreviousSaveIntact) {
     EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
     EXPECT_EQ(countPrefix(b, "ERROR:  " + std::to_string(c.code) + " "), 1u);
     EXPECT_EQ(fs::exists(fs::symlink_status(savePath() + ".tmp")), c.tempRemains);
+    TearDown();
+  }
+}
+
+// A value beyond the 32-bit range would be written as "inf" or "nan" and read back as 0: the
+// save (and the default save) is refused with the overflow error, whichever of the ten numbers
+// holds it, and the previous file stands. A saving switched off is no failure.
+TEST_F(SaveDataTest, ANumberBeyondTheRangeIsNeverWritten) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const std::string previous = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"previous\"\r\n";
+  for (int field = 0; field < 10; ++field) {
+    for (const float bad : {kInf, -kInf, kNaN}) {
+      SCOPED_TRACE("number " + std::to_string(field + 1) + " " + std::to_string(bad));
+      game();
+      writeFile(savePath(), previous);
+      writeFile(defaultPath(), previous);
+      set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
+      *numbers()[size_t(field)] = bad;
+      EXPECT_FALSE(SAVEGAME(e()));
+      EXPECT_FALSE(WRITEDEFAULTSAVE(e()));
+      EXPECT_EQ(save(), previous);
+      EXPECT_EQ(readFile(defaultPath()), previous);
+      auto b = logBodies();
+      EXPECT_EQ(count(b, errorLine(6, 8203, "OVERFLOW")), 1u);
+      EXPECT_EQ(count(b, errorLine(6, 8303, "OVERFLOW")), 1u);
+      EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
+      EXPECT_EQ(countPrefix(b, "DEFAULT SAVE OVERWRITTEN:"), 0u);
+      std::vector<std::string> names;  // nothing left behind under a temporary name
+      for (const auto& f : fs::directory_iterator(dir / "save")) names.push_back(f.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"defaultsave.ddf", "savedata.ddf"}));
+      TearDown();
+    }
+  }
+  game();
+  set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
+  EXPECT_TRUE(SAVEGAME(e()));
+  EXPECT_TRUE(WRITEDEFAULTSAVE(e()));
+  e().sw.NOSAVE = 1;
+  EXPECT_TRUE(SAVEGAME(e()));
+}
+
+// A model name that would lead out of the characters folder was loaded as a missing model; the
+// save keeps no such name, so it never comes back at the next start. Other names, however odd,
+// are kept as they are.
+TEST_F(SaveDataTest, AModelNameLeadingOutOfItsFolderIsNeverWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"wren", "\"wren\""},
+      {"Wren, the Bold", "\"Wren, the Bold\""},
+      {"", "\"\""},
+      {"..wren", "\"..wren\""},
+      {"../../outside/m", "\"\""},
+      {"..", "\"\""},
+      {"a/b", "\"\""},
+      {"a\\b", "\"\""},
+      {"/etc/m", "\"\""},
+  };
+  for (const auto& [model, line] : cases) {
+    SCOPED_TRACE(model);
+    game();
+    set({{1, 0, 2, 0, 0, 2, 2, 1, 1, 0}, {0, 0, 0}, {0, 0}, model});
+    ASSERT_TRUE(SAVEGAME(e()));
+    ASSERT_TRUE(WRITEDEFAULTSAVE(e()));
+    EXPECT_EQ(splitLines(save(), "\r\n").back(), line);
+    EXPECT_EQ(splitLines(readFile(defaultPath()), "\r\n").back(), line);
+    EXPECT_EQ(e().save.MPLAYERMODEL, model);  // what the running game holds is not changed
     TearDown();
   }
 }
