@@ -1,4 +1,4 @@
-// One frame of the demo's busiest scene (map 1: its 641 x 401 background, 44 objects of which
+// One frame of the demo's busiest scene (map 1: its 961 x 553 background, 47 objects of which
 // 35 are drawn, two characters and the main player), at two screen sizes, three ways:
 //
 //   DrawFrame/WxH     the engine's DRAWFRAME: layers, sprites, blending, presenting (a no-op on
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -104,7 +105,7 @@ class Scene {
     e.p.newScreen(width, height);
     e.settings.SOUNDMODE = 1;  // no music
     e.boot.SETUPBOOT = 1;      // no fades
-    e.save.MPLAYERMODEL = "wren";
+    e.save.MPLAYERMODEL = defaultModel();
     e.save.MAPNO = 1;
     e.save.DIRECTION = 2;
     gorv::LOADMAINPLAYER(e);
@@ -123,6 +124,16 @@ class Scene {
   }
 
   gorv::Engine& engine() { return *engine_; }
+  // The main player's model as the demo's new game names it: the default save's last line,
+  // in double quotes.
+  std::string defaultModel() const {
+    std::ifstream save(root_ / "save" / "defaultsave.ddf");
+    std::string line, last;
+    while (std::getline(save, line))
+      if (line.find('"') != std::string::npos) last = line;
+    const size_t open = last.find('"'), close = last.rfind('"');
+    return open < close ? last.substr(open + 1, close - open - 1) : "";
+  }
   gorv::gfx::Image& screen() { return *engine_->p.images.get(engine_->p.screen()); }
   const DrawList& list() const { return list_; }
   int loadFailures() const { return loadFailures_; }
