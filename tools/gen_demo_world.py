@@ -8,6 +8,7 @@ byte at every run.
     python3 tools/gen_demo_world.py             # writes into the demo's maps, objects, players
     python3 tools/gen_demo_world.py --out DIR   # writes the three folders under DIR instead
     python3 tools/gen_demo_world.py --preview P # also a contact sheet of the sprites and objects
+    python3 tools/gen_demo_world.py --check     # only checks the maps against the scripts (a test)
 
 The folders come from demo/data/filelocother.ddf (items 2, 3 and 6) and the capacities, which
 fix the number of slots in every map file, from demo/data/engine.ddf (items 5 to 7).
@@ -2137,12 +2138,16 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="folder to write the world into (default: the demo folder)")
     parser.add_argument("--preview", help="also write a preview sheet of the maps and sprites to this PNG")
+    parser.add_argument("--check", action="store_true",
+                        help="only check the plans against the demo's scripts and default save; write nothing")
     args = parser.parse_args(argv)
     out = args.out or DEMO
     # The plans against the demo's scripts and default save, before anything is written.
     for n, (x1, x2, y1, y2) in check_views().items():
         width, height = map_size(n)
         print("map %d: %d x %d, the screen's centre reaches x %d to %d, y %d to %d" % (n, width, height, x1, x2, y1, y2))
+    if args.check:
+        return 0
     written = write_world(out)
     if args.preview:
         preview(args.preview)
