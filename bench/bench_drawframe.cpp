@@ -1,4 +1,4 @@
-// One frame of the demo's busiest scene (map 1: its 641 x 401 background, 44 objects of which
+// One frame of the demo's busiest scene (map 1: its 961 x 553 background, 47 objects of which
 // 35 are drawn, two characters and the main player), at several screen sizes, four ways:
 //
 //   DrawFrame         the engine's DRAWFRAME: layers, sprites, blending, presenting (a no-op on
@@ -11,7 +11,7 @@
 //
 // Each takes the screen's width and height and a map: 0 the demo's map as it is, 1 a map that
 // covers the screen (the demo's background enlarged once, before timing, to the screen's size
-// plus one pixel, and drawn at its own size), 2 the demo's 641 x 401 background stretched by
+// plus one pixel, and drawn at its own size), 2 the demo's background stretched by
 // every draw over the screen, 3 the demo's map with its background shrunk to one clear pixel
 // (the sprites alone).
 //
@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -118,7 +119,7 @@ class Scene {
     e.p.newScreen(width, height);
     e.settings.SOUNDMODE = 1;  // no music
     e.boot.SETUPBOOT = 1;      // no fades
-    e.save.MPLAYERMODEL = "wren";
+    e.save.MPLAYERMODEL = defaultModel();
     e.save.MAPNO = 1;
     e.save.DIRECTION = 2;
     gorv::LOADMAINPLAYER(e);
@@ -142,6 +143,16 @@ class Scene {
   }
 
   gorv::Engine& engine() { return *engine_; }
+  // The main player's model as the demo's new game names it: the default save's last line,
+  // in double quotes.
+  std::string defaultModel() const {
+    std::ifstream save(root_ / "save" / "defaultsave.ddf");
+    std::string line, last;
+    while (std::getline(save, line))
+      if (line.find('"') != std::string::npos) last = line;
+    const size_t open = last.find('"'), close = last.rfind('"');
+    return open < close ? last.substr(open + 1, close - open - 1) : "";
+  }
   gorv::gfx::Image& screen() { return *engine_->p.images.get(engine_->p.screen()); }
   const gorv::gfx::Image& image(int handle) const { return *engine_->p.images.peek(handle); }
   const DrawList& list() const { return list_; }

@@ -24,6 +24,8 @@ start_work
 cp -r "$build/demo" "$work/demo"
 cp "$gorv" "$work/demo/gorv"
 game=$work/demo
+# A new game, whatever the staged copy's own save holds.
+cp "$game/save/defaultsave.ddf" "$game/save/savedata.ddf"
 log=$game/data/consolelog.txt
 rm -f "$log"
 
@@ -34,6 +36,9 @@ wait_log() {
 
 shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
 changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+# Where the new game starts: the map origin of the save (its fourth number).
+IFS=, read -r _ _ _ startx _ <"$game/save/savedata.ddf"
 
 (cd "$game" && exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
@@ -72,9 +77,9 @@ pid=
 grep -qaF "SYSTEM QUIT REQUESTED!" "$log" || fail "no shutdown in the log"
 
 IFS=, read -r _ _ _ posx posy direction _ <"$game/save/savedata.ddf"
-echo "saved: POSX $posx, POSY $posy, DIRECTION $direction"
+echo "saved: POSX $posx, POSY $posy, DIRECTION $direction (from POSX $startx)"
 [ "$direction" = 3 ] || fail "facing $direction after walking right"
-# The demo starts at the origin (0, 0): walking right moves the map left, at least 40 pixels
-# in a second and a half at 60 frames a second and one pixel a step.
-[ "${posx%%.*}" -le -40 ] 2>/dev/null || fail "POSX is $posx after walking right"
+# Walking right moves the map left of where the new game started, at least 40 pixels in a second
+# and a half at 60 frames a second and one pixel a step.
+[ "${posx%%.*}" -le $((${startx%%.*} - 40)) ] 2>/dev/null || fail "POSX is $posx after walking right"
 echo "PASS"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/image.h"
 #include "test_support.h"
 
 namespace gorv::test::e2e {
@@ -60,6 +61,15 @@ inline ::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
   std::string all;
   for (const auto& l : lines) all += "  |" + l + "|\n";
   return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
+}
+
+// A screen shot the headless backend wrote (a failed decode fails the test and gives an empty
+// image).
+inline gorv::gfx::Image decodeShot(const std::string& path) {
+  gorv::gfx::Image img;
+  const std::string bytes = readFile(path);
+  EXPECT_TRUE(gorv::gfx::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) << path;
+  return img;
 }
 
 inline size_t count(const std::vector<std::string>& lines, const std::string& want) {

@@ -80,7 +80,7 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
       fonts.push_back("FONT UNLOADED: " + l.substr(l.find(": ") + 2));
   }
   ASSERT_EQ(characters.size(), 2u);
-  ASSERT_EQ(objects.size(), 44u);
+  ASSERT_EQ(objects.size(), 47u);
   ASSERT_EQ(fonts.size(), 3u);
   ASSERT_FALSE(effects.empty());
   ASSERT_FALSE(tracks.empty());
@@ -104,14 +104,15 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
   // The loop was running: it logged its start before the close.
   EXPECT_LT(std::find(b.begin(), b.end(), "ENGINE LOOP: active!"), request);
 
-  // A second of walking right at PACE 1 and 60 frames a second moved the map 60 pixels left.
+  // A second of walking right at PACE 1 and 60 frames a second moved the map 60 pixels left
+  // of where the new game starts (-160, -72).
   const std::string save = readFile(home() + "/save/savedata.ddf");
-  EXPECT_EQ(save.substr(0, save.find('\r')), "1,0,2,-60,0,3,2,.8,.8,0");
+  EXPECT_EQ(save.substr(0, save.find('\r')), "1,0,2,-220,-72,3,2,.8,.8,1");
 }
 
 // Frames of known positions against committed references, within a small tolerance: the start
-// of the demo after its fade-in (the main player idle, facing down, at the map's top left), and
-// the same after a second's walk to the right (standing, facing right, the map 60 pixels left).
+// of the demo after its fade-in (the main player idle, facing down, in the village), and the
+// same after a second's walk to the right (standing, facing right, the map 60 pixels left).
 TEST_F(DemoPlay, FramesOfKnownPositionsMatchTheirReferences) {
   run("6 shot start.png\n6.5 hold right 1\n8 shot walked.png\n8.5 close\n");
   const bool update = std::getenv("GORV_UPDATE_REFERENCES") != nullptr;

@@ -58,7 +58,7 @@ TEST(PromptOverlay, TheDemoShowsTheOverlaysAndTakesChangeAndWhatis) {
   EXPECT_TRUE(has(printed, "RES:  320 x 180 "));
   // The prompt's lines.
   EXPECT_TRUE(inOrder(printed, {">? change pace", "INSERT VALUE> ? 3", "OK!", ">? whatis pace", " 3 ", "OK!",
-                                ">? whatis playername", "moss", "tamsin", "OK!"}));
+                                ">? whatis playername", "Moss", "Tamsin", "OK!"}));
   // Mode 7: the first map's objects and characters with their layers.
   EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const std::string& l) {
     return l.rfind("cottage  ", 0) == 0 || l.rfind("well  ", 0) == 0;
