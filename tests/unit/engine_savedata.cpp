@@ -368,11 +368,12 @@ TEST_F(SaveDataTest, SaveKilledAtRandomMomentsIsAlwaysWhole) {
       _exit(0);
     }
     // Once the child saves, it is killed a random moment later: inside a save most times.
-    while (countPrefix(logBodies(), "SAVEDATA SAVED:") == savedBefore) usleep(100);
+    const bool saving = waitUntil([&] { return countPrefix(logBodies(), "SAVEDATA SAVED:") > savedBefore; });
     usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(saving);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string left = save();
