@@ -18,7 +18,7 @@ using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
 const std::string kMinimal = GORV_FIXTURES "/minimal";
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 const std::string kNet = GORV_FIXTURES "/updater-net";
 
 class UpdaterRun : public GameCopy {
