@@ -7,8 +7,12 @@ void Failures::raise(int code, std::string_view failedPath) {
   lastCode = code;
   ++count;
   path.assign(failedPath);
+  // The path belongs to this failure only, also when the hook unwinds (a fatal code's end).
+  struct Forget {
+    std::string& path;
+    ~Forget() { path.clear(); }
+  } forget{path};
   if (hook) hook(code, location);
-  path.clear();  // a fatal code never gets here: its hook ends the program
 }
 
 }  // namespace gorv
