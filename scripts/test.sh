@@ -7,10 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/scripts/install-deps.sh"
 
+# Each build has a folder of its own: build/ is the demo's (scripts/run-demo.sh), so testing
+# never rebuilds the player's build nor touches the demo staged there.
 echo "== build and test (release)"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORV_TESTS=ON >/dev/null
-cmake --build "$root/build" -j"$jobs"
-ctest --test-dir "$root/build" -j"$jobs" --output-on-failure --timeout 300
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORV_TESTS=ON >/dev/null
+cmake --build "$root/build-test" -j"$jobs"
+ctest --test-dir "$root/build-test" -j"$jobs" --output-on-failure --timeout 300
 
 echo "== unit tests under address and undefined-behaviour sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGORV_TESTS=ON -DGORV_SANITIZE=ON >/dev/null

@@ -1,8 +1,10 @@
 // The save data: loading, saving, the default save and the erase with its dated backup.
 //
 // Every copy, deletion and rename is a direct file operation. A file the engine writes in the
-// save folder is written whole under a temporary name beside it and then renamed over its
-// target, so a write that fails part-way (a full disk, a crash) leaves the earlier file intact.
+// save folder is written whole under a temporary name beside it, flushed to the disk and then
+// renamed over its target, and the folder is flushed after the rename, so a write that fails
+// part-way (a full disk, a kill, a power cut) leaves the earlier file intact. A temporary file
+// that a kill left behind is removed at the next load or save.
 #include "menus/savedata.h"
 
 #include <array>
@@ -18,6 +20,7 @@
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "display/banner.h"
+#include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 
@@ -57,11 +60,14 @@ bool somethingAt(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// The temporary name beside a file the engine writes in the save folder.
+std::string tempName(const std::string& target) { return target + ".tmp"; }
+
 // A file written under a temporary name. Once made, it is removed again unless it was renamed
 // into place, also when a fatal failure unwinds through its writer.
 class TempFile {
  public:
-  explicit TempFile(const std::string& target) : target_(target), path_(target + ".tmp") {}
+  explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
   ~TempFile() {
     if (!made_) return;
     std::error_code ec;
@@ -73,16 +79,14 @@ class TempFile {
   const std::string& path() const { return path_; }
   void made() { made_ = true; }
 
-  // Renames it over the target; the failure's code is raised when that fails.
+  // Flushes it to the disk and renames it over the target; the failure's code is raised when
+  // that fails. A folder that could not be flushed after the rename is a failure too: the new
+  // file is in place but might not survive a power cut.
   bool place(Engine& e) {
-    std::error_code ec;
-    fs::rename(path_, target_, ec);
-    if (ec) {
-      RAISE(e, codeOf(ec));
-      return false;
-    }
-    made_ = false;
-    return true;
+    const int code = files::replaceDurably(path_, target_);
+    made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
+    if (code) RAISE(e, code);
+    return code == 0;
   }
 
  private:
@@ -107,18 +111,27 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to) {
   return temp.place(e);
 }
 
-// Copies `from` to the free name `to`; a partial copy is removed when the copy fails.
+// Copies `from` to the free name `to` and flushes the copy and its folder to the disk, since
+// the caller deletes `from` next; a partial copy is removed when the copy fails.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   const bool existed = somethingAt(to);
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::none, ec);
-  if (!ec) return true;
+  int code = ec ? codeOf(ec) : files::flushFile(to);
+  if (!code) code = files::flushFolderOf(to);
+  if (!code) return true;
   if (!existed && somethingAt(to)) {
     std::error_code ignored;
     fs::remove(to, ignored);
   }
-  RAISE(e, codeOf(ec));
+  RAISE(e, code);
   return false;
+}
+
+// The temporary files a kill between their creation and their rename left in the save folder.
+void removeLeftovers(Engine& e) {
+  for (const char* name : {kSaveName, kDefaultName})
+    files::removeLeftover(tempName(files::fixPath(e.meta.SLOC + name)));
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -136,6 +149,7 @@ void eachEntry(Engine& e, I16Table& table, float capacity, F&& f) {
 // Writes the whole layout to `path` (under a temporary name, then renamed over it). False when
 // the file could not be written; the failure has been raised and `path` is as it was.
 bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
+  removeLeftovers(e);
   TempFile temp(files::fixPath(path));
   files::Writer w(e.p.fail);
 
@@ -197,7 +211,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
 
   at(e, step(loc::LOADSAVEDATA, 23));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: ends here
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
   copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName));
@@ -213,6 +227,7 @@ void LOADSAVEDATA(Engine& e) {
   const std::string path = e.meta.SLOC + kSaveName;
 
   at(e, step(loc::LOADSAVEDATA, 1));
+  removeLeftovers(e);
   if (!files::fileExists(path)) repairMissingSave(e);
 
   files::Reader r(e.p.fail);
@@ -291,7 +306,7 @@ void ERASESAVEDATA(Engine& e) {
   const std::string fallback = files::fixPath(folder + kDefaultName);
 
   at(e, step(loc::ERASESAVEDATA, 1));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: nothing is touched
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: nothing is touched
 
   at(e, step(loc::ERASESAVEDATA, 2));
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));

@@ -1,4 +1,4 @@
-// The real binary on a copy of the staged demo, started beside the objects its scripts animate
+// The real binary on a copy of the demo, started beside the objects its scripts animate
 // and show: the great lantern relit with Wren's and the lantern's animations in speedrun mode,
 // and the keeper's log shown as a fullscreen picture.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace gorv::test::e2e;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 int channel(gorv::gfx::Pixel p, int shift) { return int((p >> shift) & 255); }
 
@@ -37,7 +37,6 @@ int green(const gorv::gfx::Image& img, int y1, int y2) {
 class DemoDisplay : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
     copyFresh(kDemo);
     fs::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"), fs::copy_options::overwrite_existing);
   }

@@ -1,4 +1,4 @@
-// The real binary playing the staged demo through the headless backend: a close during play
+// The real binary playing the demo through the headless backend: a close during play
 // and the whole shutdown it runs, frames of known positions against committed reference
 // images, and the game clock across midnight.
 //
@@ -24,7 +24,7 @@ using gorv::test::readFile;
 using gorv::test::RunResult;
 using namespace gorv::test::e2e;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 const std::string kReferences = GORV_FIXTURES "/frames";
 
 // The log's lines from column 29 on (after the date and the time), blanks run together, so
@@ -37,11 +37,10 @@ std::vector<std::string> words(const std::string& log) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// A copy of the staged demo with a fresh save and no log.
+// A copy of the demo with a fresh save and no log.
 class DemoPlay : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
     copy(kDemo);
     fs::remove(logPath());
     fs::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"), fs::copy_options::overwrite_existing);

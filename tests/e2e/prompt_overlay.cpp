@@ -1,4 +1,4 @@
-// The real binary playing the staged demo in developer mode: the prompt's `change` and `whatis`
+// The real binary playing the demo in developer mode: the prompt's `change` and `whatis`
 // and the debug overlays drawn over the frames that follow, read from what the text screen
 // printed and from shots of the screen.
 #include <gtest/gtest.h>
@@ -18,14 +18,13 @@ namespace fs = std::filesystem;
 using gorv::test::RunResult;
 using namespace gorv::test::e2e;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 bool has(const std::vector<std::string>& lines, const std::string& want) {
   return std::find(lines.begin(), lines.end(), want) != lines.end();
 }
 
 TEST(PromptOverlay, TheDemoShowsTheOverlaysAndTakesChangeAndWhatis) {
-  ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
   GameCopy game;
   game.copyFresh(kDemo);
   const std::string events =

@@ -1,5 +1,5 @@
 // The real binary through the headless backend: the main player and the first map in the
-// start-up, their unloads in the shutdown, on the staged demo (each of its maps in turn) and on
+// start-up, their unloads in the shutdown, on the demo (each of its maps in turn) and on
 // the minimal fixture, which has no world files at all.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class WorldStartup : public ::testing::Test, protected GameCopy {
 };
 
 TEST_F(WorldStartup, DemoLoadsTheSavedMapAndModelAndFreesThemBeforeTheStartUpSets) {
-  game(GORV_BINARY_DIR "/demo");
+  game(GORV_SOURCE_DIR "/demo");
   const std::vector<std::string> b = run("2 close\n");
 
   EXPECT_TRUE(inOrder(b, {
@@ -83,7 +83,7 @@ TEST_F(WorldStartup, EveryDemoMapLoadsWithoutAnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    game(GORV_BINARY_DIR "/demo");
+    game(GORV_SOURCE_DIR "/demo");
     saveMap(c.number);
     const std::vector<std::string> b = run("1 close\n");
     EXPECT_TRUE(inOrder(b, c.lines));

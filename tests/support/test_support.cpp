@@ -89,6 +89,15 @@ void copyTree(const std::string& from, const std::string& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+bool waitUntil(const std::function<bool()>& condition, double guardSeconds) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > guard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::string& workdir, double timeoutSeconds, long long fileSizeLimit) {
   RunResult r;

@@ -1,6 +1,7 @@
 // Helpers shared by the test executables.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string spacePresses(double from, double to, double gap = 0.5);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);
+
+// Waits until `condition` holds, asking every few milliseconds, for what another process does.
+// The guard only ends a wait that would never end (a hang, reported as a failure): it lies far
+// beyond what any condition takes on a loaded machine. False when the guard ran out.
+bool waitUntil(const std::function<bool()>& condition, double guardSeconds = 120);
 
 struct RunResult {
   int exitCode = -1;

@@ -525,7 +525,10 @@ int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
   try {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return -1;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail_.missing(path);
+      return -1;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     in.seekg(0, std::ios::end);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <numbers>
 
@@ -329,7 +330,11 @@ int Sound::load(const std::string& path) {
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     Pcm pcm;
-    if (!decodeOgg(path, pcm)) return 0;
+    if (!decodeOgg(path, pcm)) {
+      std::error_code ec;
+      if (!path.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) m.fail.missing(path);
+      return 0;
+    }
     Slot s;
     if (m.context) {
       const Pcm out = resample(pcm, m.rate);

@@ -45,31 +45,34 @@ cleanup() {
   rm -rf "$work"
 }
 
+# Every wait is for a condition (a line, a window, a picture). Its guard only ends a wait that
+# would never end, far beyond what the condition takes on a machine with every core busy.
+guard=90
+
 # poll SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds (then status 0) or
 # SECONDS (whole) have passed (then status 1).
 poll() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    "${@:2}" && return 0
+  local end=$((SECONDS + $1))
+  until "${@:2}"; do
+    ((SECONDS < end)) || return 1
     sleep 0.05
   done
-  return 1
 }
 
-# find_window TITLE SECONDS: $wid, the first window whose title matches the pattern TITLE.
+# find_window TITLE: $wid, the first window whose title matches the pattern TITLE.
 window_titled() {
   wid=$(xdotool search --name "$1" 2>/dev/null | head -1)
   [ -n "$wid" ]
 }
 find_window() {
-  poll "$2" window_titled "$1" || fail "no window titled '$1'"
+  poll "$guard" window_titled "$1" || fail "no window titled '$1'"
 }
 
 # play_from_title_menu LOG WINDOW: a game with a title menu waits there for a choice. Once the
 # console log LOG shows the menu loaded, space in WINDOW chooses its first choice ("playgame"
 # in the demo), so the game plays.
 play_from_title_menu() {
-  poll 60 grep -qaF "MENU LOADED:" "$1" 2>/dev/null || fail "no title menu in the console log"
+  poll "$guard" grep -qaF "MENU LOADED:" "$1" 2>/dev/null || fail "no title menu in the console log"
   xdotool windowfocus --sync "$2"
   xdotool key space
 }
