@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -389,7 +388,8 @@ TEST_F(SaveDataTest, TemporaryFilesLeftByAKillGoAtTheNextLoadOrSave) {
     const char* name;
     void (*routine)(Engine&);
   };
-  for (const Case& c : {Case{"load", LOADSAVEDATA}, Case{"save", SAVEGAME}, Case{"default save", WRITEDEFAULTSAVE}}) {
+  for (const Case& c : {Case{"load", LOADSAVEDATA}, Case{"save", [](Engine& en) { SAVEGAME(en); }},
+                        Case{"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }}}) {
     SCOPED_TRACE(c.name);
     game();
     writeFile(savePath(), kept);
@@ -621,9 +621,9 @@ TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
     std::vector<std::string> steps;      // step and path, one after the other
   };
   const Case cases[] = {
-      {"save", SAVEGAME, false, "save/savedata.ddf", before,
+      {"save", [](Engine& en) { SAVEGAME(en); }, false, "save/savedata.ddf", before,
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
-      {"default save", WRITEDEFAULTSAVE, false, "save/defaultsave.ddf", fallback,
+      {"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }, false, "save/defaultsave.ddf", fallback,
        {"flush file", "save/defaultsave.ddf.tmp", "rename", "save/defaultsave.ddf", "flush folder", "save"}},
       {"repair of a missing save", LOADSAVEDATA, true, "save/savedata.ddf", missing,
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
