@@ -1,4 +1,5 @@
-// Ogg Vorbis decoding and resampling to the output rate.
+// Ogg Vorbis decoding and resampling to the output rate: whole sounds, and tracks a block at a
+// time as they play.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -17,6 +18,9 @@
 
 #include <speex/speex_resampler.h>
 
+// In stb_vorbis_impl.c, beside the decoder whose packet reading it uses.
+extern "C" long long gorv_vorbis_frames_at_most(stb_vorbis* f, long long limit);
+
 namespace gorv::sound {
 namespace {
 
@@ -28,9 +32,9 @@ constexpr std::size_t MAX_STEREO_FRAMES = MAX_BUFFER_BYTES / (2 * sizeof(int16_t
 // also make the resampled sound enormous (a 1 Hz stream resampled to 48 kHz).
 constexpr unsigned MIN_RATE = 1000;
 constexpr unsigned MAX_RATE = 768000;
-// Every sound is kept whole in memory. Damaged or hostile streams can expand a few bytes into
-// seconds of sound; an hour (some 700 MB at 48 kHz) is far beyond any game's track and bounds
-// what a small file can make the loader take.
+// A sound kept whole in memory is bounded: damaged or hostile streams can expand a few bytes
+// into seconds of sound, and an hour (some 700 MB at 48 kHz) is far beyond any game's track.
+// Streamed tracks keep the same bound, so that both loaders take the same files.
 constexpr std::size_t MAX_SECONDS = 3600;
 // Decoder working memory: ordinary files need a few hundred kilobytes.
 constexpr int MIN_ARENA = 256 * 1024;
@@ -162,126 +166,162 @@ class CommentCheck {
   bool lastSeg_ = false;
 };
 
-}  // namespace
 
-bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
-  out = Pcm{};
-  if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return false;
-  // The decoder works in memory we give it: on damaged headers it would otherwise leak what it
-  // allocated, and the arena also bounds what hostile headers can make it take.
-  const std::size_t comments = CommentCheck(data, size).commentMemory();
-  if (comments == 0 || comments > MAX_ARENA / 2) return false;
-  std::unique_ptr<char[]> arena;
-  std::unique_ptr<stb_vorbis, VorbisCloser> v;
-  for (int arenaSize = MIN_ARENA + static_cast<int>(comments); !v && arenaSize <= MAX_ARENA;
-       arenaSize *= 2) {
-    arena = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(arenaSize));
-    const stb_vorbis_alloc alloc{arena.get(), arenaSize};
-    int error = 0;
-    v.reset(stb_vorbis_open_memory(data, static_cast<int>(size), &error, &alloc));
-    if (!v && error != VORBIS_outofmem) return false;
-  }
-  if (!v) return false;
-  const stb_vorbis_info info = stb_vorbis_get_info(v.get());
-  if (info.channels < 1 || info.sample_rate < MIN_RATE || info.sample_rate > MAX_RATE) return false;
-  const int channels = info.channels == 1 ? 1 : 2;
-
-  // The length in the stream's last page is only a hint: the data may lie, so it reserves no
-  // more than the file could plausibly hold.
-  const std::size_t maxFrames = std::min<std::size_t>(info.sample_rate * MAX_SECONDS, MAX_STEREO_FRAMES);
-  std::size_t frames = 0;
-  std::size_t capacity = std::min<std::size_t>(
-      {stb_vorbis_stream_length_in_samples(v.get()), size * 64, maxFrames});
-  std::vector<int16_t> samples(capacity * channels);
-  // Frames come as floats and are converted here: the decoder's own 16-bit conversion
-  // overflows integers on the wild values of damaged data.
-  for (;;) {
-    int frameChannels = 0;
-    float** frame = nullptr;
-    const int n = stb_vorbis_get_frame_float(v.get(), &frameChannels, &frame);
-    if (n <= 0 || !frame || frameChannels != info.channels) break;
-    if (frames + n > capacity) {
-      if (frames + n > maxFrames) return false;
-      capacity = std::min(std::max(capacity * 2, frames + n), maxFrames);
-      samples.resize(capacity * channels);
+// Frames of one decoded Vorbis frame as interleaved 16-bit samples, one or two channels.
+void convertFrame(float** frame, int frameChannels, int n, int16_t* dst) {
+  if (frameChannels == 1) {
+    for (int i = 0; i < n; ++i) dst[i] = toSample(frame[0][i]);
+  } else if (frameChannels == 2) {
+    for (int i = 0; i < n; ++i) {
+      dst[2 * i] = toSample(frame[0][i]);
+      dst[2 * i + 1] = toSample(frame[1][i]);
     }
-    int16_t* dst = samples.data() + frames * channels;
-    if (frameChannels == 1) {
-      for (int i = 0; i < n; ++i) dst[i] = toSample(frame[0][i]);
-    } else if (frameChannels == 2) {
-      for (int i = 0; i < n; ++i) {
-        dst[2 * i] = toSample(frame[0][i]);
-        dst[2 * i + 1] = toSample(frame[1][i]);
-      }
-    } else {
-      downmix(frame, frameChannels, n, dst);
-    }
-    frames += static_cast<std::size_t>(n);
+  } else {
+    downmix(frame, frameChannels, n, dst);
   }
-  if (frames == 0) return false;
-  samples.resize(frames * channels);
-  samples.shrink_to_fit();
-  out.sampleRate = static_cast<int>(info.sample_rate);
-  out.channels = channels;
-  out.samples = std::move(samples);
-  return true;
 }
 
-bool decodeOgg(const std::string& path, Pcm& out) {
-  out = Pcm{};
+// An open decoder over bytes that the caller keeps, in working memory of its own.
+class Decoder {
+ public:
+  bool open(const uint8_t* data, std::size_t size) {
+    v_.reset();
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return false;
+    // The decoder works in memory we give it: on damaged headers it would otherwise leak what
+    // it allocated, and the arena also bounds what hostile headers can make it take.
+    const std::size_t comments = CommentCheck(data, size).commentMemory();
+    if (comments == 0 || comments > MAX_ARENA / 2) return false;
+    for (int arenaSize = MIN_ARENA + static_cast<int>(comments); !v_ && arenaSize <= MAX_ARENA;
+         arenaSize *= 2) {
+      arena_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(arenaSize));
+      const stb_vorbis_alloc alloc{arena_.get(), arenaSize};
+      int error = 0;
+      v_.reset(stb_vorbis_open_memory(data, static_cast<int>(size), &error, &alloc));
+      if (!v_ && error != VORBIS_outofmem) return false;
+    }
+    if (!v_) return false;
+    info_ = stb_vorbis_get_info(v_.get());
+    if (info_.channels < 1 || info_.sample_rate < MIN_RATE || info_.sample_rate > MAX_RATE) {
+      v_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  // The next frame's length, 0 where decoding stops: at the end, and where the data is damaged.
+  int next(float**& frame) {
+    int frameChannels = 0;
+    frame = nullptr;
+    const int n = stb_vorbis_get_frame_float(v_.get(), &frameChannels, &frame);
+    return n > 0 && frame && frameChannels == info_.channels ? n : 0;
+  }
+
+  stb_vorbis* get() const { return v_.get(); }
+  int rate() const { return static_cast<int>(info_.sample_rate); }
+  int fileChannels() const { return info_.channels; }
+  int channels() const { return info_.channels == 1 ? 1 : 2; }  // more are mixed down to 2
+  // The longest sound taken: an hour, and no more than one output buffer holds.
+  std::size_t maxFrames() const {
+    return std::min<std::size_t>(static_cast<std::size_t>(info_.sample_rate) * MAX_SECONDS,
+                                 MAX_STEREO_FRAMES);
+  }
+
+ private:
+  std::unique_ptr<char[]> arena_;
+  std::unique_ptr<stb_vorbis, VorbisCloser> v_;
+  stb_vorbis_info info_{};
+};
+
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return false;
   const std::streamoff size = file.tellg();
   if (size <= 0 || size > INT_MAX) return false;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  bytes.resize(static_cast<std::size_t>(size));
   file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-  return decodeOggMemory(bytes.data(), bytes.size(), out);
+  return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
-namespace {
+// The length of a sound of `inFrames` at `inRate` once resampled to `outRate`; 0 when that
+// length is not taken (nothing, longer than an hour, or more than one output buffer holds).
+std::size_t resampledFrames(uint64_t inFrames, int inRate, int outRate) {
+  const uint64_t out =
+      (inFrames * static_cast<uint64_t>(outRate) + static_cast<uint64_t>(inRate) / 2) /
+      static_cast<uint64_t>(inRate);
+  if (out > MAX_STEREO_FRAMES || out > static_cast<uint64_t>(outRate) * MAX_SECONDS + 1) return 0;
+  return static_cast<std::size_t>(out);
+}
 
-// One channel of an interleaved input into one channel of the stereo output. False when the
-// resampler refuses the rates.
+// One channel of an interleaved input resampled into one channel of a stereo output. The output
+// starts with the first input sample rather than the filter's run-in of silence. The filter
+// keeps its state from call to call, so a sound fed in pieces comes out as it would whole.
+class ChannelFilter {
+ public:
+  // False when the resampler refuses the rates.
+  bool open(int inRate, int outRate, int inStride) {
+    int err = 0;
+    st_.reset(speex_resampler_init(1, static_cast<spx_uint32_t>(inRate),
+                                   static_cast<spx_uint32_t>(outRate), RESAMPLE_QUALITY, &err));
+    if (!st_ || err != RESAMPLER_ERR_SUCCESS) {
+      st_.reset();
+      return false;
+    }
+    stride_ = inStride;
+    speex_resampler_set_input_stride(st_.get(), static_cast<spx_uint32_t>(inStride));
+    speex_resampler_set_output_stride(st_.get(), 2);
+    speex_resampler_skip_zeros(st_.get());
+    return true;
+  }
+
+  // Filters input frames (from `in`, channel already chosen) into at most `outLeft` output
+  // frames; both pointers and counts move on by what was used. False on a resampler error.
+  bool process(const int16_t*& in, std::size_t& inLeft, int16_t*& out, std::size_t& outLeft) {
+    while (inLeft > 0 && outLeft > 0) {
+      spx_uint32_t inLen = static_cast<spx_uint32_t>(std::min<std::size_t>(inLeft, RESAMPLE_BLOCK));
+      spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, RESAMPLE_BLOCK * 8));
+      if (speex_resampler_process_int(st_.get(), 0, in, &inLen, out, &outLen) != RESAMPLER_ERR_SUCCESS)
+        return false;
+      if (inLen == 0 && outLen == 0) break;
+      in += static_cast<std::size_t>(inLen) * stride_;
+      out += static_cast<std::size_t>(outLen) * 2;
+      inLeft -= inLen;
+      outLeft -= outLen;
+    }
+    return true;
+  }
+
+  // After the last input: the filter's tail, flushed with silence until `outLeft` more frames
+  // are written or four times its latency went in. What stays unwritten is left as it is.
+  void flush(int16_t* out, std::size_t outLeft) {
+    const std::size_t latency = std::max<std::size_t>(speex_resampler_get_input_latency(st_.get()), 1);
+    const std::vector<int16_t> zeros(latency * stride_, 0);
+    for (int round = 0; round < 4 && outLeft > 0; ++round) {
+      spx_uint32_t inLen = static_cast<spx_uint32_t>(latency);
+      spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, UINT32_MAX));
+      if (speex_resampler_process_int(st_.get(), 0, zeros.data(), &inLen, out, &outLen) !=
+          RESAMPLER_ERR_SUCCESS)
+        break;
+      out += static_cast<std::size_t>(outLen) * 2;
+      outLeft -= outLen;
+    }
+  }
+
+ private:
+  std::unique_ptr<SpeexResamplerState, ResamplerCloser> st_;
+  int stride_ = 1;
+};
+
+// One channel of a whole sound into one channel of the stereo output.
 bool resampleChannel(const Pcm& in, int channel, int outRate, int16_t* out, std::size_t outFrames) {
-  int err = 0;
-  std::unique_ptr<SpeexResamplerState, ResamplerCloser> st(speex_resampler_init(
-      1, static_cast<spx_uint32_t>(in.sampleRate), static_cast<spx_uint32_t>(outRate),
-      RESAMPLE_QUALITY, &err));
-  if (!st || err != RESAMPLER_ERR_SUCCESS) return false;
-  const int inStride = in.channels;
-  speex_resampler_set_input_stride(st.get(), static_cast<spx_uint32_t>(inStride));
-  speex_resampler_set_output_stride(st.get(), 2);
-  // Start with the first input sample rather than the filter's run-in of silence.
-  speex_resampler_skip_zeros(st.get());
-
+  ChannelFilter filter;
+  if (!filter.open(in.sampleRate, outRate, in.channels)) return false;
   const int16_t* src = in.samples.data() + channel;
   int16_t* dst = out + channel;
-  std::size_t inLeft = in.samples.size() / inStride;
+  std::size_t inLeft = in.samples.size() / in.channels;
   std::size_t outLeft = outFrames;
-  while (inLeft > 0 && outLeft > 0) {
-    spx_uint32_t inLen = static_cast<spx_uint32_t>(std::min<std::size_t>(inLeft, RESAMPLE_BLOCK));
-    spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, RESAMPLE_BLOCK * 8));
-    if (speex_resampler_process_int(st.get(), 0, src, &inLen, dst, &outLen) != RESAMPLER_ERR_SUCCESS)
-      return false;
-    if (inLen == 0 && outLen == 0) break;
-    src += static_cast<std::size_t>(inLen) * inStride;
-    dst += static_cast<std::size_t>(outLen) * 2;
-    inLeft -= inLen;
-    outLeft -= outLen;
-  }
-  // Flush the filter's tail with silence until the output is complete.
-  const std::size_t latency = std::max<std::size_t>(speex_resampler_get_input_latency(st.get()), 1);
-  const std::vector<int16_t> zeros(latency * inStride, 0);
-  for (int round = 0; round < 4 && outLeft > 0; ++round) {
-    spx_uint32_t inLen = static_cast<spx_uint32_t>(latency);
-    spx_uint32_t outLen = static_cast<spx_uint32_t>(std::min<std::size_t>(outLeft, UINT32_MAX));
-    if (speex_resampler_process_int(st.get(), 0, zeros.data(), &inLen, dst, &outLen) !=
-        RESAMPLER_ERR_SUCCESS)
-      break;
-    dst += static_cast<std::size_t>(outLen) * 2;
-    outLeft -= outLen;
-  }
+  if (!filter.process(src, inLeft, dst, outLeft)) return false;
+  filter.flush(dst, outLeft);
   return true;
 }
 
@@ -297,19 +337,57 @@ bool resampleChannelNoThrow(const Pcm& in, int channel, int outRate, int16_t* ou
 
 }  // namespace
 
+bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
+  out = Pcm{};
+  Decoder decoder;
+  if (!decoder.open(data, size)) return false;
+  const int channels = decoder.channels();
+  const std::size_t maxFrames = decoder.maxFrames();
+
+  // The length in the stream's last page is only a hint: the data may lie, so it reserves no
+  // more than the file could plausibly hold.
+  std::size_t frames = 0;
+  std::size_t capacity = std::min<std::size_t>(
+      {stb_vorbis_stream_length_in_samples(decoder.get()), size * 64, maxFrames});
+  std::vector<int16_t> samples(capacity * channels);
+  // Frames come as floats and are converted here: the decoder's own 16-bit conversion
+  // overflows integers on the wild values of damaged data.
+  for (;;) {
+    float** frame = nullptr;
+    const int n = decoder.next(frame);
+    if (n <= 0) break;
+    if (frames + n > capacity) {
+      if (frames + n > maxFrames) return false;
+      capacity = std::min(std::max(capacity * 2, frames + n), maxFrames);
+      samples.resize(capacity * channels);
+    }
+    convertFrame(frame, decoder.fileChannels(), n, samples.data() + frames * channels);
+    frames += static_cast<std::size_t>(n);
+  }
+  if (frames == 0) return false;
+  samples.resize(frames * channels);
+  samples.shrink_to_fit();
+  out.sampleRate = decoder.rate();
+  out.channels = channels;
+  out.samples = std::move(samples);
+  return true;
+}
+
+bool decodeOgg(const std::string& path, Pcm& out) {
+  out = Pcm{};
+  std::vector<uint8_t> bytes;
+  if (!readFile(path, bytes)) return false;
+  return decodeOggMemory(bytes.data(), bytes.size(), out);
+}
+
 Pcm resample(const Pcm& in, int outRate) {
   Pcm out;
   const int ch = in.channels;
   if (outRate <= 0 || in.sampleRate <= 0 || (ch != 1 && ch != 2)) return out;
   const std::size_t inFrames = in.samples.size() / ch;
   if (inFrames == 0) return out;
-  const uint64_t outFrames64 =
-      (static_cast<uint64_t>(inFrames) * static_cast<uint64_t>(outRate) + in.sampleRate / 2) /
-      static_cast<uint64_t>(in.sampleRate);
-  if (outFrames64 == 0 || outFrames64 > MAX_STEREO_FRAMES ||
-      outFrames64 > static_cast<uint64_t>(outRate) * MAX_SECONDS + 1)
-    return out;
-  const std::size_t outFrames = static_cast<std::size_t>(outFrames64);
+  const std::size_t outFrames = resampledFrames(inFrames, in.sampleRate, outRate);
+  if (outFrames == 0) return out;
 
   std::vector<int16_t> samples(outFrames * 2);
   if (in.sampleRate == outRate) {
@@ -323,7 +401,7 @@ Pcm resample(const Pcm& in, int outRate) {
     for (std::size_t i = 0; i < outFrames; ++i) samples[2 * i + 1] = samples[2 * i];
   } else {
     // The two channels are independent: the right one is filtered on a second thread, which
-    // nearly halves the start-up time of a long music list. Each writes only its own samples.
+    // nearly halves the load time of a long sound. Each writes only its own samples.
     bool rightOk = false;
     std::thread right;
     try {
@@ -340,6 +418,183 @@ Pcm resample(const Pcm& in, int outRate) {
   out.channels = 2;
   out.samples = std::move(samples);
   return out;
+}
+
+bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate) {
+  Decoder decoder;
+  if (!decoder.open(data, size)) return false;
+  const int rate = decoder.rate();
+  const uint64_t maxFrames = decoder.maxFrames();
+  if (outRate > 0 && rate != outRate && !ChannelFilter().open(rate, outRate, 1)) return false;
+  // Whether a sound of this many frames is taken: from one frame (or the few that resample to
+  // one) up to an hour. So when the shortest and the longest length the stream can still have
+  // are both taken, its own is too.
+  auto takes = [&](uint64_t frames) {
+    return frames > 0 && frames <= maxFrames &&
+           (outRate <= 0 || resampledFrames(frames, rate, outRate) > 0);
+  };
+  auto tooLong = [&](uint64_t frames) {
+    return frames > maxFrames ||
+           (outRate > 0 && frames * static_cast<uint64_t>(outRate) >= static_cast<uint64_t>(rate) &&
+            resampledFrames(frames, rate, outRate) == 0);
+  };
+
+  // The shortest: what decodes until a length is taken, mostly one frame (no sound comes out
+  // of a file that gives none).
+  uint64_t decoded = 0;
+  while (!takes(decoded)) {
+    float** frame = nullptr;
+    const int n = tooLong(decoded) ? 0 : decoder.next(frame);
+    if (n <= 0) return false;
+    decoded += static_cast<uint64_t>(n);
+  }
+  // The longest: the rest of the packets counted without decoding them.
+  const uint64_t atMost =
+      decoded + static_cast<uint64_t>(gorv_vorbis_frames_at_most(decoder.get(), static_cast<long long>(maxFrames)));
+  if (takes(atMost)) return true;
+
+  // Near or past the limits (or a packet walk that damage made long): the exact length, by
+  // decoding it all as the whole-sound loader would.
+  if (!decoder.open(data, size)) return false;
+  decoded = 0;
+  float** frame = nullptr;
+  for (int n; !tooLong(decoded) && (n = decoder.next(frame)) > 0;) decoded += static_cast<uint64_t>(n);
+  return takes(decoded);
+}
+
+bool checkOgg(const std::string& path, int outRate) {
+  std::vector<uint8_t> bytes;
+  return readFile(path, bytes) && checkOggMemory(bytes.data(), bytes.size(), outRate);
+}
+
+// ------------------------------------------------------------------------------------------
+// Streams
+
+struct OggStream::State {
+  std::vector<uint8_t> bytes;  // the whole file: the decoder reads it in place
+  int outRate = 0;
+  Decoder decoder;
+  bool resampling = false;
+  ChannelFilter left, right;
+  uint64_t inFrames = 0, outFrames = 0;  // decoded and made since the start
+  bool finished = true;                  // the decoder has stopped and the tail is made
+  std::vector<int16_t> frame;            // one decoded frame, interleaved
+  std::vector<int16_t> made;             // stereo frames made and not yet read
+  std::size_t madeRead = 0;              // of those, frames already read
+
+  bool start() {
+    inFrames = outFrames = 0;
+    finished = false;
+    made.clear();
+    madeRead = 0;
+    if (!decoder.open(bytes.data(), bytes.size())) return false;
+    resampling = decoder.rate() != outRate;
+    if (resampling && (!left.open(decoder.rate(), outRate, decoder.channels()) ||
+                       (decoder.channels() == 2 && !right.open(decoder.rate(), outRate, 2))))
+      return false;
+    return true;
+  }
+
+  // Decodes one frame into `made`, or once the decoder has stopped, the filter's tail.
+  void makeMore() {
+    made.clear();
+    madeRead = 0;
+    const int channels = decoder.channels();
+    float** raw = nullptr;
+    const int n = decoder.next(raw);
+    // Past the limit the load check refused: only a file changed since then gets here.
+    if (n <= 0 || inFrames + static_cast<uint64_t>(n) > decoder.maxFrames()) {
+      finished = true;
+      if (!resampling) return;
+      // The whole-sound resampler's length and tail.
+      const std::size_t total = resampledFrames(inFrames, decoder.rate(), outRate);
+      if (total <= outFrames) return;
+      made.assign((total - outFrames) * 2, 0);
+      left.flush(made.data(), total - outFrames);
+      if (channels == 2) right.flush(made.data() + 1, total - outFrames);
+      else
+        for (std::size_t i = 0; i < made.size(); i += 2) made[i + 1] = made[i];
+      outFrames = total;
+      return;
+    }
+    frame.resize(static_cast<std::size_t>(n) * channels);
+    convertFrame(raw, decoder.fileChannels(), n, frame.data());
+    inFrames += static_cast<uint64_t>(n);
+    if (!resampling) {
+      made.resize(static_cast<std::size_t>(n) * 2);
+      for (int i = 0; i < n; ++i) {
+        made[2 * i] = frame[static_cast<std::size_t>(i) * channels];
+        made[2 * i + 1] = frame[static_cast<std::size_t>(i) * channels + channels - 1];
+      }
+      outFrames += static_cast<uint64_t>(n);
+      return;
+    }
+    // Room for more than the frame can give, so that the filters take all of it.
+    const std::size_t room =
+        static_cast<std::size_t>((static_cast<uint64_t>(n) * outRate) / decoder.rate()) + 64;
+    made.assign(room * 2, 0);
+    std::size_t leftMade = 0;
+    for (int c = 0; c < channels; ++c) {
+      const int16_t* in = frame.data() + c;
+      int16_t* out = made.data() + c;
+      std::size_t inLeft = static_cast<std::size_t>(n), outLeft = room;
+      const bool ok = (c == 0 ? left : right).process(in, inLeft, out, outLeft);
+      if (c == 0) leftMade = room - outLeft;
+      // Both channels take every input and give as many outputs, or the stream ends here.
+      if (!ok || inLeft != 0 || room - outLeft != leftMade) {
+        made.clear();
+        finished = true;
+        return;
+      }
+    }
+    made.resize(leftMade * 2);
+    if (channels == 1)
+      for (std::size_t i = 0; i < made.size(); i += 2) made[i + 1] = made[i];
+    outFrames += leftMade;
+  }
+};
+
+OggStream::OggStream() : s_(std::make_unique<State>()) {}
+OggStream::~OggStream() = default;
+
+bool OggStream::open(const std::string& path, int outRate) {
+  std::vector<uint8_t> bytes;
+  readFile(path, bytes);
+  return openMemory(std::move(bytes), outRate);
+}
+
+bool OggStream::openMemory(std::vector<uint8_t> bytes, int outRate) {
+  s_->bytes = std::move(bytes);
+  s_->outRate = outRate;
+  if (outRate > 0 && s_->start()) return true;
+  s_->bytes.clear();
+  s_->finished = true;
+  return false;
+}
+
+bool OggStream::restart() {
+  if (s_->bytes.empty()) return false;
+  if (s_->start()) return true;
+  s_->finished = true;
+  return false;
+}
+
+std::size_t OggStream::read(int16_t* stereo, std::size_t frames) {
+  State& s = *s_;
+  std::size_t got = 0;
+  while (got < frames) {
+    const std::size_t ready = s.made.size() / 2 - s.madeRead;
+    if (ready > 0) {
+      const std::size_t n = std::min(ready, frames - got);
+      std::copy_n(s.made.data() + s.madeRead * 2, n * 2, stereo + got * 2);
+      s.madeRead += n;
+      got += n;
+      continue;
+    }
+    if (s.finished) break;
+    s.makeMore();
+  }
+  return got;
 }
 
 }  // namespace gorv::sound
