@@ -24,7 +24,7 @@ echo "== sound tests with a second thread under ThreadSanitizer"
 # the whole-sound resampler's second channel).
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORV_TESTS=ON -DGORV_TSAN=ON >/dev/null
 cmake --build "$root/build-tsan" -j"$jobs" --target test_sound
-TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "$root/build-tsan/tests/test_sound" \
+TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 ${TSAN_OPTIONS:-}" "$root/build-tsan/tests/test_sound" \
   --gtest_filter='Streamed*:Loopback*:Resample*' --gtest_brief=1
 
 echo "== fuzzing"

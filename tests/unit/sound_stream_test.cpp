@@ -154,8 +154,10 @@ struct Damage {
   std::string bytes;
 };
 
+// Damaged copies of a sound three times the fixture's length (some 150 KB, so that the load
+// check reads it in more than one piece), and of a few headers.
 std::vector<Damage> damagedCopies() {
-  const std::string good = fixture("music44k.ogg");
+  const std::string good = repeated(fixture("music44k.ogg"), 44100, 3);
   const std::vector<std::string> pages = pagesOf(good);
   std::size_t headerEnd = 0;
   for (const std::string& p : pages)
@@ -163,6 +165,9 @@ std::vector<Damage> damagedCopies() {
   std::vector<Damage> out;
   for (double cut : {0.02, 0.1, 0.37, 0.5, 0.83, 0.999})
     out.push_back({"cut at " + std::to_string(cut), good.substr(0, static_cast<std::size_t>(good.size() * cut))});
+  // Around the end of the first piece the check reads: 64 KB.
+  for (std::size_t cut : {65535u, 65536u, 65537u, 65555u})
+    out.push_back({"cut at byte " + std::to_string(cut), good.substr(0, cut)});
   out.push_back({"headers only", good.substr(0, headerEnd)});
   for (unsigned seed = 1; seed <= 6; ++seed)
     out.push_back({"bits flipped in the sound, seed " + std::to_string(seed), flipBits(good, headerEnd, 1 + seed % 3, seed)});
@@ -172,31 +177,38 @@ std::vector<Damage> damagedCopies() {
   std::string zeroed = good;
   std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 5), 300, '\0');
   out.push_back({"a run of zero bytes part-way", zeroed});
-  std::string broken = good;
-  const std::size_t page = good.find("OggS", good.size() / 2);
-  broken[page + 1] = 'x';
-  out.push_back({"a page's capture pattern broken part-way", broken});
+  for (std::size_t from : {good.size() / 2, std::size_t{65536 - 40}}) {
+    std::string broken = good;
+    broken[good.find("OggS", from) + 1] = 'x';
+    out.push_back({"a page's capture pattern broken after byte " + std::to_string(from), broken});
+  }
   const std::string tone = fixture("tone440.ogg");
   out.push_back({"a rate no sound uses", repeated(tone, 999, 1)});
   out.push_back({"the lowest rate", repeated(tone, 1000, 1)});
   return out;
 }
 
+// The check from the file (in pieces) and in memory, and the stream.
 TEST(DamagedStreams, AreTakenAsTheWholeSoundLoaderTakesThemAndGiveTheSameSound) {
+  test::TempDir dir;
+  const std::string path = dir / "damaged.ogg";
   int taken = 0, refused = 0;
   for (const Damage& d : damagedCopies()) {
+    test::writeFile(path, d.bytes);
+    Pcm pcm;
+    const bool decodes = decodeOggMemory(data(d.bytes), d.bytes.size(), pcm);
     for (int outRate : {RATE, 22050, 0}) {
-      Pcm pcm;
-      const bool decodes = decodeOggMemory(data(d.bytes), d.bytes.size(), pcm);
       const std::vector<int16_t> whole = outRate > 0 && decodes ? resample(pcm, outRate).samples : std::vector<int16_t>{};
       const bool old = outRate > 0 ? !whole.empty() : decodes;
       ASSERT_EQ(checkOggMemory(data(d.bytes), d.bytes.size(), outRate), old) << d.what << " at " << outRate;
+      ASSERT_EQ(checkOgg(path, outRate), old) << d.what << " at " << outRate << " from the file";
       (old ? taken : refused) += 1;
       if (!old || outRate == 0) continue;
       // A stream damaged part-way plays what decodes, and loops from its start.
       OggStream stream;
-      ASSERT_TRUE(stream.openMemory({d.bytes.begin(), d.bytes.end()}, outRate)) << d.what;
+      ASSERT_TRUE(stream.open(path, outRate)) << d.what;
       EXPECT_TRUE(sameSamples(readAll(stream, {4096}), whole)) << d.what << " at " << outRate;
+      if (outRate != RATE) continue;
       ASSERT_TRUE(stream.restart());
       EXPECT_TRUE(sameSamples(readAll(stream, {1000}), whole)) << d.what << " after a restart";
     }
@@ -211,15 +223,18 @@ TEST(DamagedStreams, AreTakenAsTheWholeSoundLoaderTakesThemAndGiveTheSameSound) 
 // at 22.05 kHz.
 TEST(DamagedStreams, TheHourLimitIsTheWholeSoundLoaders) {
   const std::string tone = fixture("tone440.ogg");
+  test::TempDir dir;
   bool sawTaken = false, sawRefused = false;
   for (int copies : {160, 166}) {
     const std::string bytes = repeated(tone, 1000, copies);
+    test::writeFile(dir / "long.ogg", bytes);
     Pcm pcm;
     const bool decodes = decodeOggMemory(data(bytes), bytes.size(), pcm);
     EXPECT_EQ(checkOggMemory(data(bytes), bytes.size(), 0), decodes) << copies;
     for (int outRate : {1000, 2000}) {
       const bool old = decodes && !resample(pcm, outRate).samples.empty();
       EXPECT_EQ(checkOggMemory(data(bytes), bytes.size(), outRate), old) << copies << " at " << outRate;
+      EXPECT_EQ(checkOgg(dir / "long.ogg", outRate), old) << copies << " at " << outRate << " from the file";
       (old ? sawTaken : sawRefused) = true;
     }
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -40,6 +40,10 @@ constexpr std::size_t MAX_SECONDS = 3600;
 constexpr int MIN_ARENA = 256 * 1024;
 constexpr int MAX_ARENA = 64 * 1024 * 1024;
 
+// The load check reads the file's start first: a first page of 4 KB or so, the comment and setup
+// headers, a few kilobytes more unless the comments are long, and the first sound pages.
+constexpr std::size_t HEAD_BYTES = 64 * 1024;
+
 // Fast enough for a list of long music tracks at start-up, clean enough for game audio.
 constexpr int RESAMPLE_QUALITY = 3;
 constexpr spx_uint32_t RESAMPLE_BLOCK = 1 << 16;  // frames per resampler call
@@ -47,6 +51,10 @@ constexpr spx_uint32_t RESAMPLE_BLOCK = 1 << 16;  // frames per resampler call
 struct VorbisCloser {
   void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 struct ResamplerCloser {
   void operator()(SpeexResamplerState* s) const { speex_resampler_destroy(s); }
 };
@@ -181,6 +189,18 @@ void convertFrame(float** frame, int frameChannels, int n, int16_t* dst) {
   }
 }
 
+// An open file, its size known: 0 when it cannot be read or is empty or larger than the decoder
+// can address.
+File openFile(const std::string& path, std::size_t& size) {
+  size = 0;
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
+  const long end = std::ftell(file.get());
+  if (end <= 0 || end > INT_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+  size = static_cast<std::size_t>(end);
+  return file;
+}
+
 // An open decoder over bytes that the caller keeps, in working memory of its own.
 class Decoder {
  public:
@@ -225,6 +245,11 @@ class Decoder {
     return std::min<std::size_t>(static_cast<std::size_t>(info_.sample_rate) * MAX_SECONDS,
                                  MAX_STEREO_FRAMES);
   }
+  // The most frames one packet can give: from the left window's start to the right one's,
+  // at most three quarters of a long block.
+  std::size_t maxPacketFrames() const { return static_cast<std::size_t>(info_.max_frame_size) * 3 / 2; }
+  // How far into the bytes it has read.
+  std::size_t offset() const { return stb_vorbis_get_file_offset(v_.get()); }
 
  private:
   std::unique_ptr<char[]> arena_;
@@ -232,15 +257,51 @@ class Decoder {
   stb_vorbis_info info_{};
 };
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return false;
-  const std::streamoff size = file.tellg();
-  if (size <= 0 || size > INT_MAX) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  file.seekg(0);
-  return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
+// The most packets the decoder can find in a file, counted from the pages alone, read front to
+// back through a small buffer: every packet that ends on a page, and one left open at the end.
+// The pages are followed as the decoder follows them, so it stops no later than the count does.
+uint64_t packetsAtMost(std::FILE* file) {
+  constexpr std::size_t CHUNK = 64 * 1024;
+  std::vector<uint8_t> buffer(CHUNK);
+  std::size_t at = 0, end = 0;
+  auto have = [&](std::size_t n) {  // n bytes from `at` in the buffer (n below CHUNK)
+    if (end - at >= n) return true;
+    std::memmove(buffer.data(), buffer.data() + at, end - at);
+    end -= at;
+    at = 0;
+    end += std::fread(buffer.data() + end, 1, CHUNK - end, file);
+    return end - at >= n;
+  };
+  if (std::fseek(file, 0, SEEK_SET) != 0) return UINT64_MAX;
+  uint64_t packets = 0;
+  bool open = false;
+  while (have(27) && std::memcmp(buffer.data() + at, "OggS", 4) == 0) {
+    const std::size_t segments = buffer[at + 26];
+    if (!have(27 + segments)) break;
+    uint64_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const uint8_t lacing = buffer[at + 27 + i];
+      body += lacing;
+      open = lacing == 255;
+      if (!open) ++packets;
+    }
+    for (uint64_t skip = 27 + segments + body; skip > 0;) {
+      if (at == end && !have(1)) break;
+      const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(skip, end - at));
+      at += n;
+      skip -= n;
+    }
+  }
+  return packets + (open ? 1 : 0);
+}
+
+// A whole file into memory; empty when it cannot be read or is empty or too large.
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::size_t size = 0;
+  File file = openFile(path, size);
+  std::vector<uint8_t> bytes(size);
+  if (!file || std::fread(bytes.data(), 1, size, file.get()) != size) bytes.clear();
+  return bytes;
 }
 
 // The length of a sound of `inFrames` at `inRate` once resampled to `outRate`; 0 when that
@@ -375,9 +436,8 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
 
 bool decodeOgg(const std::string& path, Pcm& out) {
   out = Pcm{};
-  std::vector<uint8_t> bytes;
-  if (!readFile(path, bytes)) return false;
-  return decodeOggMemory(bytes.data(), bytes.size(), out);
+  const std::vector<uint8_t> bytes = readFile(path);
+  return !bytes.empty() && decodeOggMemory(bytes.data(), bytes.size(), out);
 }
 
 Pcm resample(const Pcm& in, int outRate) {
@@ -420,51 +480,102 @@ Pcm resample(const Pcm& in, int outRate) {
   return out;
 }
 
+namespace {
+
+// The lengths the whole-sound loader takes for a decoder's stream: from one frame (or the few
+// that resample to one) up to an hour. So when the shortest and the longest length a stream can
+// still have are both taken, its own is too.
+class LengthRule {
+ public:
+  LengthRule(const Decoder& d, int outRate)
+      : rate_(static_cast<uint64_t>(d.rate())), out_(outRate), max_(d.maxFrames()) {}
+  // False when the resampler would refuse the rates.
+  bool usable() const {
+    return out_ <= 0 || rate_ == static_cast<uint64_t>(out_) ||
+           ChannelFilter().open(static_cast<int>(rate_), out_, 1);
+  }
+  bool takes(uint64_t frames) const {
+    return frames > 0 && frames <= max_ &&
+           (out_ <= 0 || resampledFrames(frames, static_cast<int>(rate_), out_) > 0);
+  }
+  // Longer than taken, so any longer length is refused too.
+  bool tooLong(uint64_t frames) const {
+    return frames > max_ || (out_ > 0 && frames * static_cast<uint64_t>(out_) >= rate_ &&
+                             resampledFrames(frames, static_cast<int>(rate_), out_) == 0);
+  }
+  uint64_t max() const { return max_; }
+
+ private:
+  uint64_t rate_;
+  int out_;
+  uint64_t max_;
+};
+
+// The shortest the stream can be: what decodes until a length is taken, mostly one frame (no
+// sound comes out of a file that gives none). 0 when that already refuses it.
+uint64_t shortest(Decoder& decoder, const LengthRule& rule) {
+  uint64_t decoded = 0;
+  while (!rule.takes(decoded)) {
+    float** frame = nullptr;
+    const int n = rule.tooLong(decoded) ? 0 : decoder.next(frame);
+    if (n <= 0) return 0;
+    decoded += static_cast<uint64_t>(n);
+  }
+  return decoded;
+}
+
+}  // namespace
+
 bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate) {
   Decoder decoder;
   if (!decoder.open(data, size)) return false;
-  const int rate = decoder.rate();
-  const uint64_t maxFrames = decoder.maxFrames();
-  if (outRate > 0 && rate != outRate && !ChannelFilter().open(rate, outRate, 1)) return false;
-  // Whether a sound of this many frames is taken: from one frame (or the few that resample to
-  // one) up to an hour. So when the shortest and the longest length the stream can still have
-  // are both taken, its own is too.
-  auto takes = [&](uint64_t frames) {
-    return frames > 0 && frames <= maxFrames &&
-           (outRate <= 0 || resampledFrames(frames, rate, outRate) > 0);
-  };
-  auto tooLong = [&](uint64_t frames) {
-    return frames > maxFrames ||
-           (outRate > 0 && frames * static_cast<uint64_t>(outRate) >= static_cast<uint64_t>(rate) &&
-            resampledFrames(frames, rate, outRate) == 0);
-  };
-
-  // The shortest: what decodes until a length is taken, mostly one frame (no sound comes out
-  // of a file that gives none).
-  uint64_t decoded = 0;
-  while (!takes(decoded)) {
-    float** frame = nullptr;
-    const int n = tooLong(decoded) ? 0 : decoder.next(frame);
-    if (n <= 0) return false;
-    decoded += static_cast<uint64_t>(n);
-  }
-  // The longest: the rest of the packets counted without decoding them.
+  const LengthRule rule(decoder, outRate);
+  if (!rule.usable()) return false;
+  const uint64_t decoded = shortest(decoder, rule);
+  if (decoded == 0) return false;
+  // The longest: the rest of the packets' windows counted without decoding them.
   const uint64_t atMost =
-      decoded + static_cast<uint64_t>(gorv_vorbis_frames_at_most(decoder.get(), static_cast<long long>(maxFrames)));
-  if (takes(atMost)) return true;
+      decoded + static_cast<uint64_t>(gorv_vorbis_frames_at_most(decoder.get(), static_cast<long long>(rule.max())));
+  if (rule.takes(atMost)) return true;
 
   // Near or past the limits (or a packet walk that damage made long): the exact length, by
   // decoding it all as the whole-sound loader would.
   if (!decoder.open(data, size)) return false;
-  decoded = 0;
+  uint64_t length = 0;
   float** frame = nullptr;
-  for (int n; !tooLong(decoded) && (n = decoder.next(frame)) > 0;) decoded += static_cast<uint64_t>(n);
-  return takes(decoded);
+  for (int n; !rule.tooLong(length) && (n = decoder.next(frame)) > 0;) length += static_cast<uint64_t>(n);
+  return rule.takes(length);
 }
 
 bool checkOgg(const std::string& path, int outRate) {
+  // Mostly settled without reading the file into memory: the decoder takes the file's start,
+  // as much as the headers and the first frames need, and the pages bound the rest.
+  std::size_t size = 0;
+  File file = openFile(path, size);
+  if (!file) return false;
   std::vector<uint8_t> bytes;
-  return readFile(path, bytes) && checkOggMemory(bytes.data(), bytes.size(), outRate);
+  for (std::size_t want = HEAD_BYTES; want < size; want *= 2) {
+    bytes.resize(want);
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, want, file.get()) != want)
+      return false;
+    Decoder decoder;
+    if (!decoder.open(bytes.data(), want)) continue;
+    const LengthRule rule(decoder, outRate);
+    if (!rule.usable()) return false;
+    const uint64_t decoded = shortest(decoder, rule);
+    // Only a decoder that stopped short of the end of what it was given saw what it would
+    // have seen of the whole file; otherwise it needs more.
+    if (decoder.offset() >= want) continue;
+    if (decoded == 0) return false;
+    const uint64_t packets = packetsAtMost(file.get());
+    if (packets < rule.max() && rule.takes(decoded + packets * decoder.maxPacketFrames())) return true;
+    break;
+  }
+  // The whole file, for a long sound (the bound is not enough) or a file whose headers are
+  // long or broken.
+  bytes.resize(size);
+  return std::fseek(file.get(), 0, SEEK_SET) == 0 &&
+         std::fread(bytes.data(), 1, size, file.get()) == size && checkOggMemory(bytes.data(), size, outRate);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -557,25 +668,20 @@ struct OggStream::State {
 OggStream::OggStream() : s_(std::make_unique<State>()) {}
 OggStream::~OggStream() = default;
 
-bool OggStream::open(const std::string& path, int outRate) {
-  std::vector<uint8_t> bytes;
-  readFile(path, bytes);
-  return openMemory(std::move(bytes), outRate);
-}
+bool OggStream::open(const std::string& path, int outRate) { return openMemory(readFile(path), outRate); }
 
 bool OggStream::openMemory(std::vector<uint8_t> bytes, int outRate) {
+  s_ = std::make_unique<State>();
   s_->bytes = std::move(bytes);
   s_->outRate = outRate;
-  if (outRate > 0 && s_->start()) return true;
-  s_->bytes.clear();
-  s_->finished = true;
-  return false;
+  return restart();
 }
 
 bool OggStream::restart() {
-  if (s_->bytes.empty()) return false;
-  if (s_->start()) return true;
-  s_->finished = true;
+  State& s = *s_;
+  if (!s.bytes.empty() && s.outRate > 0 && s.start()) return true;
+  s.bytes.clear();
+  s.finished = true;
   return false;
 }
 

@@ -109,7 +109,7 @@ struct Sound::Impl {
   std::uint64_t starved = 0;
   bool feederQuit = false;
   std::thread feeder;                // on a device, from the first play to the last free
-  int streams = 0;                   // streamed handles with output
+  int streams = 0;                   // streamed handles
   PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
 
   // Several Sound objects may live at once (tests); AL calls act on the current context.
@@ -194,18 +194,14 @@ struct Sound::Impl {
     toneBuffers.clear();
     idleToneBuffers.clear();
     feeding.clear();
-    streams = 0;
     setThreadContext = nullptr;
   }
 
   // Deletes a sound's AL objects; the handle stays as it is. Context bound.
   void releaseOutput(Slot& s) {
     if (s.stream) {
-      {
-        std::lock_guard lock(feedLock);
-        std::erase(feeding, s.stream.get());
-      }
-      if (s.stream->buffers[0]) --streams;
+      std::lock_guard lock(feedLock);
+      std::erase(feeding, s.stream.get());
     }
     if (s.source) alDeleteSources(1, &s.source);  // first: it lets go of its buffers
     if (s.buffer) alDeleteBuffers(1, &s.buffer);
@@ -279,7 +275,7 @@ struct Sound::Impl {
       s.looping = looping;
       s.ended = false;
       s.active = true;
-      topUp(s);
+      topUp(s, 1);  // enough to start; the feeder or the next render queues the rest
       if (s.active) feeding.push_back(&s);
     }
     startFeeder();
@@ -324,7 +320,7 @@ struct Sound::Impl {
   // Played blocks come off the queue and new ones go on until every buffer is queued or the
   // sound has ended; a playing source whose queue ran dry starts again. Under feedLock, with
   // the context current on the calling thread.
-  void topUp(Stream& s) {
+  void topUp(Stream& s, int maxBlocks = STREAM_BUFFERS) {
     ALint done = 0;
     alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
     for (; done > 0 && !s.queued.empty(); --done) {
@@ -334,7 +330,7 @@ struct Sound::Impl {
       s.played += static_cast<long long>(s.queued.front());
       s.queued.pop_front();
     }
-    while (!s.idle.empty() && !s.ended) {
+    for (int blocks = 0; blocks < maxBlocks && !s.idle.empty() && !s.ended; ++blocks) {
       const std::size_t n = fill(s);
       if (n < STREAM_BLOCK) {
         s.ended = true;
@@ -648,8 +644,8 @@ int Sound::loadStreamed(const std::string& path) {
       m.configureSource(s.source);
       st.source = s.source;
       st.idle.assign(std::begin(st.buffers), std::end(st.buffers));
-      ++m.streams;
     }
+    ++m.streams;
     s.live = true;
     m.slots[index] = std::move(s);
     return static_cast<int>(index) + 1;
@@ -704,9 +700,10 @@ void Sound::free(int handle) {
     m.bind();
     m.releaseOutput(*s);
   }
+  const bool lastStream = s->stream && --m.streams == 0;
   *s = Slot{};
   // The feeder ends with the last stream, so no thread outlives the music.
-  if (m.streams == 0) m.stopFeeder();
+  if (lastStream) m.stopFeeder();
 }
 
 Sound::StreamStats Sound::streamStats() const {

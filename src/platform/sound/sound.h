@@ -90,7 +90,8 @@ Pcm resample(const Pcm& in, int outRate);
 
 // True exactly when decodeOgg and then resample to outRate (0: decodeOgg alone) would give
 // sound, found with as little decoding as that takes: the first frame, and the length of the
-// rest counted from its packets without decoding them (decoded only near the hour's limit).
+// rest bounded from its pages or its packets' windows without decoding them (decoded only near
+// the hour's limit). checkOgg reads the whole file only for sounds of half an hour or more.
 bool checkOgg(const std::string& path, int outRate);
 bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate);
 
