@@ -64,7 +64,7 @@ struct Slot {
   ALuint buffer = 0;   // 0 and 0 when the sound was loaded without output
   ALuint source = 0;
   float volume = 1.0f;
-  std::unique_ptr<Stream> stream;  // streamed sounds only (they have no buffer of their own)
+  std::unique_ptr<Stream> stream;  // streamed sounds only: their blocks stand for `buffer`
 };
 
 #if defined(__linux__)
@@ -250,7 +250,7 @@ struct Sound::Impl {
   // ---- Streams
 
   // From the beginning: the source emptied, the reader started afresh (the file read again
-  // after a stop), the first blocks queued, and the feeder told.
+  // after a stop), its first block queued, and the feeder told.
   void startStream(Stream& s, bool looping) {
     std::unique_ptr<OggStream> reader;
     {
@@ -275,8 +275,15 @@ struct Sound::Impl {
       s.looping = looping;
       s.ended = false;
       s.active = true;
-      topUp(s, 1);  // enough to start; the feeder or the next render queues the rest
-      if (s.active) feeding.push_back(&s);
+      try {
+        topUp(s, 1);  // enough to start; the feeder or the next render queues the rest
+        if (s.active) feeding.push_back(&s);
+      } catch (const std::bad_alloc&) {
+        clearQueue(s);
+        s.active = false;
+        s.reader.reset();
+        return;
+      }
     }
     startFeeder();
     feedWake.notify_all();
@@ -376,7 +383,14 @@ struct Sound::Impl {
 
   // Under feedLock.
   void feedStreams() {
-    for (Stream* s : feeding) topUp(*s);
+    for (Stream* s : feeding) {
+      try {
+        topUp(*s);
+      } catch (const std::bad_alloc&) {
+        s->ended = true;  // what is queued plays out
+        s->reader.reset();
+      }
+    }
     std::erase_if(feeding, [](const Stream* s) { return !s->active; });
   }
 
