@@ -9,27 +9,14 @@
 # Arguments: the gorv binary and the build folder (its staged demo is copied). Exit 77: skipped.
 set -u
 
-gorv=${1:?usage: music_test.sh GORV_BINARY BUILD_DIR}
-build=${2:?usage: music_test.sh GORV_BINARY BUILD_DIR}
 . "$(dirname "$0")/lib/xvfb.sh"
-
-if [ "${1:-}" != --inside ]; then
-  need_tools xvfb-run xdotool od awk
-  [ -d "$build/demo" ] || { echo "FAIL: $build/demo is missing"; exit 1; }
-  run_inside_xvfb "$0" "$gorv" "$build"
-fi
-gorv=$2
-build=$3
+demo_test "$0" xvfb-run xdotool od awk -- "$@"
 fixtures=$(cd "$(dirname "$0")/../fixtures/sound" && pwd)
 
 start_work
 fail_files=(err.txt alsoft.conf)
 
-cp -r "$build/demo" "$work/demo"
-cp "$gorv" "$work/demo/gorv"
-game=$work/demo
-log=$game/data/consolelog.txt
-rm -f "$log"
+stage_demo "$gorv" "$build"
 # The title track at 44.1 kHz (resampled as it plays, looping every 5 s), also the first map's.
 cp "$fixtures/music44k.ogg" "$game/music/title.ogg"
 sed -i '2s/^marsh/title/' "$game/maps/m1/map1.ddf"
@@ -49,10 +36,6 @@ EOF
 (cd "$game" && ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf" exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 
-wait_log() {
-  poll "$2" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
-}
-
 find_window "Saltmarsh Lantern" 10
 wait_log "MUSIC PLAYING:" 60
 sleep 6  # past the title track's first loop
@@ -61,13 +44,7 @@ wait_log "ENGINE LOOP:" 60
 wait_log "fade in" 10
 sleep 2
 
-kill -TERM "$pid"
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-poll 20 ended || fail "the engine did not end after the close request"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit code $rc"
+close_engine 20
 [ "$(grep -caF "MUSIC PLAYING:" "$log")" = 1 ] || fail "the track did not play on into the map"
 grep -qaF "MUSIC STOPPED:              title" "$log" || fail "the shutdown did not stop the music"
 
