@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through ctest:
 # the normal build (unit, end-to-end, real window under Xvfb), the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded sound tests under
+# ThreadSanitizer, and a short fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -19,6 +20,14 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGORV_TESTS=ON 
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir "$root/build-asan" -j"$jobs" -L unit --output-on-failure --timeout 300
+
+echo "== sound tests with a second thread under ThreadSanitizer"
+# Only the sound tests are built and run: they hold the threaded code (the music feeder, and
+# the whole-sound resampler's second channel).
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORV_TESTS=ON -DGORV_TSAN=ON >/dev/null
+cmake --build "$root/build-tsan" -j"$jobs" --target test_sound
+TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 ${TSAN_OPTIONS:-}" "$root/build-tsan/tests/test_sound" \
+  --gtest_filter='Streamed*:Loopback*:Resample*' --gtest_brief=1
 
 echo "== fuzzing"
 bash "$root/scripts/fuzz.sh"

@@ -7,31 +7,12 @@
 # Arguments: the gorv binary and the build folder. The demo is copied from the source tree.
 set -u
 
-gorv=${1:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
-build=${2:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
 . "$(dirname "$0")/lib/xvfb.sh"
-
-if [ "${1:-}" != --inside ]; then
-  need_tools xvfb-run xdotool import compare
-  run_inside_xvfb "$0" "$gorv" "$build"
-fi
-gorv=$2
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
+demo_test "$0" xvfb-run xdotool import compare -- "$@"
 
 start_work
 
-cp -r "$demo" "$work/demo"
-cp "$gorv" "$work/demo/gorv"
-game=$work/demo
-# A new game, whatever the demo's own save holds.
-cp "$game/save/defaultsave.ddf" "$game/save/savedata.ddf"
-log=$game/data/consolelog.txt
-rm -f "$log"
-
-# wait_log TEXT: until the console log holds TEXT.
-wait_log() {
-  poll "$guard" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
-}
+stage_demo "$gorv"
 
 shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
 changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -68,13 +49,7 @@ xdotool keyup Right
 echo "pixels changed: standing $still, after walking $walked"
 
 # A close request runs the shutdown, whose exit save holds where the main player went.
-kill -TERM "$pid"
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-poll "$guard" ended || fail "the engine did not end after the close request"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit code $rc"
+close_engine
 grep -qaF "SYSTEM QUIT REQUESTED!" "$log" || fail "no shutdown in the log"
 
 IFS=, read -r _ _ _ posx posy direction _ <"$game/save/savedata.ddf"

@@ -31,6 +31,27 @@ run_inside_xvfb() {
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$1" --inside "${@:2}"
 }
 
+# demo_test SCRIPT TOOL... -- ARG...: the start of a test on the demo, whose arguments ARG are
+# the gorv binary and the build folder. Outside a server it checks the tools
+# and the demo and runs SCRIPT again inside one; inside, $gorv and $build are set.
+demo_test() {
+  local script=$1 tools=()
+  shift
+  while [ "$1" != -- ]; do
+    tools+=("$1")
+    shift
+  done
+  shift
+  if [ "${1:-}" != --inside ]; then
+    gorv=${1:?usage: $(basename "$script") GORV_BINARY BUILD_DIR}
+    build=${2:?usage: $(basename "$script") GORV_BINARY BUILD_DIR}
+    need_tools "${tools[@]}"
+    run_inside_xvfb "$script" "$gorv" "$build"
+  fi
+  gorv=$2
+  build=$3
+}
+
 # start_work: a fresh folder $work, removed at the end with the process whose id is in $pid;
 # SDL draws to the server at one window pixel per screen pixel, as screenshots are read.
 start_work() {
@@ -76,3 +97,31 @@ play_from_title_menu() {
   xdotool windowfocus --sync "$2"
   xdotool key space
 }
+
+# stage_demo GORV: a copy of the demo of the source tree (never a staged copy, whose save a
+# player may have changed) in $work/demo with the binary beside it, starting a new game; $game
+# is the folder and $log its console log, absent so that it holds this run alone.
+stage_demo() {
+  cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../demo" "$work/demo"
+  cp "$1" "$work/demo/gorv"
+  game=$work/demo
+  cp "$game/save/defaultsave.ddf" "$game/save/savedata.ddf"
+  log=$game/data/consolelog.txt
+  rm -f "$log"
+}
+
+# wait_log TEXT: until the console log $log holds TEXT.
+wait_log() {
+  poll "$guard" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
+}
+
+# close_engine: a close request (SIGTERM) to the engine $pid, which must end with exit code 0.
+close_engine() {
+  kill -TERM "$pid"
+  poll "$guard" engine_ended || fail "the engine did not end after the close request"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
+engine_ended() { ! kill -0 "$pid" 2>/dev/null; }
