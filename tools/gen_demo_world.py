@@ -24,10 +24,13 @@ surround wide enough that the view never passes the map file's edges; MAPS gives
   map 4  Lantern Gallery   the same once the great lantern burns again
 
 Before it writes anything it checks the plans against the demo's scripts and default save
-(check_views): from every place the main player can reach, the view must stay on the map.
+(check_views): from every place the main player can reach, the view must stay on the map, and
+everything with an interaction script must be one that the main player can bump into
+(check_bumps).
 """
 
 import argparse
+import array
 import collections
 import math
 import os
@@ -228,7 +231,7 @@ MODELS = {
     "Moss": ("Moss", 16, 24, 8, 196, 247),
     "Tamsin": ("Tamsin", 16, 24, 8, 392, 440),
     "Edda": ("Edda", 16, 24, 8, 330, 294),
-    "Gull": ("Gull", 16, 16, 4, 988, 1175),
+    "Gull": ("Gull", 16, 16, 8, 988, 1175),
 }
 
 
@@ -1191,13 +1194,15 @@ def obj_wickcrate(frame):
 
 
 def obj_oilcan(frame):
-    w, h = 12, 14
+    w, h = 12, 16  # no lower: Wren could not bump into it and still stand in front of it
     c = Canvas(w, h)
-    c.fill(2, 5, 9, 12, rgb(150, 50, 44))
-    c.hline(2, 9, 5, RED_L)
-    c.fill(4, 2, 7, 4, IRON)
-    c.set(8, 3, IRON)
-    c.set(9, 2, IRON)
+    c.fill(2, 6, 9, 14, rgb(150, 50, 44))
+    c.hline(2, 9, 6, RED_L)
+    c.hline(2, 9, 11, rgb(120, 40, 36))
+    c.fill(4, 3, 7, 5, IRON)
+    c.set(8, 4, IRON)
+    c.set(9, 3, IRON)
+    c.set(10, 2, IRON)
     c.set(4 + 3 * frame, 8, rgb(200, 90, 80))
     outline(c)
     return c
@@ -1231,7 +1236,7 @@ OBJECTS = {
     "greatlanternlit": ("Great lantern", 56, 72, 4, obj_greatlanternlit),
     "telescope": ("Telescope", 20, 28, 6, obj_telescope),
     "wickcrate": ("Wicks", 16, 16, 8, obj_wickcrate),
-    "oilcan": ("Oil can", 12, 14, 8, obj_oilcan),
+    "oilcan": ("Oil can", 12, 16, 8, obj_oilcan),
 }
 
 # --------------------------------------------------------------------------------------------
@@ -1627,7 +1632,7 @@ def paint_gallery(frame):
 
 
 def gallery_plan(lantern="greatlantern"):
-    objects = [(lantern, 116, 70), ("telescope", 216, 62), ("wickcrate", 60, 146), ("oilcan", 82, 160)]
+    objects = [(lantern, 116, 70), ("telescope", 216, 62), ("wickcrate", 60, 146), ("oilcan", 82, 158)]
     boxes = [
         (0, 1, 288, 36),     # beyond the rail: above, below, either side, and the corners
         (0, 181, 288, 43),
@@ -1935,27 +1940,33 @@ class Walk:
         self.width, self.height = map_size(number)
         self.sprite_w, self.sprite_h = sprite
         objects, boxes, characters, triggers = placed_plan(number)
-        self.blocked = bytearray((self.width + 1) * (self.height + 1))
         self.trigger_at = {}
-        entries = [(x, y, OBJECTS[stem][1], OBJECTS[stem][2], OBJECTS[stem][3]) for (stem, x, y) in objects]
-        entries += [(x, y, w, h, 0) for (x, y, w, h) in boxes]
+        self.margin = margin
+        # The entries in the order the collision pass tests them: the object slots (objects,
+        # then boxes, as the map file holds them), then the standing characters.
+        self.entries = [(stem, x, y, OBJECTS[stem][1], OBJECTS[stem][2], OBJECTS[stem][3])
+                        for (stem, x, y) in objects]
+        self.entries += [("[COLLISIONONLY]", x, y, w, h, 0) for (x, y, w, h) in boxes]
         self.patrols = []
         for (model, x, y, tx, ty, _pause, _facing) in characters:
             _label, w, h, st = MODELS[model][:4]
             if tx and ty:
                 self.patrols.append((model, x, y, tx, ty, w, h, st))
             else:
-                entries.append((x, y, w, h, st))
-        # The collision pass blocks the main player (L, T, R = L + w, B = T + h) at an entry
-        # (x, y, w, h, step S) when x <= R - s, x + w >= L + 2s, y <= T + S and y + h >= B.
-        for (x, y, w, h, st) in entries:
-            self.mark(x - self.sprite_w + margin, x + w - 2 * margin, y - st, y + h - self.sprite_h)
+                self.entries.append((model, x, y, w, h, st))
+        # Which entry blocks the main player first at each place (-1: none); the first is the
+        # one the space key then talks to, since its undo steps the main player out of the rest.
+        self.blocker = array.array("h", [-1]) * ((self.width + 1) * (self.height + 1))
+        for i, (_name, x, y, w, h, st) in enumerate(self.entries):
+            for (px, py) in self.blocking_rect(x, y, w, h, st):
+                k = py * (self.width + 1) + px
+                if self.blocker[k] < 0:
+                    self.blocker[k] = i
         # A trigger fires when its zone holds the box narrowed by s left and 2s right and the
         # feet line lies within the zone.
         for (name, x1, y1, x2, y2) in triggers:
             for p in self.rect(x1 - margin, x2 - self.sprite_w + 2 * margin, y1 - self.sprite_h, y2 - self.sprite_h):
                 self.trigger_at.setdefault(p, []).append(name)
-        self.margin = margin
         self.seen = set()
 
     def rect(self, x1, x2, y1, y2):
@@ -1963,12 +1974,23 @@ class Walk:
             for x in range(max(0, x1), min(self.width - self.sprite_w, x2) + 1):
                 yield (x, y)
 
-    def mark(self, x1, x2, y1, y2):
-        for (x, y) in self.rect(x1, x2, y1, y2):
-            self.blocked[y * (self.width + 1) + x] = 1
+    def blocking_rect(self, x, y, w, h, st):
+        """The places where an entry at (x, y), w by h with step S, blocks the main player
+        (L, T, R = L + w, B = T + h): where x <= R - s, x + w >= L + 2s, y <= T + S and
+        y + h >= B. An entry lower than the main player's height less its step has none."""
+        s = self.margin
+        return self.rect(x - self.sprite_w + s, x + w - 2 * s, y - st, y + h - self.sprite_h)
 
     def is_blocked(self, p):
-        return self.blocked[p[1] * (self.width + 1) + p[0]] == 1
+        return self.blocker[p[1] * (self.width + 1) + p[0]] >= 0
+
+    def first_blocker(self, p):
+        return self.blocker[p[1] * (self.width + 1) + p[0]]
+
+    def behind(self, entry_y, h, st, p):
+        """Whether an entry is drawn behind the main player standing at p: when its middle lies
+        more than its step above the main player's feet line."""
+        return entry_y + h / 2.0 < p[1] + self.sprite_h - st
 
     def inside(self, p):
         return 0 <= p[0] <= self.width - self.sprite_w and 0 <= p[1] <= self.height - self.sprite_h
@@ -1995,10 +2017,12 @@ class Walk:
         return new
 
 
-def check_views(scripts=None, save=None, places=None):
-    """Fails (AssertionError) unless the view stays on the map from every reachable place.
-    Returns, per map, the range of reachable screen centres, for the record; a dict given as
-    `places` receives, per map, every reachable screen centre."""
+def check_views(scripts=None, save=None, places=None, bumps=None):
+    """Fails (AssertionError) unless the view stays on the map from every reachable place and
+    everything with an interaction script can be bumped into (check_bumps). Returns, per map,
+    the range of reachable screen centres, for the record; a dict given as `places` receives,
+    per map, every reachable screen centre, and one given as `bumps`, per map, a place to bump
+    each scripted thing from (check_bumps)."""
     scripts = scripts or os.path.join(DEMO, "scripts")
     save = save or os.path.join(DEMO, "save", "defaultsave.ddf")
     resx, resy, margin = engine_view()
@@ -2101,7 +2125,67 @@ def check_views(scripts=None, save=None, places=None):
                     "map %d: %s can push the main player into %s" % (
                         n, model, "a trigger" if p in walk.trigger_at else "a wall")
                 assert covered(n, p), "map %d: %s can push the main player off the view" % (n, model)
+    found = check_bumps(walks, scripts, lambda p: (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+    if bumps is not None:
+        bumps.update(found)
     return ranges
+
+
+STEPS = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}
+
+
+def check_bumps(walks, scripts, centre):
+    """Fails unless every object and character that has an interaction script (space beside it
+    runs scripts/mN/ + its name in lower case + .gsx) can be bumped into: from a place where
+    the main player stands free (reachable, in no trigger zone), one step leads to a place where
+    that entry is the first to block it, so the collision pass makes it the target of space.
+    An entry lower than the main player's height less its step never blocks at all. Standing
+    against an entry's base (having walked up into it) the main player must also be drawn in
+    front of it, or a step large enough to let it be bumped would draw it over her.
+    And the other way round: whatever can be bumped into has a script, since space beside it
+    would log error 423 otherwise.
+    Returns, per map, {name: (screen centre x, y, the arrow walked)} for one such bump each."""
+    found = {}
+    for n, walk in walks.items():
+        scripted = set(script_lines(os.path.join(scripts, "m%d" % n)))
+        wanted = {name for (name, *_rest) in walk.entries + walk.patrols if name.lower() in scripted}
+        found[n] = {}
+        free = [p for p in walk.seen if p not in walk.trigger_at]
+        for p in sorted(free):
+            for arrow, (dx, dy) in STEPS.items():
+                q = (p[0] + dx, p[1] + dy)
+                if not walk.inside(q) or walk.first_blocker(q) < 0:
+                    continue
+                name, _x, y, _w, h, st = walk.entries[walk.first_blocker(q)]
+                assert name in wanted or name == "[COLLISIONONLY]", "map %d: %s can be bumped into but has " \
+                    "no script, so space beside it logs error 423" % (n, name)
+                if name not in found[n]:
+                    found[n][name] = centre(p) + (arrow,)
+                if arrow == "up":
+                    assert walk.behind(y, h, st, p), "map %d: %s is drawn over the main player standing " \
+                        "against its base at %s: its step is too large for its height" % (n, name, centre(p))
+        # A patrolling character is bumped wherever its route meets a free place.
+        seen = set(free)
+        for (model, x, y, tx, ty, w, h, st) in walk.patrols:
+            route = [(cx, y) for cx in range(min(x, tx), max(x, tx) + 1)]
+            route += [(tx, cy) for cy in range(min(y, ty), max(y, ty) + 1)]
+            for (cx, cy) in route:
+                if model in found[n]:
+                    break
+                for q in walk.blocking_rect(cx, cy, w, h, st):
+                    if walk.is_blocked(q):
+                        continue
+                    hit = [(arrow, (q[0] - dx, q[1] - dy)) for arrow, (dx, dy) in STEPS.items()
+                           if (q[0] - dx, q[1] - dy) in seen]
+                    if hit and model in wanted:
+                        found[n][model] = centre(hit[0][1]) + (hit[0][0],)
+                        break
+        found[n].pop("[COLLISIONONLY]", None)
+        missing = sorted(wanted - set(found[n]))
+        assert not missing, "map %d: %s can never be bumped into, so %s never run%s" % (
+            n, ", ".join(missing), "its script" if len(missing) == 1 else "their scripts",
+            "s" if len(missing) == 1 else "")
+    return found
 
 
 def preview(path):
@@ -2143,9 +2227,11 @@ def main(argv):
     args = parser.parse_args(argv)
     out = args.out or DEMO
     # The plans against the demo's scripts and default save, before anything is written.
-    for n, (x1, x2, y1, y2) in check_views().items():
+    bumps = {}
+    for n, (x1, x2, y1, y2) in check_views(bumps=bumps).items():
         width, height = map_size(n)
-        print("map %d: %d x %d, the screen's centre reaches x %d to %d, y %d to %d" % (n, width, height, x1, x2, y1, y2))
+        print("map %d: %d x %d, the screen's centre reaches x %d to %d, y %d to %d; %d scripted things "
+              "can be bumped into" % (n, width, height, x1, x2, y1, y2, len(bumps[n])))
     if args.check:
         return 0
     written = write_world(out)
