@@ -3,14 +3,14 @@
 
 tools/gen_demo_world.py --check finds, for every object and standing character with a script,
 a free place from which one step bumps into it, by its own model of the collision pass. This
-runs the real binary, headless, on a copy of the staged demo from each of those places: the
+runs the real binary, headless, on a copy of the demo from each of those places: the
 main player starts there, walks the one way into the thing and presses space, and the log must
 show that thing's script starting, with no error. So the generator's model and the engine
 agree, and no script is left that a player can never reach. (A patrolling character moves, so
 the check's static place does not fit it; the generator checks that its route meets free
 ground.)
 
-Arguments: the gorv binary, the staged demo folder.
+Arguments: the gorv binary, the demo folder (the source tree's, as every test copies it).
 """
 
 import os
