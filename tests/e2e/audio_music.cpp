@@ -32,7 +32,7 @@ TEST(MusicStreams, TheHeadlessSoundIsTheSameFromRunToRun) {
   std::string first;
   for (int run = 0; run < 2; ++run) {
     GameCopy g;
-    g.copyFresh(GORV_BINARY_DIR "/demo");
+    g.copyFresh(GORV_SOURCE_DIR "/demo");
     fs::copy_file(GORV_FIXTURES "/sound/music44k.ogg", g.path("music/title.ogg"), fs::copy_options::overwrite_existing);
     const double play = g.titleMenuKeyTime() + 7;  // the title track has looped by then
     g.pressPlayAtTitle(false);

@@ -1,4 +1,4 @@
-// The demo as a player sees it, through the real binary on a copy of the staged demo: the view
+// The demo as a player sees it, through the real binary on a copy of the demo: the view
 // stays on the map at every edge and corner the main player can walk to, the pocket screen's
 // labels stay readable while they are printed over and over, the great lantern stays lit once
 // relit, the pause menu asks before it erases the save, and Tamsin's patrol leaves a player on
@@ -21,7 +21,7 @@ using namespace gorv::test::e2e;
 using gorv::gfx::Image;
 using gorv::gfx::Pixel;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 int red(Pixel p) { return int((p >> 16) & 255); }
 int green(Pixel p) { return int((p >> 8) & 255); }
@@ -35,7 +35,7 @@ constexpr size_t kTwine = 1, kWick = 5, kMatches = 6;
 class DemoScreens : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
+    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "no demo in the source tree";
     fresh();
   }
   void fresh() {
