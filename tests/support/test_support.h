@@ -39,6 +39,7 @@ struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long peakRssKb = 0;  // the most memory the process held, in KiB (0 when it was killed)
 };
 // Runs a program with extra environment entries ("NAME=value"), capturing both outputs.
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
