@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -87,6 +88,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void copyTree(const std::string& from, const std::string& to) {
   fs::create_directories(to);
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+long peakVirtualKb() {
+  std::istringstream status(readFile("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmPeak:", 0) == 0) return std::atol(line.c_str() + 7);
+  return 0;
 }
 
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -35,6 +35,10 @@ std::string spacePresses(double from, double to, double gap = 0.5);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);
 
+// The peak of this process's address space so far, in KiB (0 where the system does not tell):
+// it shows a large allocation even when its pages were never touched.
+long peakVirtualKb();
+
 struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output

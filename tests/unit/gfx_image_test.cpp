@@ -411,6 +411,39 @@ TEST_F(ImagesTest, BadFilesLoadAsMinusOneWithoutAnError) {
   EXPECT_EQ(codes, std::vector<int>{258});
 }
 
+// A PNG whose image data chunk claims 2 GB in a file of 80 bytes: the decoder must refuse it
+// without first reserving what the chunk claims (stb_image grows its buffer to a chunk's stated
+// length before it reads it).
+TEST_F(ImagesTest, PngChunksAreCheckedBeforeTheDecoderTrustsThem) {
+  test::TempDir dir;
+  ASSERT_TRUE(savePng(solid(8, 8, RED), dir / "good.png"));
+  std::string png = test::readFile(dir / "good.png");
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png.replace(idat - 4, 4, std::string("\x7f\xff\xff\xf0", 4));
+  const long before = test::peakVirtualKb();
+  Image img;
+  EXPECT_FALSE(decodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img));
+  test::writeFile(dir / "claims.png", png);
+  EXPECT_EQ(images.load(dir / "claims.png"), -1);
+  EXPECT_LT(test::peakVirtualKb() - before, 256 * 1024);
+  EXPECT_TRUE(codes.empty());
+
+  // The file as it was decodes, also without its last checksum, and with empty image data
+  // chunks before and after its own (which carry nothing; one that comes first made the
+  // decoder copy zero bytes into a null buffer, caught by the sanitizer build).
+  const std::string good = test::readFile(dir / "good.png");
+  const size_t data = good.find("IDAT") - 4;
+  const std::string empty("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+  const size_t end = good.find("IEND") - 4;
+  const std::string emptyChunks = good.substr(0, data) + empty + good.substr(data, end - data) + empty + good.substr(end);
+  for (const std::string& bytes : {good, good.substr(0, good.size() - 4), emptyChunks}) {
+    img = Image{};
+    EXPECT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img));
+    EXPECT_EQ(img.pixels, solid(8, 8, RED).pixels);
+  }
+}
+
 TEST_F(ImagesTest, DrawsThroughHandles) {
   const int dest = images.create(6, 6, BLUE);
   const int src = images.adopt(numbered(2, 2));
