@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,31 @@ TEST_F(ImagesTest, PngChunksAreCheckedBeforeTheDecoderTrustsThem) {
     img = Image{};
     EXPECT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img));
     EXPECT_EQ(img.pixels, solid(8, 8, RED).pixels);
+  }
+}
+
+// An uncompressed 4 x 4 grey TGA whose pixel data ends after its first row: the decoder takes
+// it, and the rows it could not read are black, not whatever the memory it was given held
+// before (memory freed just before, filled with a pattern, is likely to be that memory).
+TEST_F(ImagesTest, RowsMissingFromAFileAreBlackNotStaleMemory) {
+  std::string tga(18, '\0');
+  tga[2] = 3;                // uncompressed grey
+  tga[12] = 4, tga[14] = 4;  // 4 x 4
+  tga[16] = 8;               // bits a pixel
+  tga[17] = 0x20;            // the first row at the top
+  tga += std::string("\x40\x80\xc0\xff", 4);
+  for (int k = 0; k < 3; ++k) {
+    void* stale = std::malloc(16);
+    std::memset(stale, 0xab, 16);
+    std::free(stale);
+    Image img;
+    ASSERT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(tga.data()), tga.size(), img));
+    ASSERT_EQ(img.width, 4);
+    ASSERT_EQ(img.height, 4);
+    EXPECT_EQ(img.row(0)[0], rgba(0x40, 0x40, 0x40, 255));
+    EXPECT_EQ(img.row(0)[3], rgba(0xff, 0xff, 0xff, 255));
+    for (int y = 1; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(img.row(y)[x], rgba(0, 0, 0, 255)) << x << "," << y;
   }
 }
 

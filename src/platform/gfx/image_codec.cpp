@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,6 +22,19 @@
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// stb_image hands back memory it has not always written: an uncompressed TGA that ends early
+// keeps its missing rows as they were in the allocation, stale memory of the process, different
+// at every load. Its allocations are therefore zeroed, so that what it leaves unwritten is
+// black.
+static void* zeroedMalloc(size_t size) { return std::calloc(1, size ? size : 1); }
+static void* zeroedRealloc(void* p, size_t oldSize, size_t newSize) {
+  void* q = std::realloc(p, newSize ? newSize : 1);
+  if (q && newSize > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, newSize - oldSize);
+  return q;
+}
+#define STBI_MALLOC(size) zeroedMalloc(size)
+#define STBI_REALLOC_SIZED(p, oldSize, newSize) zeroedRealloc(p, oldSize, newSize)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
