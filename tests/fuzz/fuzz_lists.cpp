@@ -144,9 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   STOPMUSIC(e);
   UNLOADSOUNDEFFECTS(e);
   UNLOADMUSIC(e);
-  // Every sound was freed: the next load gets the first handle again.
-  const int probe = h.p.sound.load("music/a.ogg");
-  check(probe == 1);
-  h.p.sound.free(probe);
+  fuzz::checkSoundsFreed(h.p, "music/a.ogg");
   return 0;
 }

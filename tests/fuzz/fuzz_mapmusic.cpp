@@ -110,17 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UNLOADMAPOBJECTS(e);
     UNLOADMAP(e);
     UNLOADMUSIC(e);
-    const auto freed = [&](double handle) {
-      check(handle < 1 || handle > 32767 || !h.p.images.live(int(handle)));
-    };
-    for (double v : {e.scene.MAPA, e.scene.MAPB}) freed(v);
-    for (int16_t v : e.world.OBJECTA.entries()) freed(v);
-    for (int16_t v : e.world.OBJECTB.entries()) freed(v);
-    for (int16_t v : e.world.PLAYERF.entries()) freed(v);
-    for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
+    fuzz::checkWorldImagesFreed(h.p, e);
   }
-  const int probe = h.p.sound.load("music/marsh.ogg");
-  check(probe == 1);
-  h.p.sound.free(probe);
+  fuzz::checkSoundsFreed(h.p, "music/marsh.ogg");
   return 0;
 }

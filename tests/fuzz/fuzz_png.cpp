@@ -5,12 +5,30 @@
 // agree; a decoded image has a size within the limit and a pixel for every place; it draws
 // (plain, scaled and mirrored) onto a small image, and written as PNG and read back it gives
 // the same pixels.
+//
+// A few bytes can describe an image of a hundred million pixels within the limit (a blank
+// image compresses to almost nothing; some formats read missing data as zeros), which takes
+// seconds to decode under the sanitizers, again and again: files whose header claims more than
+// a million pixels (and no more than the limit) are left out. The same loops decode them.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
 
 #include "fuzz_support.h"
 #include "platform/fail.h"
@@ -20,6 +38,16 @@ namespace {
 
 using namespace gorv;
 using fuzz::check;
+
+constexpr int64_t kMostPixels = int64_t(1) << 20;
+
+// The size the file's header claims, read by a copy of the decoder of this target's own.
+bool claimsTooMuch(const uint8_t* data, size_t size) {
+  int w = 0, h = 0, channels = 0;
+  if (size > size_t(INT_MAX) || !stbi_info_from_memory(data, int(size), &w, &h, &channels)) return false;
+  const int64_t pixels = int64_t(w) * h;
+  return pixels > kMostPixels && pixels <= gfx::MAX_IMAGE_PIXELS;
+}
 
 // Writing PNG costs far more than reading it: the round trip is left to the smaller images.
 constexpr int64_t kRoundTripPixels = 1 << 16;
@@ -35,6 +63,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
+  if (claimsTooMuch(data, size)) return 0;
   const std::string file = (h.dir / "in.img").string();
   fuzz::put(file, {reinterpret_cast<const char*>(data), size});
 

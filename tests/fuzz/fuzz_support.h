@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../unit/forwarding_device.h"
+#include "core/engine.h"
 #include "core/errors.h"
 #include "platform/fail.h"
 #include "platform/gfx/image.h"
@@ -201,5 +202,23 @@ class RecoverableFailures {
  private:
   FailureHook hook_;
 };
+
+// Every image the world's loaders took (the map's, the objects', the characters' and the main
+// player's) has been freed.
+inline void checkWorldImagesFreed(Platform& p, Engine& e) {
+  const auto freed = [&](double handle) { check(handle < 1 || handle > 32767 || !p.images.live(int(handle))); };
+  for (double v : {e.scene.MAPA, e.scene.MAPB, e.scene.MPF, e.scene.MPFACE2}) freed(v);
+  for (int16_t v : e.world.OBJECTA.entries()) freed(v);
+  for (int16_t v : e.world.OBJECTB.entries()) freed(v);
+  for (int16_t v : e.world.PLAYERF.entries()) freed(v);
+  for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
+}
+
+// Every sound has been freed: the next load (of this sound file) gets the first handle again.
+inline void checkSoundsFreed(Platform& p, const std::string& soundFile) {
+  const int probe = p.sound.load(soundFile);
+  check(probe == 1);
+  p.sound.free(probe);
+}
 
 }  // namespace gorv::fuzz
