@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/fuzz_*.cpp) with clang in their own build folder and
-# runs each for FUZZ_SECONDS (default 30), seeded from tests/fuzz/corpus/<target>/ when present.
-# Exits non-zero when a target crashes or fails to build; skips (exit 0) without clang/libFuzzer.
+# runs each for FUZZ_SECONDS (default 30), seeded from tests/fuzz/corpus/<target>/ when present,
+# several at a time. Exits non-zero when a target crashes or fails to build; skips (exit 0)
+# without clang/libFuzzer.
 #   FUZZ_SECONDS=N   time per target
 #   FUZZ_BUILD=DIR   build folder (default build-fuzz beside the sources)
 #   FUZZ_TARGETS="fuzz_a fuzz_b"   only these targets
 #   FUZZ_SEED=N      libFuzzer's seed (default 1, so that CI runs walk the same inputs; 0 picks
 #                    a fresh one, for long runs that look for new faults)
+#   FUZZ_JOBS=N      targets run at once (default half the processors, at least 1)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
@@ -50,7 +52,43 @@ else
 fi
 [ ${#targets[@]} -gt 0 ] || skip "no fuzz targets"
 
+jobs_at_once=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
+[ "$jobs_at_once" -ge 1 ] 2>/dev/null || jobs_at_once=1
+
+# Runs one target; its output goes to its own log, and its exit status tells how it ended.
+run_target() {
+  local t=$1 exe=$2
+  # New inputs go to a working corpus in the build folder; the seeds in the tree stay untouched.
+  local work="$build/corpus/$t" artifacts="$build/artifacts/$t"
+  mkdir -p "$work" "$artifacts"
+  local dirs=("$work")
+  [ -d "$root/tests/fuzz/corpus/$t" ] && dirs+=("$root/tests/fuzz/corpus/$t")
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -seed="$seed" -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$t.log" 2>&1
+}
+
+# What a finished target ran, or why it failed.
+report() {
+  local t=$1 status=$2
+  if [ "$status" -eq 0 ]; then
+    echo "== fuzz: $t: $(grep -E "^stat::(number_of_executed_units|average_exec_per_sec):" "$build/$t.log" \
+      | sed 's/^stat:://' | tr -s ' ' | tr '\n' ' ')"
+  else
+    tail -n 60 "$build/$t.log"
+    echo "fuzz: $t FAILED (artifacts in $build/artifacts/$t, log in $build/$t.log)"
+  fi
+}
+
+echo "== fuzz: ${#targets[@]} targets for ${seconds}s each, $jobs_at_once at a time"
 failed=()
+declare -A running=()  # pid -> target
+finish_one() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  report "${running[$pid]}" "$status"
+  [ "$status" -eq 0 ] || failed+=("${running[$pid]}")
+  unset "running[$pid]"
+}
 for t in "${targets[@]}"; do
   exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
   if [ -z "$exe" ]; then
@@ -58,22 +96,11 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     continue
   fi
-  # New inputs go to a working corpus in the build folder; the seeds in the tree stay untouched.
-  work="$build/corpus/$t"
-  artifacts="$build/artifacts/$t"
-  mkdir -p "$work" "$artifacts"
-  dirs=("$work")
-  [ -d "$root/tests/fuzz/corpus/$t" ] && dirs+=("$root/tests/fuzz/corpus/$t")
-  echo "== fuzz: $t for ${seconds}s"
-  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -print_final_stats=1 -seed="$seed" -artifact_prefix="$artifacts/" "${dirs[@]}" >"$build/$t.log" 2>&1; then
-    grep -E "^(Done|stat::number_of_executed_units)" "$build/$t.log" || true
-  else
-    tail -n 60 "$build/$t.log"
-    echo "fuzz: $t FAILED (artifacts in $artifacts, log in $build/$t.log)"
-    failed+=("$t")
-  fi
+  while [ ${#running[@]} -ge "$jobs_at_once" ]; do finish_one; done
+  run_target "$t" "$exe" &
+  running[$!]=$t
 done
+while [ ${#running[@]} -gt 0 ]; do finish_one; done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: ${#failed[@]} of ${#targets[@]} targets failed: ${failed[*]}"

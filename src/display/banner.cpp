@@ -182,16 +182,20 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 2));
   if (files::fileExists(queue)) deleteQueue(queue);
 
-  // Each line is appended on its own; an empty text still writes one (empty) character.
+  // One line per character, all through one open file: an open per character made a long
+  // text take seconds. An empty text still writes one (empty) character. A queue that cannot
+  // be opened is reported once and nothing is written.
   at(e, step(loc::TYPEBANNERTEXT, 3));
   const std::string& text = b.TEXTSPEECH;
   const size_t count = std::max<size_t>(text.size(), 1);
-  for (size_t k = 0; k < count; ++k) {
-    const std::string c = k < text.size() ? std::string(1, text[k]) : std::string();
+  {
     files::Writer w(e.p.fail);
     if (w.append(queue)) {
-      w.write(files::Line().text("\"" + c + "\""));
-      w.close();
+      for (size_t k = 0; k < count; ++k) {
+        const std::string c = k < text.size() ? std::string(1, text[k]) : std::string();
+        w.write(files::Line().text("\"" + c + "\""));
+      }
+      w.close();  // before the queue is read back
     }
   }
 

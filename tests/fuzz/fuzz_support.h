@@ -14,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "../unit/forwarding_device.h"
+#include "core/engine.h"
 #include "core/errors.h"
+#include "platform/fail.h"
 #include "platform/gfx/image.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -42,6 +45,40 @@ inline headless::Options fuzzOptions(const std::string& idleKey = "") {
 inline std::unique_ptr<Device> fuzzDevice(Failures& failures, const std::string& idleKey) {
   return makeHeadlessDevice(failures, fuzzOptions(idleKey));
 }
+
+// A headless device (fuzzOptions) that ends an input once it has spent a budget of steps,
+// with ProgramEnd as the program's own ends do. A key read and a sleep are one step each; a
+// present stands for a whole drawn frame and costs four. What an input runs may last for ever
+// by design (a `wait` of a year, a menu that never leaves) or draw thousands of frames; the
+// budget keeps every input well under a second.
+class BudgetDevice : public test::ForwardingDevice {
+ public:
+  BudgetDevice(const std::string& idleKey, long budget) : ForwardingDevice(fuzzOptions(idleKey)), budget_(budget) {}
+
+  void startInput() { steps_ = 0; }
+  bool spent() const { return steps_ > budget_; }
+
+  std::string nextKey() override {
+    step(1);
+    return ForwardingDevice::nextKey();
+  }
+  void present(const gfx::Image& screen) override {
+    step(4);
+    ForwardingDevice::present(screen);
+  }
+  void sleep(double seconds) override {
+    step(1);
+    ForwardingDevice::sleep(seconds);
+  }
+
+ private:
+  void step(long cost) {
+    steps_ += cost;
+    if (steps_ > budget_) throw ProgramEnd{0};
+  }
+  long budget_;
+  long steps_ = 0;
+};
 
 // The run's working folder with its sub-folders, the current folder while it lives. Every
 // input rewrites files there: it lies in memory where the system allows it.
@@ -165,5 +202,23 @@ class RecoverableFailures {
  private:
   FailureHook hook_;
 };
+
+// Every image the world's loaders took (the map's, the objects', the characters' and the main
+// player's) has been freed.
+inline void checkWorldImagesFreed(Platform& p, Engine& e) {
+  const auto freed = [&](double handle) { check(handle < 1 || handle > 32767 || !p.images.live(int(handle))); };
+  for (double v : {e.scene.MAPA, e.scene.MAPB, e.scene.MPF, e.scene.MPFACE2}) freed(v);
+  for (int16_t v : e.world.OBJECTA.entries()) freed(v);
+  for (int16_t v : e.world.OBJECTB.entries()) freed(v);
+  for (int16_t v : e.world.PLAYERF.entries()) freed(v);
+  for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
+}
+
+// Every sound has been freed: the next load (of this sound file) gets the first handle again.
+inline void checkSoundsFreed(Platform& p, const std::string& soundFile) {
+  const int probe = p.sound.load(soundFile);
+  check(probe == 1);
+  p.sound.free(probe);
+}
 
 }  // namespace gorv::fuzz

@@ -83,13 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UNLOADMAINPLAYER(e);
 
   // Nothing the loaders took is still held.
-  const auto freed = [&](double handle) {
-    check(handle < 1 || handle > 32767 || !h.p.images.live(int(handle)));
-  };
-  for (double v : {e.scene.MAPA, e.scene.MAPB, e.scene.MPF, e.scene.MPFACE2}) freed(v);
-  for (int16_t v : e.world.OBJECTA.entries()) freed(v);
-  for (int16_t v : e.world.OBJECTB.entries()) freed(v);
-  for (int16_t v : e.world.PLAYERF.entries()) freed(v);
-  for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
+  fuzz::checkWorldImagesFreed(h.p, e);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -98,6 +99,13 @@ bool waitUntil(const std::function<bool()>& condition, double guardSeconds) {
   return true;
 }
 
+long peakVirtualKb() {
+  std::istringstream status(readFile("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmPeak:", 0) == 0) return std::atol(line.c_str() + 7);
+  return 0;
+}
+
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::string& workdir, double timeoutSeconds, long long fileSizeLimit) {
   RunResult r;
@@ -149,8 +157,12 @@ RunResult run(const std::vector<std::string>& argv, const std::vector<std::strin
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   int status = 0;
   for (;;) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
+    rusage usage{};
+    pid_t w = wait4(pid, &status, WNOHANG, &usage);
+    if (w == pid) {
+      r.peakRssKb = usage.ru_maxrss;
+      break;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

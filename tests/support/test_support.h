@@ -41,10 +41,15 @@ void copyTree(const std::string& from, const std::string& to);
 // beyond what any condition takes on a loaded machine. False when the guard ran out.
 bool waitUntil(const std::function<bool()>& condition, double guardSeconds = 120);
 
+// The peak of this process's address space so far, in KiB (0 where the system does not tell):
+// it shows a large allocation even when its pages were never touched.
+long peakVirtualKb();
+
 struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long peakRssKb = 0;  // the most memory the process held, in KiB (0 when it was killed)
 };
 // Runs a program with extra environment entries ("NAME=value"), capturing both outputs. A
 // `fileSizeLimit` above 0 caps every file the program writes at that many bytes (RLIMIT_FSIZE),

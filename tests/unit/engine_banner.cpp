@@ -3,6 +3,8 @@
 // sits on, the talk sounds in the rendered output, and the state it leaves behind. Screens are
 // read from the headless device's shots, taken at virtual times while the banner runs.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "display/banner.h"
 #include "display/display.h"
 #include "engine_fades_harness.h"
+#include "platform/files/textfile.h"
 #include "platform/gfx/text.h"
 
 namespace gorv::test {
@@ -41,8 +44,8 @@ class BannerTest : public ScreenTest {
   // 8-pixel font, red text on a transparent background, the main player "lamplighter" and two
   // characters both named "Mira" on the map. The world is shown, so the banner dims it: a black
   // map over the whole screen (the main player faces nowhere, so it is not drawn).
-  void game(const std::string& input, int width = 320, const std::string& audioOut = "") {
-    begin(input, audioOut);
+  void game(const std::string& input, int width = 320, const std::string& audioOut = "", double maxSeconds = 120) {
+    begin(input, audioOut, maxSeconds);
     Metadata& m = e().meta;
     m.RESX = float(width);
     e().p.newScreen(width, 180);
@@ -368,10 +371,10 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
        {{5, step(loc::SHOWTEXTBANNER, 5), illegal, 66}, {5, step(loc::SHOWTEXTBANNER, 6), illegal, 49}},
        true},
       {"no typing pace", [](Engine& e) { e.meta.HERTZ = 0; }, {{5, step(loc::TYPEBANNERTEXT, 61), illegal, 5}}, true},
-      // Each of the five lines fails to be appended, then the queue cannot be opened: nothing
-      // is typed, and the banner still waits for the space.
+      // The queue cannot be opened for writing (once for all five lines), then not for
+      // reading: nothing is typed, and the banner still waits for the space.
       {"a queue folder that is not there", [](Engine& e) { e.meta.DLOC = "nowhere/at/all/"; },
-       {{76, step(loc::TYPEBANNERTEXT, 3), "INVALID METADATA FILE PATH", 5},
+       {{76, step(loc::TYPEBANNERTEXT, 3), "INVALID METADATA FILE PATH", 1},
         {76, step(loc::TYPEBANNERTEXT, 5), "INVALID METADATA FILE PATH", 1}},
        false},
   };
@@ -389,6 +392,88 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
     EXPECT_FALSE(fs::exists(dir / "data/banner.tmp"));
     EXPECT_EQ(e().display.banner.TEXTSPEECH, "");
   }
+}
+
+// The queue file holds the same bytes as when every line was appended through a file opened
+// for that line alone; it is now written through one open file, closed before it is read back.
+// The opens and closes are watched with inotify: one for writing, then one for reading.
+TEST_F(BannerTest, QueueIsWrittenThroughOneOpenFileWithTheSameBytes) {
+  const std::string texts[] = {
+      "",
+      "Hello, world.",
+      "She said \"no\", twice: \"\"no\"\".",
+      " leading and trailing blanks ",
+      "a,b,,c;d\tTAB",
+      std::string("bytes \x01\x7f\xc3\xa9 end"),
+      repeat('w', 300) + ", " + repeat('q', 200) + "\"",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    game("0.5 text " + repeat(' ', text.size() + 20) + "\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir / "data").c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+    std::vector<std::string> seen;
+    const auto drain = [&](bool keep) {
+      alignas(inotify_event) char events[1 << 16];
+      for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + n;) {
+          const auto* ev = reinterpret_cast<const inotify_event*>(p);
+          if (ev->mask & IN_Q_OVERFLOW) seen.push_back("overflow");
+          if (keep && ev->len && std::string(ev->name) == "banner.tmp")
+            seen.push_back(ev->mask & IN_OPEN ? "open" : ev->mask & IN_CLOSE_WRITE ? "written" : "read");
+          p += sizeof(inotify_event) + ev->len;
+        }
+      }
+    };
+    // The queue as it stands when the typing reads its first key (this test's own read of it
+    // is left out of what is seen).
+    const std::string queue = dir / "data/banner.tmp";
+    std::string written;
+    window->onNextKey = [&] {
+      if (!written.empty() || !fs::exists(queue)) return;
+      drain(true);
+      written = readFile(queue);
+      drain(false);
+    };
+    say(text);
+    drain(true);
+    close(watch);
+    EXPECT_EQ(seen, (std::vector<std::string>{"open", "written", "open", "read"}));
+
+    // What every line appended on its own gives.
+    const std::string old = dir / "old.tmp";
+    fs::remove(old);
+    for (size_t k = 0; k < std::max<size_t>(text.size(), 1); ++k) {
+      files::Writer w(e().p.fail);
+      ASSERT_TRUE(w.append(old));
+      w.write(files::Line().text("\"" + (k < text.size() ? text.substr(k, 1) : std::string()) + "\""));
+      ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(written, readFile(old));
+    EXPECT_FALSE(fs::exists(queue));
+  }
+}
+
+// A 40,000-character banner typed at full speed (space in the buffer for every character)
+// asks for a talk tone every frame, three times faster than they play: the tone queue keeps a
+// few buffers at most, and the text is typed to its end.
+TEST_F(BannerTest, ALongBannerTypedAtFullSpeedKeepsTheToneQueueShort) {
+  const size_t length = 40000;
+  std::string text;
+  for (size_t k = 0; text.size() < length; ++k) text += k % 7 == 6 ? ' ' : char('a' + k % 26);
+  text.resize(length);
+  game("0.5 text " + repeat(' ', 2 * length) + "\n", 320, "", 3600);
+  e().meta.AUTOTXTSFX = 1;
+  e().scene.MPNOTE1 = 500;
+  e().scene.MPNOTE2 = 1000;
+  size_t mostBuffers = 0;
+  window->onNextKey = [&] { mostBuffers = std::max(mostBuffers, e().p.sound.toneBuffers()); };
+  say(text, "OBJ");
+  EXPECT_EQ(countLog(ev("TEXT BANNER:", text, " 40000 ")), 1u);
+  EXPECT_GT(mostBuffers, 0u);
+  EXPECT_LE(mostBuffers, 6u);  // a quarter second of tones of one clock tick, and the one playing
+  EXPECT_LE(now(), 0.5 + double(length) / 60 + 60);  // one character a frame, pages included
 }
 
 // The talk sound by AUTOTXTSFX: 1 a tone of one clock tick per typed character, the notes

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -36,6 +37,12 @@ class RecordingDevice : public ForwardingDevice {
   std::vector<Present> presents;
   int probeX = 2, probeY = 2;
   bool autoPresenting = false;
+  std::function<void()> onNextKey;  // called before each read of the key buffer
+
+  std::string nextKey() override {
+    if (onNextKey) onNextKey();
+    return ForwardingDevice::nextKey();
+  }
 
   void present(const gfx::Image& screen) override {
     gfx::Pixel p = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -409,6 +411,64 @@ TEST_F(ImagesTest, BadFilesLoadAsMinusOneWithoutAnError) {
   const int screen = images.create(4, 4);
   images.draw(screen, -1, 0, 0);
   EXPECT_EQ(codes, std::vector<int>{258});
+}
+
+// A PNG whose image data chunk claims 2 GB in a file of 80 bytes: the decoder must refuse it
+// without first reserving what the chunk claims (stb_image grows its buffer to a chunk's stated
+// length before it reads it).
+TEST_F(ImagesTest, PngChunksAreCheckedBeforeTheDecoderTrustsThem) {
+  test::TempDir dir;
+  ASSERT_TRUE(savePng(solid(8, 8, RED), dir / "good.png"));
+  std::string png = test::readFile(dir / "good.png");
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png.replace(idat - 4, 4, std::string("\x7f\xff\xff\xf0", 4));
+  const long before = test::peakVirtualKb();
+  Image img;
+  EXPECT_FALSE(decodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img));
+  test::writeFile(dir / "claims.png", png);
+  EXPECT_EQ(images.load(dir / "claims.png"), -1);
+  EXPECT_LT(test::peakVirtualKb() - before, 256 * 1024);
+  EXPECT_TRUE(codes.empty());
+
+  // The file as it was decodes, also without its last checksum, and with empty image data
+  // chunks before and after its own (which carry nothing; one that comes first made the
+  // decoder copy zero bytes into a null buffer, caught by the sanitizer build).
+  const std::string good = test::readFile(dir / "good.png");
+  const size_t data = good.find("IDAT") - 4;
+  const std::string empty("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+  const size_t end = good.find("IEND") - 4;
+  const std::string emptyChunks = good.substr(0, data) + empty + good.substr(data, end - data) + empty + good.substr(end);
+  for (const std::string& bytes : {good, good.substr(0, good.size() - 4), emptyChunks}) {
+    img = Image{};
+    EXPECT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img));
+    EXPECT_EQ(img.pixels, solid(8, 8, RED).pixels);
+  }
+}
+
+// An uncompressed 4 x 4 grey TGA whose pixel data ends after its first row: the decoder takes
+// it, and the rows it could not read are black, not whatever the memory it was given held
+// before (memory freed just before, filled with a pattern, is likely to be that memory).
+TEST_F(ImagesTest, RowsMissingFromAFileAreBlackNotStaleMemory) {
+  std::string tga(18, '\0');
+  tga[2] = 3;                // uncompressed grey
+  tga[12] = 4, tga[14] = 4;  // 4 x 4
+  tga[16] = 8;               // bits a pixel
+  tga[17] = 0x20;            // the first row at the top
+  tga += std::string("\x40\x80\xc0\xff", 4);
+  for (int k = 0; k < 3; ++k) {
+    void* stale = std::malloc(16);
+    std::memset(stale, 0xab, 16);
+    std::free(stale);
+    Image img;
+    ASSERT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(tga.data()), tga.size(), img));
+    ASSERT_EQ(img.width, 4);
+    ASSERT_EQ(img.height, 4);
+    EXPECT_EQ(img.row(0)[0], rgba(0x40, 0x40, 0x40, 255));
+    EXPECT_EQ(img.row(0)[3], rgba(0xff, 0xff, 0xff, 255));
+    for (int y = 1; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(img.row(y)[x], rgba(0, 0, 0, 255)) << x << "," << y;
+  }
 }
 
 TEST_F(ImagesTest, DrawsThroughHandles) {

@@ -452,6 +452,31 @@ TEST_F(TextTest, DrawingFarOutsideTheImageIsSafe) {
   EXPECT_TRUE(codes.empty());
 }
 
+// A font whose line is one font unit tall (ascender 1, descender 0: tests/fixtures/fonts/
+// one-unit-line.ttf, a subset of DejaVu Sans Mono with those two values) scales every glyph a
+// thousandfold to fill the line: at 12 pixels a "0" would be some 15,000 pixels tall, and
+// rendering one took hundreds of megabytes (seconds in a fuzzing build). Such glyphs keep their
+// advance and draw nothing.
+TEST_F(TextTest, GlyphsFarBeyondTheirLineDrawNothing) {
+  const int odd = text.loadFont(GORV_FIXTURES "/fonts/one-unit-line.ttf", 12, "BOLD");
+  const int usual = text.loadFont(DEJAVU, 12, "BOLD");
+  ASSERT_GE(odd, FONT_FIRST_LOADED);
+  ASSERT_GE(usual, FONT_FIRST_LOADED);
+  text.setColours(WHITE, rgba(0, 0, 0, 0));
+  text.selectFont(odd);
+  EXPECT_EQ(text.fontHeight(), 12);
+  const long before = test::peakVirtualKb();
+  EXPECT_GT(text.textWidth("0"), 1000);
+  text.drawAt(0, 0, "0W_i");
+  EXPECT_LT(test::peakVirtualKb() - before, 64 * 1024);
+  EXPECT_EQ(inkOf(BLUE).count, 0);
+  // The same text in a font with a usual line draws.
+  text.selectFont(usual);
+  text.drawAt(0, 0, "0W_i");
+  EXPECT_GT(inkOf(BLUE).count, 0);
+  EXPECT_TRUE(codes.empty());
+}
+
 TEST_F(TextTest, PixelCursorCanBeReadAndPutBack) {
   const int f = text.loadFont(DEJAVU, 14, "");
   text.selectFont(f);

@@ -281,6 +281,33 @@ TEST_F(Loopback, TonesQueueOneAfterAnother) {
   EXPECT_EQ(fail.count, 0);
 }
 
+// A banner typing at full speed asks for a tone of one clock tick every frame, three times
+// faster than they play. The queue stays a quarter second long at most (a tone that would start
+// later is dropped), its buffers are reused once played, and the sound ends soon after the last
+// call instead of running on behind it. A device that never plays holds no more.
+TEST_F(Loopback, TonesAskedFasterThanTheyPlayStayInStepWithTheCaller) {
+  const double tick = 1 / 18.2;
+  const double maxLag = 0.25;
+  const std::size_t mostBuffers = static_cast<std::size_t>((maxLag + tick) / tick) + 1;
+  for (int i = 0; i < 2000; ++i) {
+    sound.tone(i % 2 ? 500 : 1000, tick);
+    ASSERT_LE(sound.toneBacklog(), maxLag + tick + 1e-9) << i;
+    ASSERT_LE(sound.toneBuffers(), mostBuffers) << i;
+    render(1.0 / 60);
+  }
+  const auto out = render(1.0);
+  EXPECT_GT(rmsOf(out, 0, maxLag), 3000);  // the tones still sound back to back
+  EXPECT_EQ(peakOf(out, maxLag + tick + 0.002, 1.0), 0);
+  EXPECT_EQ(sound.toneBacklog(), 0);
+
+  for (int i = 0; i < 40000; ++i) sound.tone(700, tick);
+  EXPECT_LE(sound.toneBacklog(), maxLag + tick + 1e-9);
+  EXPECT_LE(sound.toneBuffers(), mostBuffers);
+  // The first of them sounds at once, in full.
+  EXPECT_NEAR(hzOf(render(tick), 0, tick), 700, 15);
+  EXPECT_EQ(fail.count, 0);
+}
+
 TEST_F(Loopback, BadTonesRaiseErrorFiveAndStaySilent) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

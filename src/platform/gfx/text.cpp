@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
@@ -119,6 +120,27 @@ int measureAdvance(Font& font, unsigned char c) {
   return int((face->glyph->advance.x + 32) >> 6);
 }
 
+// How far a glyph may reach, in lines of the font (8 pixels at the least): far beyond any real
+// glyph. A broken or hostile font (a line of one font unit, say, which scales every glyph a
+// thousandfold) can make a glyph tens of thousands of pixels tall, whose rendering would take
+// seconds and gigabytes; such a glyph keeps its advance and draws nothing.
+constexpr int64_t GLYPH_REACH_LINES = 8;
+
+bool oversized(const FT_GlyphSlot slot, int lineHeight) {
+  const int64_t limit = GLYPH_REACH_LINES * std::max(lineHeight, 8);
+  int64_t width = 0, height = 0;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    width = (int64_t(box.xMax) - box.xMin) / 64;
+    height = (int64_t(box.yMax) - box.yMin) / 64;
+  } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+    width = slot->bitmap.width;
+    height = slot->bitmap.rows;
+  }
+  return width > limit || height > limit;
+}
+
 const Glyph& glyphOf(Font& font, unsigned char c) {
   Glyph& g = font.glyphs[c];
   if (g.ready) return g;
@@ -130,6 +152,7 @@ const Glyph& glyphOf(Font& font, unsigned char c) {
   if (font.style & STYLE_BOLD) FT_GlyphSlot_Embolden(slot);
   if (font.style & STYLE_ITALIC) FT_GlyphSlot_Oblique(slot);
   g.advance = int((slot->advance.x + 32) >> 6);
+  if (oversized(slot, font.size)) return g;
   if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL)) return g;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.width == 0 || bm.rows == 0 || !bm.buffer) return g;

@@ -37,6 +37,12 @@ bool keyFromName(std::string_view name, std::string& bufferEntry, int& heldCode)
 // events of one time keep their order in the file).
 std::vector<InputEvent> parseInputScript(std::string_view text, std::vector<std::string>* problems = nullptr);
 
+// The values of GORV_CLOCK_START (HH:MM:SS, each one or two digits, within a day) and GORV_DATE
+// (MM-DD-YYYY: one or two digits of month and day, four of year, a date that exists). False
+// for anything else, leaving the numbers as they were.
+bool parseClockStart(std::string_view text, int& secondsAfterMidnight);
+bool parseDate(std::string_view text, int& year, int& month, int& day);
+
 // What the environment variables set; fromEnvironment() reads them.
 struct Options {
   std::string inputPath;       // GORV_INPUT (absolute; empty: no input)

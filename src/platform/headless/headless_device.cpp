@@ -44,7 +44,7 @@ std::string absolutePath(const char* value) {
 }
 
 // A whole decimal number of minDigits to maxDigits digits.
-bool field(const std::string& s, size_t& pos, size_t minDigits, size_t maxDigits, int& out) {
+bool field(std::string_view s, size_t& pos, size_t minDigits, size_t maxDigits, int& out) {
   size_t start = pos;
   out = 0;
   while (pos < s.size() && pos - start < maxDigits && s[pos] >= '0' && s[pos] <= '9')
@@ -52,7 +52,7 @@ bool field(const std::string& s, size_t& pos, size_t minDigits, size_t maxDigits
   return pos - start >= minDigits;
 }
 
-bool separator(const std::string& s, size_t& pos, char c) {
+bool separator(std::string_view s, size_t& pos, char c) {
   if (pos >= s.size() || s[pos] != c) return false;
   ++pos;
   return true;
@@ -88,36 +88,38 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
 
 }  // namespace
 
+bool parseClockStart(std::string_view s, int& secondsAfterMidnight) {
+  size_t p = 0;
+  int h = 0, m = 0, sec = 0;
+  if (!(field(s, p, 1, 2, h) && separator(s, p, ':') && field(s, p, 1, 2, m) && separator(s, p, ':') &&
+        field(s, p, 1, 2, sec) && p == s.size() && h < 24 && m < 60 && sec < 60))
+    return false;
+  secondsAfterMidnight = h * 3600 + m * 60 + sec;
+  return true;
+}
+
+bool parseDate(std::string_view s, int& year, int& month, int& day) {
+  size_t p = 0;
+  int mo = 0, d = 0, y = 0;
+  if (!(field(s, p, 1, 2, mo) && separator(s, p, '-') && field(s, p, 1, 2, d) && separator(s, p, '-') &&
+        field(s, p, 4, 4, y) && p == s.size() && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 &&
+        d <= daysInMonth(y, mo)))
+    return false;
+  year = y;
+  month = mo;
+  day = d;
+  return true;
+}
+
 Options Options::fromEnvironment() {
   Options o;
   o.inputPath = absolutePath(std::getenv("GORV_INPUT"));
   o.audioOut = absolutePath(std::getenv("GORV_AUDIO_OUT"));
   o.printLog = absolutePath(std::getenv("GORV_PRINT_LOG"));
-  if (const char* v = std::getenv("GORV_CLOCK_START"); v && *v) {
-    std::string s = v;
-    size_t p = 0;
-    int h = 0, m = 0, sec = 0;
-    if (field(s, p, 1, 2, h) && separator(s, p, ':') && field(s, p, 1, 2, m) && separator(s, p, ':') &&
-        field(s, p, 1, 2, sec) && p == s.size() && h < 24 && m < 60 && sec < 60) {
-      o.clockStart = h * 3600 + m * 60 + sec;
-    } else {
-      warn("GORV_CLOCK_START is not HH:MM:SS (" + s + "); starting at 12:00:00");
-    }
-  }
-  if (const char* v = std::getenv("GORV_DATE"); v && *v) {
-    std::string s = v;
-    size_t p = 0;
-    int mo = 0, d = 0, y = 0;
-    if (field(s, p, 1, 2, mo) && separator(s, p, '-') && field(s, p, 1, 2, d) && separator(s, p, '-') &&
-        field(s, p, 4, 4, y) && p == s.size() && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 &&
-        d <= daysInMonth(y, mo)) {
-      o.year = y;
-      o.month = mo;
-      o.day = d;
-    } else {
-      warn("GORV_DATE is not a date MM-DD-YYYY (" + s + "); using today's date");
-    }
-  }
+  if (const char* v = std::getenv("GORV_CLOCK_START"); v && *v && !parseClockStart(v, o.clockStart))
+    warn(std::string("GORV_CLOCK_START is not HH:MM:SS (") + v + "); starting at 12:00:00");
+  if (const char* v = std::getenv("GORV_DATE"); v && *v && !parseDate(v, o.year, o.month, o.day))
+    warn(std::string("GORV_DATE is not a date MM-DD-YYYY (") + v + "); using today's date");
   if (const char* v = std::getenv("GORV_MAX_SECONDS"); v && *v) {
     char* end = nullptr;
     double d = std::strtod(v, &end);

@@ -37,6 +37,10 @@ constexpr ALCint STEREO_SOURCES = 4096;    // every loaded sound keeps a source 
 constexpr double TONE_AMPLITUDE = 0.3;     // of full scale
 constexpr double BEEP_FREQUENCY = 800;
 constexpr double BEEP_SECONDS = 0.25;
+// A tone that would start later than this after it was asked for is dropped, so that a caller
+// that asks faster than the tones play (a banner typing at full speed) neither piles them up
+// nor hears them ever later: a beep, or four talk tones of one clock tick, still queue whole.
+constexpr double TONE_MAX_LAG = 0.25;
 constexpr std::size_t MAX_STEREO_FRAMES = INT_MAX / (2 * sizeof(int16_t));  // one AL buffer
 // A stream keeps its buffers queued: 4 to 5 blocks, a third of a second or more at 48 kHz,
 // ahead of the output. The feeder looks at it far more often than a block lasts.
@@ -97,6 +101,8 @@ struct Sound::Impl {
   ALuint toneSource = 0;
   std::vector<ALuint> toneBuffers;         // every buffer the tone queue owns
   std::vector<ALuint> idleToneBuffers;     // of those, the ones not queued
+  std::deque<std::size_t> queuedToneFrames;  // the frames of each queued buffer, in queue order
+  std::size_t queuedToneTotal = 0;         // their sum
   std::vector<int16_t> toneScratch;
   std::vector<float> renderScratch;
   void* alsa = nullptr;
@@ -196,6 +202,8 @@ struct Sound::Impl {
     idleToneBuffers.clear();
     feeding.clear();
     setThreadContext = nullptr;
+    queuedToneFrames.clear();
+    queuedToneTotal = 0;
   }
 
   // Deletes a sound's AL objects; the handle stays as it is. Context bound.
@@ -445,6 +453,7 @@ struct Sound::Impl {
     if (!path.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail.missing(path);
   }
 
+  // Takes the buffers that have played off the queue, for the next tones.
   void reclaimTones() {
     if (!toneSource) return;
     ALint done = 0;
@@ -452,8 +461,26 @@ struct Sound::Impl {
     while (done-- > 0) {
       ALuint b = 0;
       alSourceUnqueueBuffers(toneSource, 1, &b);
-      if (b) idleToneBuffers.push_back(b);
+      if (!b) break;
+      idleToneBuffers.push_back(b);
+      if (!queuedToneFrames.empty()) {
+        queuedToneTotal -= queuedToneFrames.front();
+        queuedToneFrames.pop_front();
+      }
     }
+  }
+
+  // Seconds until the tones queued so far have all sounded: the queued frames less those of
+  // the current buffer already played (the source's offset counts from the queue's head).
+  double toneBacklog() {
+    if (!toneSource) return 0;
+    bind();
+    reclaimTones();
+    if (queuedToneTotal == 0) return 0;
+    ALint played = 0;
+    alGetSourcei(toneSource, AL_SAMPLE_OFFSET, &played);
+    const std::size_t done = played > 0 ? static_cast<std::size_t>(played) : 0;
+    return static_cast<double>(queuedToneTotal - std::min(done, queuedToneTotal)) / rate;
   }
 
   void queueTone(double frequency, double seconds) {
@@ -470,6 +497,7 @@ struct Sound::Impl {
     }
     const std::size_t frames = static_cast<std::size_t>(exact);
     if (frames == 0) return;
+    if (toneBacklog() > TONE_MAX_LAG) return;
 
     toneScratch.assign(frames * 2, 0);
     // Above half the output rate a tone cannot be represented: it stays silence.
@@ -488,7 +516,6 @@ struct Sound::Impl {
     }
 
     bind();
-    reclaimTones();
     ALuint buffer = 0;
     alGetError();
     if (!idleToneBuffers.empty()) {
@@ -506,6 +533,12 @@ struct Sound::Impl {
       return;
     }
     alSourceQueueBuffers(toneSource, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+      idleToneBuffers.push_back(buffer);
+      return;
+    }
+    queuedToneFrames.push_back(frames);
+    queuedToneTotal += frames;
     ALint state = 0;
     alGetSourcei(toneSource, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(toneSource);
@@ -753,5 +786,7 @@ long long Sound::streamPosition(int handle) const {
 
 void Sound::beep() { impl_->queueTone(BEEP_FREQUENCY, BEEP_SECONDS); }
 void Sound::tone(double frequency, double seconds) { impl_->queueTone(frequency, seconds); }
+double Sound::toneBacklog() { return impl_->toneBacklog(); }
+std::size_t Sound::toneBuffers() const { return impl_->toneBuffers.size(); }
 
 }  // namespace gorv::sound

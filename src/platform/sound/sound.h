@@ -51,10 +51,14 @@ class Sound {
   void free(int handle);
 
   // Tones share one queue: each starts when the previous one has ended, and the caller
-  // never waits. A frequency outside 0 (silence) and 37 to 32767 Hz, or a negative
-  // duration, raises error 5 and sounds nothing.
+  // never waits. A tone that would start more than a quarter second after the call is
+  // dropped, so the sound keeps in step with a caller that asks faster than tones play. A
+  // frequency outside 0 (silence) and 37 to 32767 Hz, or a negative duration, raises error 5
+  // and sounds nothing.
   void beep();                                      // a short 800 Hz tone
   void tone(double frequency, double seconds);      // queued after the previous tone
+  double toneBacklog();           // seconds until the queued tones have all sounded
+  std::size_t toneBuffers() const;  // sound buffers the tone queue holds (played ones are reused)
 
   // The streams' feeding, for tests and measurements.
   struct StreamStats {
