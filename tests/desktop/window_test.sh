@@ -56,12 +56,15 @@ sized() {
   [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
 }
 
-# resize W H: resizes the window and waits until it has that size and was redrawn.
+# drawn_at W H: the probe's last present (its present log's last line) drew W x H pixels.
+drawn_at() { tail -n 1 "$work/present.log" | grep -q " $1x$2\$"; }
+
+# resize W H: resizes the window and waits until it has that size and was redrawn at it.
 resize() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
   xdotool windowsize "$wid" "$1" "$2"
   poll 5 sized "$1" "$2" || fail "window is ${WIDTH}x$HEIGHT, not $1x$2"
-  sleep 0.5  # automatic presenting redraws at about 60 Hz
+  poll 5 drawn_at "$1" "$2" || fail "the window was not redrawn at $1x$2"
 }
 
 shot() {
@@ -87,7 +90,7 @@ colour() {
 RED=ff0000 GREEN=00ff00 BLUE=0000ff YELLOW=ffff00 BLACK=000000
 
 # ---- First run: asks for the close request, so a close is reported, not ending the run ----
-"$probe" --seconds 25 >"$work/out1.txt" 2>"$work/err1.txt" &
+GORV_PRESENT_LOG="$work/present.log" "$probe" --seconds 25 >"$work/out1.txt" 2>"$work/err1.txt" &
 pid=$!
 wait_for "$work/out1.txt" ready 10
 find_window '^gorv window probe$' 5

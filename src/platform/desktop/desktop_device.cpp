@@ -18,8 +18,9 @@
 // wait at once.
 //
 // GORV_PRESENT_LOG names a file to which every present appends one line: the steady clock's
-// seconds (CLOCK_MONOTONIC on Linux), the kind ("frame": explicit, "auto", "redraw": after an
-// expose or a change of the window) and the number of paced calls made so far.
+// seconds (CLOCK_MONOTONIC on Linux) when the frame was handed over, the kind ("frame":
+// explicit, "auto", "redraw": after an expose or a change of the window), the number of paced
+// calls made so far and the size drawn ("640x360").
 //
 // Ends: exitNow() throws gorv::ProgramEnd, which unwinds to main like every other end of the
 // program, so the sound device, the window and the files are closed by their destructors.
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -317,16 +319,20 @@ class DesktopDevice final : public Device {
   void sleep(double seconds) override {
     auto_.engineRan();
     const double start = now();
-    // A NaN waits for nothing, like 0: one look at the window.
-    const double until = seconds > 0 ? std::max(start + seconds, lastRest_ + SHORTEST_REST) : start;
+    // A NaN waits for nothing, like 0: one look at the window. A sleep lengthened to the
+    // shortest rest needs no exact end: it waits whole milliseconds, in one wake-up.
+    const bool rest = seconds > 0 && start + seconds < lastRest_ + SHORTEST_REST;
+    const double until = rest ? lastRest_ + SHORTEST_REST : seconds > 0 ? start + seconds : start;
     for (;;) {
       look();
       const double t = now();
       if (t >= until) break;
-      const double span = std::min({until, auto_.nextCheck(), t + LONGEST_WAIT}) - t;
-      if (span >= 0.001) {
+      const double wake = std::min({until, auto_.nextCheck(), t + LONGEST_WAIT});
+      const double span = wake - t;
+      const int ms = int(rest && wake == until ? std::ceil(span * 1000) : span * 1000);
+      if (ms >= 1) {
         SDL_Event e;
-        const int got = SDL_WaitEventTimeout(&e, int(span * 1000));
+        const int got = SDL_WaitEventTimeout(&e, ms);
         lastRead_ = now();
         if (got) {
           handle(e);
@@ -484,13 +490,14 @@ class DesktopDevice final : public Device {
     }
     lastPresent_ = now();
     needRedraw_ = false;
+    const double handedOver = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    SDL_GL_SwapWindow(window_);
+    // Written once the swap is done, so a test that reads the line may look at the window.
     if (presentLog_) {
-      double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
       unsigned long long paced = platform_ ? platform_->pacer.calls() : 0;
-      std::fprintf(presentLog_, "%.6f %s %llu\n", t, kind, paced);
+      std::fprintf(presentLog_, "%.6f %s %llu %dx%d\n", handedOver, kind, paced, dw, dh);
       std::fflush(presentLog_);
     }
-    SDL_GL_SwapWindow(window_);
   }
 
   // A window point (SDL's window coordinates) to the screen-image pixel under it.
