@@ -12,22 +12,9 @@ gorv=${1:?usage: present_test.sh GORV_BINARY BUILD_DIR}
 build=${2:?usage: present_test.sh GORV_BINARY BUILD_DIR}
 . "$(dirname "$0")/lib/xvfb.sh"
 
-if [ "${1:-}" != --inside ]; then
-  need_tools xvfb-run xdotool awk
-  [ -d "$build/demo" ] || { echo "FAIL: $build/demo is missing"; exit 1; }
-  run_inside_xvfb "$0" "$gorv" "$build"
-fi
-gorv=$2
-build=$3
-
-start_work
-
-cp -r "$build/demo" "$work/demo"
-cp "$gorv" "$work/demo/gorv"
-game=$work/demo
-log=$game/data/consolelog.txt
+demo_tools=(awk)
+demo_test "$@"
 presents=$work/present.log
-rm -f "$log"
 
 (cd "$game" && GORV_PRESENT_LOG="$presents" exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
@@ -35,11 +22,8 @@ pid=$!
 find_window "Saltmarsh Lantern" 10
 play_from_title_menu "$log" "$wid"
 
-# The world has faded in after the engine loop started: from here on only the loop presents.
-faded_in() {
-  awk '/ENGINE LOOP:/ { loop = 1 } loop && /DISPLAY EFFECT: +fade in/ { found = 1 } END { exit !found }' "$log" 2>/dev/null
-}
-poll 60 faded_in || fail "the world did not fade in after the engine loop started"
+# From here on only the loop presents.
+poll 60 in_play || fail "the world did not fade in after the engine loop started"
 lines() { wc -l <"$presents"; }
 start=$(lines)
 
@@ -54,15 +38,9 @@ poll 60 reached $((start + 180)) || fail "fewer than 180 presents in two minutes
 xdotool keyup Left
 end=$(lines)
 
-kill -TERM "$pid"
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-poll 20 ended || fail "the engine did not end after the close request"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit code $rc"
+close_engine 20
 
-# Lines start+1 to end: "SECONDS KIND PACED". Redraws answer the window system (an expose)
+# Lines start+1 to end: "SECONDS KIND PACED SIZE". Redraws answer the window system (an expose)
 # and show the last frame again; they are counted apart.
 report=$(sed -n "$((start + 1)),${end}p" "$presents" | awk '
   $2 == "redraw" { redraws++; next }

@@ -11,26 +11,8 @@ gorv=${1:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
 build=${2:?usage: walk_test.sh GORV_BINARY BUILD_DIR}
 . "$(dirname "$0")/lib/xvfb.sh"
 
-if [ "${1:-}" != --inside ]; then
-  need_tools xvfb-run xdotool import compare
-  [ -d "$build/demo" ] || { echo "FAIL: $build/demo is missing"; exit 1; }
-  run_inside_xvfb "$0" "$gorv" "$build"
-fi
-gorv=$2
-build=$3
-
-start_work
-
-cp -r "$build/demo" "$work/demo"
-cp "$gorv" "$work/demo/gorv"
-game=$work/demo
-log=$game/data/consolelog.txt
-rm -f "$log"
-
-# wait_log TEXT SECONDS: until the console log holds TEXT.
-wait_log() {
-  poll "$2" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
-}
+demo_tools=(import compare)
+demo_test "$@"
 
 shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
 changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -41,8 +23,7 @@ pid=$!
 find_window "Saltmarsh Lantern" 10
 
 play_from_title_menu "$log" "$wid"
-wait_log "ENGINE LOOP:" 60
-wait_log "fade in" 10
+poll 60 in_play || fail "the world did not fade in after the engine loop started"
 sleep 0.5
 
 # Standing: two shots a little over a second apart change only what the map animates.
@@ -62,13 +43,7 @@ echo "pixels changed: standing $still, after walking $walked"
 [ "$walked" -gt $((3 * still + 2000)) ] || fail "the picture hardly changed: $walked pixels (standing: $still)"
 
 # A close request runs the shutdown, whose exit save holds where the main player went.
-kill -TERM "$pid"
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-poll 10 ended || fail "the engine did not end after the close request"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit code $rc"
+close_engine 10
 grep -qaF "SYSTEM QUIT REQUESTED!" "$log" || fail "no shutdown in the log"
 
 IFS=, read -r _ _ _ posx posy direction _ <"$game/save/savedata.ddf"

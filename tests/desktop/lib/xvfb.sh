@@ -73,3 +73,47 @@ play_from_title_menu() {
   xdotool windowfocus --sync "$2"
   xdotool key space
 }
+
+# copy_demo GORV BUILD: the staged demo of the build folder BUILD copied to $work/demo with
+# GORV as its program; sets game (its folder) and log (its console log, not there yet).
+copy_demo() {
+  cp -r "$2/demo" "$work/demo"
+  cp "$1" "$work/demo/gorv"
+  game=$work/demo
+  log=$game/data/consolelog.txt
+  rm -f "$log"
+}
+
+# demo_test ARG...: the start of a test that plays the demo, given the test's own arguments
+# (GORV_BINARY BUILD_DIR, or --inside and those two under its server). Outside a server it
+# checks xvfb-run, xdotool and the tools in demo_tools, and the staged demo, then runs the test
+# again inside a server; inside it sets gorv and build, makes $work and copies the demo there.
+demo_tools=()
+demo_test() {
+  if [ "$1" != --inside ]; then
+    need_tools xvfb-run xdotool "${demo_tools[@]}"
+    [ -d "$2/demo" ] || { echo "FAIL: $2/demo is missing"; exit 1; }
+    run_inside_xvfb "$0" "$1" "$2"
+  fi
+  gorv=$2
+  build=$3
+  start_work
+  copy_demo "$gorv" "$build"
+}
+
+# in_play: the console log $log shows the world faded in after the engine loop started.
+in_play() {
+  awk '/ENGINE LOOP:/ { loop = 1 } loop && /DISPLAY EFFECT: +fade in/ { found = 1 } END { exit !found }' "$log" 2>/dev/null
+}
+
+# close_engine SECONDS: a close request to the engine $pid (SIGTERM, which SDL turns into one);
+# it must end within SECONDS, with exit code 0.
+engine_ended() { ! kill -0 "$pid" 2>/dev/null; }
+close_engine() {
+  kill -TERM "$pid"
+  poll "$1" engine_ended || fail "the engine did not end after the close request"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
