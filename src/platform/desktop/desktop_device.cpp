@@ -65,9 +65,9 @@ constexpr double LONGEST_WAIT = 0.1;
 // terminal pace at 1000 passes a second; waking a thousand times a second costs a few percent of
 // a core in wake-ups alone. A sleep therefore ends no sooner than this after the previous one
 // ended, and the shared pacing deadline, which catches up on anything less than 32 ms late,
-// makes the passes up at once: they keep their rate, in small bursts. Keys wake a sleep as they
-// come, and the screen is shown at the display's pace anyway, so nothing is seen or felt later.
-// Frames paced at the display's rates rest longer than this and are not touched.
+// makes the passes up at once: they keep their rate, in small bursts. A key waits at most one
+// rest (a quarter of a frame) for the engine, and the screen is shown at the display's pace
+// anyway. Frames paced at the display's rates rest longer than this and are not touched.
 constexpr double SHORTEST_REST = 0.004;
 // The engine reads keys every frame and mouse events only on a few screens; the queues are
 // bounded so that a long run that never reads them cannot grow without end.
