@@ -1,16 +1,29 @@
-// Start-up time up to the end of the sound loaders. Every track is decoded and resampled to the
-// output rate when it is loaded, so this part of the start-up grows with the music list.
+// Start-up time and memory with short and long music lists. Music tracks are checked when they
+// are loaded and decoded as they play; effects are decoded whole when they are loaded.
 //
-//   StartupToSoundEffects/demo      the demo game as it ships
-//   StartupToSoundEffects/long      the demo with a music list of ten 3-minute tracks
+//   LaunchToTitle                   the real program, launched until the title screen plays its
+//                                   track: the demo and the ten-track copy side by side, time and
+//                                   peak memory, and the same for a baseline program when
+//                                   GORV_BENCH_BASELINE names one (an older build of gorv)
+//   LaunchToTitleListLength/N       the same with a music list of N entries (the ten tracks over)
+//   StartupToSoundEffects/demo      in this process, up to the end of the sound loaders
+//   StartupToSoundEffects/long      the same with a music list of ten 3-minute tracks
 //   LoadDemoSounds                  the sound service's part of the demo's figure
-//   DecodeTrack, ResampleTrack      one of the long tracks, the two halves of its load
+//   CheckTrack                      the load check of one of the long tracks
+//   StreamTrack                     playing it: decoded and resampled a block at a time
+//   DecodeTrack, ResampleTrack      the whole-sound loader's two halves on the same track
 //
 // The ten tracks (44.1 kHz stereo Ogg Vorbis, music-like content) are made at run time in a
 // temporary folder with oggenc; nothing of them is kept.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <chrono>
 #include <cmath>
@@ -112,43 +125,69 @@ void makeTrack(const std::string& folder, int n) {
 // ------------------------------------------------------------------------------------------
 // Game folders
 
-// Item 3 of the engine metadata, DISPLAYCONSOLE, on: the log lines reach the device.
-void consoleOn(const fs::path& engineDdf) {
+// Sets numbered items (from 1) of the engine metadata.
+void setEngineItems(const fs::path& engineDdf, const std::vector<std::pair<int, int>>& items) {
   std::ifstream in(engineDdf, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   in.close();
-  if (lines.size() >= 3) lines[2] = "1\r";
+  for (const auto& [item, value] : items)
+    if (static_cast<std::size_t>(item) <= lines.size()) lines[item - 1] = std::to_string(value) + "\r";
   std::ofstream out(engineDdf, std::ios::binary | std::ios::trunc);
   for (const std::string& line : lines) out << line << "\n";
+}
+constexpr int kDisplayConsole = 3;  // on: the log lines reach the device
+constexpr int kTotalMusics = 12;    // the music table's capacity: the list holds one more
+
+// A copy of the demo whose music list names the generated tracks, `entries` of them in turn.
+// The first is the title menu's track, "title", which plays the first generated track.
+void longCopy(const fs::path& demo, const fs::path& tracks, const fs::path& to, int entries) {
+  fs::copy(demo, to, fs::copy_options::recursive);
+  const fs::path music = to / "music";
+  for (const auto& entry : fs::directory_iterator(music))
+    if (entry.path().extension() == ".ogg") fs::remove(entry.path());
+  fs::create_symlink(tracks / "track1.ogg", music / "title.ogg");
+  for (int n = 1; n <= kTracks; ++n) {
+    const std::string name = "track" + std::to_string(n) + ".ogg";
+    fs::create_symlink(tracks / name, music / name);
+  }
+  std::ofstream list(music / "musicfiles.ddf", std::ios::binary | std::ios::trunc);
+  list << "title\r\n";
+  for (int k = 1; k < entries; ++k) list << "track" << k % kTracks + 1 << "\r\n";
+  setEngineItems(to / "data" / "engine.ddf", {{kTotalMusics, entries - 1}});
 }
 
 struct Games {
   fs::path root;
-  fs::path demo;   // the demo as it ships
-  fs::path longer; // the demo with ten 3-minute tracks
+  fs::path demo;    // the demo as it ships
+  fs::path tracks;  // the ten generated tracks
+  fs::path longer;  // the demo with the ten tracks as its music list
 
   Games() {
     root = fs::temp_directory_path() / ("gorv-bench-" + std::to_string(::getpid()));
     demo = root / "demo";
+    tracks = root / "tracks";
     longer = root / "long";
-    fs::create_directories(root);
-    for (const fs::path& p : {demo, longer}) {
-      fs::copy(GORV_SOURCE_DIR "/demo", p, fs::copy_options::recursive);
-      consoleOn(p / "data" / "engine.ddf");
-    }
+    fs::create_directories(tracks);
+    fs::copy(GORV_SOURCE_DIR "/demo", demo, fs::copy_options::recursive);
+    setEngineItems(demo / "data" / "engine.ddf", {{kDisplayConsole, 1}});
 
-    const fs::path music = longer / "music";
     std::vector<std::thread> workers;
     for (int n = 1; n <= kTracks; ++n)
-      workers.emplace_back(makeTrack, music.string(), n);
+      workers.emplace_back(makeTrack, tracks.string(), n);
     for (auto& w : workers) w.join();
-    std::ofstream list(music / "musicfiles.ddf", std::ios::binary | std::ios::trunc);
-    for (int n = 1; n <= kTracks; ++n) list << "track" << n << "\r\n";
+    longCopy(demo, tracks, longer, kTracks);
   }
   ~Games() {
     std::error_code ec;
     fs::remove_all(root, ec);
+  }
+
+  // The demo with a music list of `entries` entries, made on first use.
+  fs::path withList(int entries) {
+    const fs::path p = root / ("list" + std::to_string(entries));
+    if (!fs::exists(p)) longCopy(demo, tracks, p, entries);
+    return p;
   }
 };
 
@@ -235,7 +274,120 @@ void StartupLong(benchmark::State& state) {
   state.counters["audio_s"] = kTracks * kTrackSeconds;
 }
 
-const std::string firstTrack() { return (games().longer / "music" / "track1.ogg").string(); }
+const std::string firstTrack() { return (games().tracks / "track1.ogg").string(); }
+
+// ------------------------------------------------------------------------------------------
+// Launches of the real program
+
+struct Launch {
+  double seconds = 0;  // from the launch to the title screen's track
+  double peakMB = 0;   // the process's peak resident memory by then
+};
+
+// Launches `binary` on `game` through the headless backend and ends it when the title screen
+// plays its track: the first "MUSIC PLAYING:" of the log, which the copies echo to the console.
+Launch launchToTitle(const std::string& binary, const fs::path& game) {
+  fs::remove(game / "data" / "consolelog.txt");
+  int out[2];
+  if (::pipe(out) != 0) std::abort();
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::setenv("GORV_PLATFORM", "headless", 1);
+    ::setenv("GORV_HOME", game.c_str(), 1);
+    ::unsetenv("GORV_INPUT");
+    ::unsetenv("GORV_AUDIO_OUT");
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Launch result;
+  std::string seen;
+  bool reached = false;
+  char buffer[4096];
+  for (ssize_t n; !reached && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    // The line's end may come only with the next line: the title is enough.
+    seen.append(buffer, static_cast<std::size_t>(n));
+    reached = seen.find("MUSIC PLAYING:") != std::string::npos;
+    if (!reached && seen.size() > 64) seen.erase(0, seen.size() - 64);
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ::kill(pid, SIGKILL);
+  ::close(out[0]);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  result.peakMB = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
+  if (!reached) result.seconds = -1;
+  return result;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Every iteration launches each program on the demo and on the ten-track copy, in turn, so that
+// a busy machine weighs on all four alike. The counters are medians over the iterations:
+// seconds to the title screen, peak megabytes, and the long list against the demo's own.
+void LaunchToTitle(benchmark::State& state) {
+  struct Program {
+    std::string prefix, binary;
+    std::vector<double> demoS, longS, demoMB, longMB;
+  };
+  std::vector<Program> programs = {{"", GORV_BINARY, {}, {}, {}, {}}};
+  if (const char* base = std::getenv("GORV_BENCH_BASELINE"); base && *base)
+    programs.push_back({"base_", base, {}, {}, {}, {}});
+  Games& g = games();
+  for (auto _ : state) {
+    double longSeconds = 0;
+    for (Program& p : programs) {
+      const Launch demo = launchToTitle(p.binary, g.demo);
+      const Launch longer = launchToTitle(p.binary, g.longer);
+      if (demo.seconds < 0 || longer.seconds < 0) {
+        state.SkipWithError(("no title screen from " + p.binary).c_str());
+        return;
+      }
+      p.demoS.push_back(demo.seconds);
+      p.longS.push_back(longer.seconds);
+      p.demoMB.push_back(demo.peakMB);
+      p.longMB.push_back(longer.peakMB);
+      if (p.prefix.empty()) longSeconds = longer.seconds;
+    }
+    state.SetIterationTime(longSeconds);
+  }
+  for (const Program& p : programs) {
+    state.counters[p.prefix + "demo_s"] = median(p.demoS);
+    state.counters[p.prefix + "long_s"] = median(p.longS);
+    state.counters[p.prefix + "long:demo"] = median(p.longS) / median(p.demoS);
+    state.counters[p.prefix + "demo_MB"] = median(p.demoMB);
+    state.counters[p.prefix + "long_MB"] = median(p.longMB);
+    state.counters[p.prefix + "long-demo_MB"] = median(p.longMB) - median(p.demoMB);
+  }
+}
+
+// How the launch grows with the music list: N entries naming the ten tracks over and over.
+void LaunchToTitleListLength(benchmark::State& state) {
+  const fs::path game = games().withList(static_cast<int>(state.range(0)));
+  std::vector<double> mb;
+  for (auto _ : state) {
+    const Launch l = launchToTitle(GORV_BINARY, game);
+    if (l.seconds < 0) {
+      state.SkipWithError("no title screen");
+      return;
+    }
+    state.SetIterationTime(l.seconds);
+    mb.push_back(l.peakMB);
+  }
+  state.counters["peak_MB"] = median(mb);
+}
 
 void DecodeTrack(benchmark::State& state) {
   const std::string path = firstTrack();
@@ -243,6 +395,29 @@ void DecodeTrack(benchmark::State& state) {
   for (auto _ : state) {
     if (!gorv::sound::decodeOgg(path, pcm)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(pcm.samples.data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      kTrackSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The load check of a streamed track: the file read, its first frame decoded, its packets walked.
+void CheckTrack(benchmark::State& state) {
+  const std::string path = firstTrack();
+  for (auto _ : state)
+    if (!gorv::sound::checkOgg(path, 48000)) state.SkipWithError("check failed");
+}
+
+// A streamed track played through: decoded and resampled to 48 kHz a block at a time, what the
+// feeder does while it plays.
+void StreamTrack(benchmark::State& state) {
+  const std::string path = firstTrack();
+  std::vector<int16_t> block(4096 * 2);
+  for (auto _ : state) {
+    gorv::sound::OggStream stream;
+    if (!stream.open(path, 48000)) state.SkipWithError("open failed");
+    while (stream.read(block.data(), 4096) > 0) {
+    }
+    benchmark::DoNotOptimize(block.data());
   }
   state.counters["x_realtime"] = benchmark::Counter(
       kTrackSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -262,18 +437,21 @@ void ResampleTrack(benchmark::State& state) {
       kTrackSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The sound service's whole load (decode, resample, hand to the output) of every demo sound.
+// The sound service's whole load of every demo sound: the tracks checked and opened as streams,
+// the effects decoded, resampled and handed to the output.
 void LoadDemoSounds(benchmark::State& state) {
-  std::vector<std::string> files;
+  std::vector<std::pair<std::string, bool>> files;  // streamed or not
   for (const char* folder : {"music", "sfx"})
     for (const auto& entry : fs::directory_iterator(games().demo / folder))
-      if (entry.path().extension() == ".ogg") files.push_back(entry.path().string());
+      if (entry.path().extension() == ".ogg")
+        files.emplace_back(entry.path().string(), std::string(folder) == "music");
   gorv::Failures fail;
   gorv::sound::Sound sound(fail);
   sound.openLoopback(48000);
   for (auto _ : state) {
     std::vector<int> handles;
-    for (const std::string& f : files) handles.push_back(sound.load(f));
+    for (const auto& [f, streamed] : files)
+      handles.push_back(streamed ? sound.loadStreamed(f) : sound.load(f));
     state.PauseTiming();
     for (int h : handles) sound.free(h);
     state.ResumeTiming();
@@ -283,8 +461,12 @@ void LoadDemoSounds(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(LaunchToTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(LaunchToTitleListLength)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartupDemo)->Name("StartupToSoundEffects/demo")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(StartupLong)->Name("StartupToSoundEffects/long")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadDemoSounds)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(CheckTrack)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StreamTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DecodeTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ResampleTrack)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,8 +3,9 @@
 # costs while it waits, in a real window under an Xvfb server of its own.
 #
 # Usage: bench/present_bench.sh [options] NAME=BUILD_DIR [NAME=BUILD_DIR ...]
-#   BUILD_DIR     a build folder with its staged demo (BUILD_DIR/demo/gorv); two builds, e.g.
-#                 before=build-main after=build, are measured in turns within every repetition
+#   BUILD_DIR     a build folder holding the binary (BUILD_DIR/gorv); two builds, e.g.
+#                 before=build-main after=build, are measured in turns within every repetition,
+#                 both on the demo of this source tree (demo/), started as a new game
 #   --bench DIR   the benchmark build holding bench/pace_baseline and bench/libswap_shim.so
 #                 (default: build-bench)
 #   --reps N      repetitions (default 3); the order of the builds alternates between them
@@ -12,7 +13,7 @@
 #   --idle S      seconds of measuring the main thread at the title menu and standing in play
 #                 (default 10)
 #
-# Every run measures, on a fresh copy of the demo:
+# Every run measures, on a fresh copy of the demo (as the real-window tests make it):
 # - menu, play: at the title menu, then standing in play, over --idle seconds: the main
 #   thread's CPU time, read from /proc/PID/task/PID/stat (the main thread only: the GL driver's
 #   and the sound output's threads are not counted), as a share of one core; beside it the CPU
@@ -50,7 +51,7 @@ if [ "${1:-}" != --inside ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
 fi
 shift
-# poll, in_play and engine_ended, shared with the real-window tests.
+# poll, stage_demo, in_play and engine_ended, shared with the real-window tests.
 . "$(dirname "$0")/../tests/desktop/lib/xvfb.sh"
 
 bench=build-bench reps=3 walk=20 idle=10
@@ -66,6 +67,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#builds[@]} -gt 0 ] || { echo "usage: present_bench.sh [options] NAME=BUILD_DIR ..." >&2; exit 2; }
+for b in "${builds[@]}"; do
+  [ -x "${b#*=}/gorv" ] || { echo "present_bench: no ${b#*=}/gorv (build the target gorv there)" >&2; exit 1; }
+done
 baseline=$bench/bench/pace_baseline
 shim=$(realpath "$bench/bench/libswap_shim.so" 2>/dev/null)
 [ -x "$baseline" ] || { echo "present_bench: no $baseline (build the target pace_baseline)" >&2; exit 1; }
@@ -105,11 +109,11 @@ record() {
   done
 }
 
-# start_demo: a fresh copy of the demo from $dir, running at its title menu; sets pid, wid.
+# start_demo: a fresh copy of the demo with the binary of $dir, running at its title menu; sets
+# pid, wid.
 start_demo() {
   work=$(mktemp -d)
-  cp -r "$dir/demo" "$work/demo"
-  log=$work/demo/data/consolelog.txt
+  stage_demo "$dir/gorv"
   local logging=(GORV_PRESENT_LOG="$work/present.log")
   grep -qa GORV_PRESENT_LOG "$work/demo/gorv" || logging=(LD_PRELOAD="$shim" GORV_SWAP_LOG="$work/present.log")
   (cd "$work/demo" && exec env "${logging[@]}" ./gorv) >"$work/out.txt" 2>"$work/err.txt" &

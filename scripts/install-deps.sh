@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libopenal-dev libfreetype-dev libstb-dev libspeexdsp-dev
+  nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick vorbis-tools fonts-dejavu-core
+  xvfb xauth xdotool imagemagick vorbis-tools fonts-dejavu-core python3
   clang libclang-rt-14-dev
 )
 

@@ -345,9 +345,10 @@ def make_pockethud(w, h, meta):
 
 
 def make_pocketbanner(w, h):
-    """The strip under the pocket bar on which the action labels are printed."""
+    """The strip under the pocket bar on which the item's name and the action labels are
+    printed. It is opaque: the pocket screen wipes a name by drawing the strip over it."""
     c = Canvas(w, h)
-    c.fill(0, 0, w - 1, h - 1, with_alpha(NIGHT, 232))
+    c.fill(0, 0, w - 1, h - 1, NIGHT)
     c.hline(0, w - 1, 0, SLATE_MID)
     c.hline(0, w - 1, h - 1, INK)
     c.hline(0, w - 1, h - 2, SLATE)

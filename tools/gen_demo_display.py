@@ -30,8 +30,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, FLAME, Canvas, demo_folder, draw_text,  # noqa: E402
                           read_metadata, write_png)
-from gen_demo_world import (LOOKS, blend, ellipse, gull_sprite, hash01, humanoid, obj_greatlantern,  # noqa: E402
-                            outline, rgb)
+from gen_demo_world import (LOOKS, blend, ellipse, gull_sprite, hash01, humanoid, light_lantern,  # noqa: E402
+                            obj_greatlantern, outline, rgb)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,31 +78,8 @@ def wren_strike():
 def lantern_light():
     """The cold lantern's burner takes the flame; the glow climbs the prisms until they blaze."""
     base = obj_greatlantern(0)
-    frames = []
     steps = 8
-    for k in range(steps):
-        c = copy(base)
-        t = (k + 1) / steps
-        # the flame on the burner, growing
-        height = int(round(2 + 12 * t))
-        for j in range(height):
-            half = max(0, int(round((1 - j / max(height, 1)) * 2.5 * min(1.0, t * 2))))
-            colour = FLAME if j < height * 0.6 else AMBER_LIGHT
-            for x in range(27 - half, 29 + half):
-                c.set(x, 36 - j, colour)
-        c.set(27, 36, AMBER)
-        c.set(28, 36, AMBER)
-        # the light spreading through the glass and the burner's box, strongest at the flame
-        for y in range(10, 55):
-            for x in range(14, 42):
-                if c.get(x, y) in (FLAME, AMBER_LIGHT) and 24 <= x <= 31:
-                    continue
-                d = math.hypot((x - 27.5) / 14.0, (y - 33) / 22.0)
-                a = max(0.0, t * 1.5 - d) * 0.75
-                if a > 0:
-                    blend(c, x, y, AMBER_LIGHT, min(0.8, a))
-        outline(c)
-        frames.append(c)
+    frames = [light_lantern(copy(base), (k + 1) / steps) for k in range(steps)]
     return frames, [6, 6, 6, 6, 8, 8, 10, 40]
 
 

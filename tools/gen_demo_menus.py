@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the demo game's menu backdrops and writes its three menu files.
+"""Draws the demo game's menu backdrops and writes its four menu files.
 
 Standard library only, with the canvas, palette and lettering of gen_demo_art.py, so the output
 is the same byte for byte at every run.
@@ -26,16 +26,24 @@ EXTRA_GLYPHS = {
     "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "?": ["01110", "10001", "00001", "00110", "00100", "00000", "00100"],
 }
 for _letter, _rows in EXTRA_GLYPHS.items():
     art.GLYPHS.setdefault(_letter, _rows)
 
 TRACK = "title"
 
-# (file name, backdrop, choices as (label, command), the first label's y); every choice is selectable
+# (file name, backdrop, choices as (label, command), the first label's y); every choice is selectable.
+# The title menu is also the pause menu ("Q" during play opens "mainmenu" as well), so its
+# choices serve both: Play starts or goes on. Erasing the save asks first, on a menu of its own
+# whose first choice, the one selected when it opens, keeps the save.
 MENUS = [
     ("mainmenu", "title", [("Play", "playgame"), ("Settings", "menu settings"), ("Controls", "displaycontrols"),
-                           ("Erase Save", "erasesave"), ("Quit", "endgame")], 84),
+                           ("Erase Save", "menu erase"), ("Quit", "endgame")], 84),
+    ("erase", "erase", [("Keep My Save", "menu mainmenu"), ("Erase And Quit", "erasesave")], 96),
     ("settings", "settings", [("Music On/Off", "musictoggle"), ("Effects On/Off", "sfxtoggle"),
                               ("Volume", "menu volume"), ("Window/Fullscreen", "screentoggle"),
                               ("Console", "displayconsole"), ("Back", "menu mainmenu")], 62),
@@ -93,6 +101,13 @@ def make_heading(w, h, heading, top, rows):
     return c
 
 
+def make_erase(w, h, top, rows):
+    c = make_heading(w, h, "ERASE SAVE?", top, rows)
+    for k, line in enumerate(("THE GAME WILL CLOSE", "A BACKUP IS KEPT")):
+        draw_text(c, (w - text_width(line, 1)) // 2, 56 + 11 * k, line, AMBER_LIGHT, 1, shadow=INK)
+    return c
+
+
 def menu_file(choices, top):
     labels = [label for label, _ in choices] + [""] * (6 - len(choices))
     commands = [command for _, command in choices] + [""] * (6 - len(choices))
@@ -113,8 +128,12 @@ def main(argv):
     for name, backdrop, choices, top in MENUS:
         if backdrop not in drawn:
             # The settings backdrop's panel holds the six settings and the five volume steps.
-            canvas = (make_title(w, h, top, len(choices)) if backdrop == "title"
-                      else make_heading(w, h, "SETTINGS", top, 6))
+            if backdrop == "title":
+                canvas = make_title(w, h, top, len(choices))
+            elif backdrop == "erase":
+                canvas = make_erase(w, h, top, len(choices))
+            else:
+                canvas = make_heading(w, h, "SETTINGS", top, 6)
             write_png(canvas, os.path.join(out, backdrop + ".png"))
             drawn.add(backdrop)
         items = menu_file(choices, top) + [backdrop, TRACK]

@@ -24,8 +24,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_demo_art as art  # noqa: E402
-from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, FOG, FOG_LIGHT, INK, REED,  # noqa: E402
+from gen_demo_art import (AMBER, AMBER_DARK, AMBER_LIGHT, CLEAR, FLAME, FOG, FOG_LIGHT, INK, REED,  # noqa: E402
                           Canvas)
+from gen_demo_world import BRASS, GLASS, BRASS_L as BRASS_LIGHT  # noqa: E402
 
 SAND = (214, 190, 142, 255)
 SAND_DARK = (160, 128, 86, 255)
@@ -114,12 +115,38 @@ def make_tidechart(w, h):
     return c
 
 
-# (key, display name, look text, picture)
+def make_lantern(w, h):
+    """Wren's own little lantern: a ring to hold it by, a brass cap and foot, and a small
+    steady flame behind the glass."""
+    c = Canvas(w, h)
+    c.frame(13, 1, 18, 5, INK)            # the ring
+    c.frame(14, 2, 17, 4, BRASS_LIGHT)
+    c.fill(9, 6, 22, 9, INK)              # the cap
+    c.fill(10, 7, 21, 8, BRASS)
+    c.hline(11, 20, 7, BRASS_LIGHT)
+    c.fill(10, 10, 21, 24, INK)           # the glass, with the flame's glow in it
+    c.fill(11, 10, 20, 24, GLASS)
+    c.fill(13, 13, 18, 22, AMBER_DARK)
+    c.fill(14, 14, 17, 21, AMBER)
+    c.fill(15, 15, 16, 20, AMBER_LIGHT)
+    c.vline(15, 16, 19, FLAME)
+    c.vline(11, 11, 23, FOG_LIGHT)        # a glint on the glass
+    c.fill(8, 25, 23, 29, INK)            # the foot
+    c.fill(9, 26, 22, 28, BRASS)
+    c.hline(9, 22, 26, BRASS_LIGHT)
+    c.vline(10, 10, 24, BRASS)            # the frame's two posts
+    c.vline(21, 10, 24, BRASS)
+    return c
+
+
+# (key, display name, look text, picture). Wren carries her lantern from the start to the
+# end (the default save holds it), so the pockets are never empty.
 ITEMS = [
     ("currency", "Shells", "Sea shells. On the marsh they are as good as coins.", make_currency),
     ("wick", "Lamp wick", "A new wick for the great lantern, wrapped in waxed paper.", make_wick),
     ("matches", "Matches", "Edda's box of matches. One left, so no second tries.", make_matches),
     ("tidechart", "Tide chart", "[RUNSCRIPT] tidechart", make_tidechart),
+    ("lantern", "Lantern", "My own little lantern. Its flame is small, but it never goes out.", make_lantern),
 ]
 
 # filelocother.ddf: POCKETLOC, SFXLOC.

@@ -8,20 +8,30 @@ byte at every run.
     python3 tools/gen_demo_world.py             # writes into the demo's maps, objects, players
     python3 tools/gen_demo_world.py --out DIR   # writes the three folders under DIR instead
     python3 tools/gen_demo_world.py --preview P # also a contact sheet of the sprites and objects
+    python3 tools/gen_demo_world.py --check     # only checks the maps against the scripts (a test)
 
 The folders come from demo/data/filelocother.ddf (items 2, 3 and 6) and the capacities, which
 fix the number of slots in every map file, from demo/data/engine.ddf (items 5 to 7).
 
-The world of "Saltmarsh Lantern":
+The world of "Saltmarsh Lantern" (each map is painted at the size given here and set into a
+surround wide enough that the view never passes the map file's edges; MAPS gives both):
   map 1  Saltmarsh Flats   640 x 400, outdoors: the village, the creek, the boardwalk to the
                            lighthouse, the jetty; Moss the fisherman and Tamsin the reed-cutter,
-                           who walks the boardwalk
+                           who walks the reed beds south of the boardwalk
   map 2  Lighthouse Keep   320 x 208, indoors: the keeper's room at the foot of the tower;
                            Edda the keeper
   map 3  Lantern Gallery   288 x 224, the gallery round the great lantern at the top; a gull
+  map 4  Lantern Gallery   the same once the great lantern burns again
+
+Before it writes anything it checks the plans against the demo's scripts and default save
+(check_views): from every place the main player can reach, the view must stay on the map, and
+everything with an interaction script must be one that the main player can bump into
+(check_bumps).
 """
 
 import argparse
+import array
+import collections
 import math
 import os
 import struct
@@ -213,13 +223,15 @@ LOOKS = {
              "bun": True, "glasses": True},
 }
 
-# The model files: label, sprite width and height, step, the two talk notes in hertz.
+# The model files: label, sprite width and height, step, the two talk notes in hertz. A model's
+# folder name is what the text banner's name tag shows for the character (and for the main
+# player), so it is written as the name is; interaction scripts take it in lower case.
 MODELS = {
-    "wren": ("Wren", 16, 24, 8, 523, 659),
-    "moss": ("Moss", 16, 24, 8, 196, 247),
-    "tamsin": ("Tamsin", 16, 24, 8, 392, 440),
-    "edda": ("Edda", 16, 24, 8, 330, 294),
-    "gull": ("Gull", 16, 16, 4, 988, 1175),
+    "Wren": ("Wren", 16, 24, 8, 523, 659),
+    "Moss": ("Moss", 16, 24, 8, 196, 247),
+    "Tamsin": ("Tamsin", 16, 24, 8, 392, 440),
+    "Edda": ("Edda", 16, 24, 8, 330, 294),
+    "Gull": ("Gull", 16, 16, 8, 988, 1175),
 }
 
 
@@ -561,10 +573,10 @@ SUFFIXES = ["f", "b", "r", "l", "fl", "fr", "bl", "br", "rl", "rr", "ll", "lr",
 
 def sprite_set(model):
     """The 22 images of a model, by suffix."""
-    if model == "gull":
+    if model == "Gull":
         draw, face = gull_sprite, gull_portrait
     else:
-        look = LOOKS[model]
+        look = LOOKS[model.lower()]
 
         def draw(facing, step=0, bob=0, blink=False):
             return humanoid(look, facing, step, bob, blink)
@@ -1123,6 +1135,35 @@ def obj_greatlantern(frame):
     return c
 
 
+def light_lantern(c, t, flicker=0):
+    """The great lantern's burner aflame: the flame grows with t (0 to 1) and its glow climbs
+    the prisms, strongest at the flame. A flicker of 1 draws the flame a pixel lower and the
+    glow a little weaker (the second frame of the burning lantern)."""
+    height = int(round(2 + 12 * t)) - flicker
+    for j in range(height):
+        half = max(0, int(round((1 - j / max(height, 1)) * 2.5 * min(1.0, t * 2))))
+        colour = FLAME if j < height * 0.6 else AMBER_LIGHT
+        for x in range(27 - half, 29 + half):
+            c.set(x, 36 - j, colour)
+    c.set(27, 36, AMBER)
+    c.set(28, 36, AMBER)
+    for y in range(10, 55):
+        for x in range(14, 42):
+            if c.get(x, y) in (FLAME, AMBER_LIGHT) and 24 <= x <= 31:
+                continue
+            d = math.hypot((x - 27.5) / 14.0, (y - 33) / 22.0)
+            a = max(0.0, t * 1.5 - d) * 0.75 - 0.06 * flicker
+            if a > 0:
+                blend(c, x, y, AMBER_LIGHT, min(0.8, a))
+    outline(c)
+    return c
+
+
+def obj_greatlanternlit(frame):
+    """The great lantern relit: the burner's flame and the prisms ablaze, the flame flickering."""
+    return light_lantern(obj_greatlantern(0), 1.0, frame)
+
+
 def obj_telescope(frame):
     w, h = 20, 28
     c = Canvas(w, h)
@@ -1153,13 +1194,15 @@ def obj_wickcrate(frame):
 
 
 def obj_oilcan(frame):
-    w, h = 12, 14
+    w, h = 12, 16  # no lower: Wren could not bump into it and still stand in front of it
     c = Canvas(w, h)
-    c.fill(2, 5, 9, 12, rgb(150, 50, 44))
-    c.hline(2, 9, 5, RED_L)
-    c.fill(4, 2, 7, 4, IRON)
-    c.set(8, 3, IRON)
-    c.set(9, 2, IRON)
+    c.fill(2, 6, 9, 14, rgb(150, 50, 44))
+    c.hline(2, 9, 6, RED_L)
+    c.hline(2, 9, 11, rgb(120, 40, 36))
+    c.fill(4, 3, 7, 5, IRON)
+    c.set(8, 4, IRON)
+    c.set(9, 3, IRON)
+    c.set(10, 2, IRON)
     c.set(4 + 3 * frame, 8, rgb(200, 90, 80))
     outline(c)
     return c
@@ -1190,9 +1233,10 @@ OBJECTS = {
     "oilbarrels": ("Lamp oil", 30, 22, 8, obj_oilbarrels),
     "logbook": ("Keeper's log", 14, 22, 8, obj_logbook),
     "greatlantern": ("Great lantern", 56, 72, 4, obj_greatlantern),
+    "greatlanternlit": ("Great lantern", 56, 72, 4, obj_greatlanternlit),
     "telescope": ("Telescope", 20, 28, 6, obj_telescope),
     "wickcrate": ("Wicks", 16, 16, 8, obj_wickcrate),
-    "oilcan": ("Oil can", 12, 14, 8, obj_oilcan),
+    "oilcan": ("Oil can", 12, 16, 8, obj_oilcan),
 }
 
 # --------------------------------------------------------------------------------------------
@@ -1226,8 +1270,8 @@ def water_pixel(x, y, frame, ramp, depth, seed):
 # Map 1: the Saltmarsh Flats --------------------------------------------------------------------
 
 FLATS_W, FLATS_H = 640, 400
-CREEK = [(300, -10), (294, 40), (308, 90), (298, 140), (282, 190), (290, 240), (274, 300), (286, 360),
-         (272, 410)]
+CREEK = [(302, -90), (300, -10), (294, 40), (308, 90), (298, 140), (282, 190), (290, 240), (274, 300),
+         (286, 360), (272, 410), (266, 470), (276, 560)]
 POOLS = [(110, 250, 34, 16), (420, 300, 26, 12)]
 BOARDWALK = (148, 128, 524, 146)   # x1, y1, x2, y2
 JETTY = (540, 312, 636, 326)
@@ -1391,9 +1435,17 @@ def flats_plan():
         (568, 331, 24, 69),
         (540, 356, 28, 44),
     ]
+    boxes += [
+        (-40, -60, 47, 541),   # the reed beds west of the village
+        (637, -60, 40, 541),   # and the end of the jetty: the map's edges as they were
+        (-40, 377, 721, 103),  # the reed beds along the bottom
+    ]
+    # Tamsin cuts reeds south of the boardwalk, walking open ground with room around her: a
+    # patrol pushes the main player aside (it walks through whatever is in its way), so no
+    # wall, water or trigger lies where she can push.
     characters = [
-        ("moss", 566, 288, 0, 0, 0, 2),
-        ("tamsin", 360, 112, 470, 112, 3, 3),
+        ("Moss", 566, 288, 0, 0, 0, 2),
+        ("Tamsin", 400, 156, 470, 156, 3, 3),
     ]
     triggers = [
         ("cottagedoor", 150, 74, 170, 88),
@@ -1505,7 +1557,8 @@ def keep_plan():
         (0, 174, 146, 34),   # the front wall, either side of the door
         (174, 174, 146, 34),
     ]
-    characters = [("edda", 96, 64, 0, 0, 0, 2)]
+    boxes.append((146, 185, 28, 40))  # the way out beyond the door, where the map used to end
+    characters = [("Edda", 96, 64, 0, 0, 0, 2)]
     triggers = [("tomarsh", 148, 196, 172, 207), ("upstairs", 272, 64, 292, 80)]
     return objects, boxes, characters, triggers
 
@@ -1514,6 +1567,21 @@ def keep_plan():
 
 GALLERY_W, GALLERY_H = 288, 224
 GALLERY_FLOOR = (144, 118, 116, 84)
+
+
+def gallery_night(x, y, frame):
+    """Night round the gallery: the sky above the horizon, the sea below it."""
+    horizon = 70
+    if y < horizon:
+        col = mix(SKY_D, SKY, y / float(horizon))
+        if hash01(x, y, 50) > 0.985:
+            col = rgb(230, 232, 240) if hash01(x, y, 51 + frame) > 0.3 else SKY
+        return col
+    col = water_pixel(x, y, frame, SEA, 0.3 + 0.7 * min(1.0, (y - horizon) / 150.0), 52)
+    # the moon's path on the water
+    if abs(x - 232) < 6 + (y - horizon) * 0.12 and (y + x // 3 + frame * 2) % 5 == 0:
+        col = SPARKLE
+    return col
 
 
 def paint_gallery(frame):
@@ -1536,17 +1604,7 @@ def paint_gallery(frame):
             elif e <= 1.07:
                 col = IRON
             else:
-                # night: the sky above the horizon, the sea below it
-                horizon = 70
-                if y < horizon:
-                    col = mix(SKY_D, SKY, y / float(horizon))
-                    if hash01(x, y, 50) > 0.985:
-                        col = rgb(230, 232, 240) if hash01(x, y, 51 + frame) > 0.3 else SKY
-                else:
-                    col = water_pixel(x, y, frame, SEA, 0.3 + 0.7 * min(1.0, (y - horizon) / 150.0), 52)
-                    # the moon's path on the water
-                    if abs(x - 232) < 6 + (y - horizon) * 0.12 and (y + x // 3 + frame * 2) % 5 == 0:
-                        col = SPARKLE
+                col = gallery_night(x, y, frame)
             c.set(x, y, col)
     # the moon and a ship's light far out, blinking
     ellipse(c, 232, 22, 7, 7, rgb(230, 228, 210))
@@ -1573,8 +1631,8 @@ def paint_gallery(frame):
     return c
 
 
-def gallery_plan():
-    objects = [("greatlantern", 116, 70), ("telescope", 216, 62), ("wickcrate", 60, 146), ("oilcan", 82, 160)]
+def gallery_plan(lantern="greatlantern"):
+    objects = [(lantern, 116, 70), ("telescope", 216, 62), ("wickcrate", 60, 146), ("oilcan", 82, 158)]
     boxes = [
         (0, 1, 288, 36),     # beyond the rail: above, below, either side, and the corners
         (0, 181, 288, 43),
@@ -1585,17 +1643,150 @@ def gallery_plan():
         (30, 154, 28, 70),
         (230, 154, 28, 70),
     ]
-    characters = [("gull", 204, 164, 0, 0, 0, 4)]
+    characters = [("Gull", 204, 164, 0, 0, 0, 4)]
     triggers = [("downstairs", 62, 108, 90, 122)]
     return objects, boxes, characters, triggers
 
 
-# number: (name, music, effect, width, height, painter, plan)
+def gallery_lit_finish(c, ox, oy, frame):
+    """The relit lantern's light: a warm glow on the iron floor round it and its two beams
+    out over the night, turned a little further in the second frame."""
+    cx, cy, rx, ry = GALLERY_FLOOR
+    lx, ly = cx, 100  # the lantern's burner, in the gallery's own coordinates
+    turn = math.radians(24 + 10 * frame)
+    for y in range(c.height):
+        for x in range(c.width):
+            gx, gy = x - ox, y - oy
+            e = math.hypot((gx - cx) / rx, (gy - cy) / ry)
+            d = math.hypot(gx - lx, (gy - ly) * 1.4)
+            if e <= 1.0:
+                if d < 76:
+                    blend(c, x, y, AMBER, (0.24 - 0.05 * frame) * (1 - d / 76.0))
+                continue
+            if e <= 1.07:
+                continue
+            ang = math.atan2(gy - ly, gx - lx)
+            off = min(abs((ang - turn + math.pi) % (2 * math.pi) - math.pi),
+                      abs((ang - turn) % (2 * math.pi) - math.pi))
+            width = math.radians(7)
+            if off < width:
+                blend(c, x, y, AMBER_LIGHT, 0.34 * (1 - off / width) * max(0.25, 1 - d / 700.0))
+
+
+# The maps as the engine sees them. Each map is painted at its own size and set into a wider
+# surround, so that the view (the screen centred on the main player) never passes the map's
+# edge from any place the main player can reach: the engine keeps what a map does not cover
+# as earlier frames left it. pads: the surround's width left, above, right and below; the
+# painter draws the map itself, the surround painter every pixel beyond it (in the map's own
+# coordinates, which run negative into the surround), and the finish, if any, works on the
+# whole canvas. The plan's positions are the map's own; they move by the left and top pads.
+Layout = collections.namedtuple("Layout", "name music effect size pads paint surround finish plan")
+
+
+def flats_surround(x, y, frame):
+    """The flats beyond the map: the dune, the marsh and the sea go on; the fence along the
+    dune goes on over the land."""
+    col = flats_ground(x, y, frame)
+    if 24 <= y <= 33 and x < flats_shore(y) - 16:
+        if y in (27, 31):
+            col = WOOD
+        elif (x - 4) % 14 in (0, 1):
+            col = WOOD_L if y == 24 and (x - 4) % 14 == 0 else WOOD_D
+    return col
+
+
+def reed_tuft(c, bx, by, frame, height, seed):
+    """A clump of reed stalks standing on (bx, by), their tips leaning with the wind."""
+    for k in range(5):
+        h = height - abs(k - 2) * 2 - int(hash01(bx + k, by, seed) * 3)
+        if h < 3:
+            continue
+        x = bx + k - 2
+        for j in range(h):
+            lean = (frame if (k + j) % 2 else 0) if j > h - 3 else 0
+            col = REED_D if j < h // 3 else REED if j < h - 2 else REED_L
+            c.set(x + lean, by - j, col)
+        if k == 2 and hash01(bx, by, seed + 1) > 0.7:
+            c.vline(x, by - h + 1, by - h + 3, CATTAIL)
+
+
+def flats_finish(c, ox, oy, frame):
+    """Reed beds along the map's west and south edges, where the walls stop the walk: thick
+    at the edge, thinning out into the marsh beyond."""
+    depth = 40
+    for gy in range(30, FLATS_H + depth, 4):
+        for gx in range(-depth, FLATS_W, 4):
+            # how far beyond the walkable edge: west of x = 0, or south of y = FLATS_H
+            beyond = max(-gx, gy - FLATS_H - 6)
+            if beyond <= 0 or gy < 40 and gx > -6:
+                continue
+            x = gx + int(hash01(gx, gy, 63) * 4)
+            y = gy + int(hash01(gx, gy, 64) * 4)
+            if x >= flats_shore(y) - 20 or polyline_distance(x, y, CREEK) < 16:
+                continue
+            if hash01(gx, gy, 65) > 1.05 - beyond / float(depth):
+                continue
+            reed_tuft(c, x + ox, y + oy, frame, 7 + int(hash01(gx, gy, 66) * 5), 67)
+
+
+def keep_surround(x, y, frame):
+    """The tower's masonry round the keeper's room, and the dark way out below the door."""
+    if 147 <= x <= 173 and y > KEEP_H:
+        return rgb(24, 30, 40)
+    return shade(STONE_D, 0.7 + 0.3 * hash01(x // 4, y // 6, 43))
+
+
 MAPS = {
-    1: ("Saltmarsh Flats", "marsh", 0, FLATS_W, FLATS_H, paint_flats, flats_plan),
-    2: ("Lighthouse Keep", "lighthouse", 0, KEEP_W, KEEP_H, paint_keep, keep_plan),
-    3: ("Lantern Gallery", "", 0, GALLERY_W, GALLERY_H, paint_gallery, gallery_plan),
+    1: Layout("Saltmarsh Flats", "marsh", 0, (FLATS_W, FLATS_H), (160, 72, 160, 80), paint_flats,
+              flats_surround, flats_finish, flats_plan),
+    2: Layout("Lighthouse Keep", "lighthouse", 0, (KEEP_W, KEEP_H), (144, 57, 144, 80), paint_keep,
+              keep_surround, None, keep_plan),
+    3: Layout("Lantern Gallery", "", 0, (GALLERY_W, GALLERY_H), (130, 64, 130, 60), paint_gallery,
+              gallery_night, None, gallery_plan),
+    # The gallery once the great lantern burns again, the same in all but the light: the
+    # relighting script changes to it, and the stair up from the keep leads to it from then on.
+    4: Layout("Lantern Gallery", "", 0, (GALLERY_W, GALLERY_H), (130, 64, 130, 60), paint_gallery,
+              gallery_night, gallery_lit_finish, lambda: gallery_plan("greatlanternlit")),
 }
+
+
+def map_size(number):
+    """The map's width and height as the map file gives them (the surround included)."""
+    m = MAPS[number]
+    left, top, right, bottom = m.pads
+    return m.size[0] + left + right, m.size[1] + top + bottom
+
+
+def placed_plan(number):
+    """The map's objects, boxes, characters and triggers at their places in the map file."""
+    m = MAPS[number]
+    dx, dy = m.pads[0], m.pads[1]
+    objects, boxes, characters, triggers = m.plan()
+    objects = [(stem, x + dx, y + dy) for (stem, x, y) in objects]
+    boxes = [(x + dx, y + dy, w, h) for (x, y, w, h) in boxes]
+    characters = [(model, x + dx, y + dy, tx + dx if tx else 0, ty + dy if ty else 0, pause, facing)
+                  for (model, x, y, tx, ty, pause, facing) in characters]
+    triggers = [(name, x1 + dx, y1 + dy, x2 + dx, y2 + dy) for (name, x1, y1, x2, y2) in triggers]
+    return objects, boxes, characters, triggers
+
+
+def paint_map(number, frame):
+    """One background frame: the map in its surround, a pixel wider and higher than the map."""
+    m = MAPS[number]
+    left, top = m.pads[0], m.pads[1]
+    width, height = map_size(number)
+    inner = m.paint(frame)
+    c = Canvas(width + 1, height + 1)
+    for y in range(c.height):
+        row, gy = c.px[y], y - top
+        source = inner.px[gy] if 0 <= gy < inner.height else None
+        for x in range(c.width):
+            gx = x - left
+            row[x] = source[gx] if source is not None and 0 <= gx < inner.width else m.surround(gx, gy, frame)
+    if m.finish:
+        m.finish(c, left, top, frame)
+    return c
+
 
 # --------------------------------------------------------------------------------------------
 # The files
@@ -1637,14 +1828,15 @@ def crlf_lines(items):
 
 def map_items(number, capacities):
     """The map file's items: the header, then every object, character and trigger slot."""
-    name, music, effect, width, height, _, plan = MAPS[number]
-    objects, boxes, characters, triggers = plan()
+    m = MAPS[number]
+    width, height = map_size(number)
+    objects, boxes, characters, triggers = placed_plan(number)
     total_objects, total_players, total_triggers = capacities
     slots = [(stem, str(x), str(y)) for (stem, x, y) in objects]
     slots += [("[COLLISIONONLY]", pack(x, y), pack(w, h)) for (x, y, w, h) in boxes]
     assert len(slots) <= total_objects, "map %d has %d objects" % (number, len(slots))
     assert len(characters) <= total_players and len(triggers) <= total_triggers
-    items = [name, music, effect, width, height, len(slots), len(characters), len(triggers)]
+    items = [m.name, m.music, m.effect, width, height, len(slots), len(characters), len(triggers)]
     for i in range(total_objects):
         items += list(slots[i]) if i < len(slots) else ["", 0, 0]
     for i in range(total_players):
@@ -1679,9 +1871,8 @@ def write_world(out):
     for n in MAPS:
         folder = os.path.join(out, mloc, "m%d" % n)
         write_file(os.path.join(folder, "map%d.ddf" % n), crlf_lines(map_items(n, caps)))
-        paint = MAPS[n][5]
         for frame, letter in ((0, "a"), (1, "b")):
-            write_png(paint(frame), os.path.join(folder, "map%d%s.png" % (n, letter)))
+            write_png(paint_map(n, frame), os.path.join(folder, "map%d%s.png" % (n, letter)))
         written += 3
     for stem, (label, w, h, step, draw) in OBJECTS.items():
         folder = os.path.join(out, oloc, stem)
@@ -1704,14 +1895,306 @@ def write_world(out):
     return written
 
 
+# --------------------------------------------------------------------------------------------
+# Where the main player can go, and what the view then shows
+#
+# The engine keeps what a map does not cover as earlier frames left it, so the view must stay on
+# the map from every place the main player can reach. The check below walks every map the way
+# the engine's collision pass lets the main player walk (one pixel a step, blocked by every box,
+# object and standing character that covers its whole height), starting from the default save
+# and from the places the demo's scripts put it, follows the scripts that triggers run (their
+# warps to other maps and their walks), and fails when the view from any such place passes a
+# map's edge, when a script puts the main player into a wall, or when a patrolling character
+# could push it into a wall, over water or into a trigger.
+
+
+def engine_view():
+    """The screen size and the main player's model size: the view and the player's box."""
+    items = read_items(os.path.join(DEMO, "data", "engine.ddf"))
+    resx, resy, step = int(float(items[12])), int(float(items[13])), int(float(items[29]))
+    return resx, resy, step
+
+
+def script_lines(folder):
+    """Every script of a folder, by name: its lines (one command an item)."""
+    out = {}
+    if os.path.isdir(folder):
+        for f in sorted(os.listdir(folder)):
+            if f.endswith(".gsx"):
+                out[f[:-4]] = read_items(os.path.join(folder, f))
+    return out
+
+
+def number_after(line, word):
+    """The number after a word of a script line ("warp mainplayer x 160" and "x" give 160)."""
+    parts = line.split()
+    return int(parts[parts.index(word) + 1]) if word in parts[:-1] else None
+
+
+class Walk:
+    """The places the main player can stand on one map, as a grid of the sprite's top-left
+    corner in map pixels."""
+
+    def __init__(self, number, sprite, margin):
+        self.number = number
+        self.width, self.height = map_size(number)
+        self.sprite_w, self.sprite_h = sprite
+        objects, boxes, characters, triggers = placed_plan(number)
+        self.trigger_at = {}
+        self.margin = margin
+        # The entries in the order the collision pass tests them: the object slots (objects,
+        # then boxes, as the map file holds them), then the standing characters.
+        self.entries = [(stem, x, y, OBJECTS[stem][1], OBJECTS[stem][2], OBJECTS[stem][3])
+                        for (stem, x, y) in objects]
+        self.entries += [("[COLLISIONONLY]", x, y, w, h, 0) for (x, y, w, h) in boxes]
+        self.patrols = []
+        for (model, x, y, tx, ty, _pause, _facing) in characters:
+            _label, w, h, st = MODELS[model][:4]
+            if tx and ty:
+                self.patrols.append((model, x, y, tx, ty, w, h, st))
+            else:
+                self.entries.append((model, x, y, w, h, st))
+        # Which entry blocks the main player first at each place (-1: none); the first is the
+        # one the space key then talks to, since its undo steps the main player out of the rest.
+        self.blocker = array.array("h", [-1]) * ((self.width + 1) * (self.height + 1))
+        for i, (_name, x, y, w, h, st) in enumerate(self.entries):
+            for (px, py) in self.blocking_rect(x, y, w, h, st):
+                k = py * (self.width + 1) + px
+                if self.blocker[k] < 0:
+                    self.blocker[k] = i
+        # A trigger fires when its zone holds the box narrowed by s left and 2s right and the
+        # feet line lies within the zone.
+        for (name, x1, y1, x2, y2) in triggers:
+            for p in self.rect(x1 - margin, x2 - self.sprite_w + 2 * margin, y1 - self.sprite_h, y2 - self.sprite_h):
+                self.trigger_at.setdefault(p, []).append(name)
+        self.seen = set()
+
+    def rect(self, x1, x2, y1, y2):
+        for y in range(max(0, y1), min(self.height - self.sprite_h, y2) + 1):
+            for x in range(max(0, x1), min(self.width - self.sprite_w, x2) + 1):
+                yield (x, y)
+
+    def blocking_rect(self, x, y, w, h, st):
+        """The places where an entry at (x, y), w by h with step S, blocks the main player
+        (L, T, R = L + w, B = T + h): where x <= R - s, x + w >= L + 2s, y <= T + S and
+        y + h >= B. An entry lower than the main player's height less its step has none."""
+        s = self.margin
+        return self.rect(x - self.sprite_w + s, x + w - 2 * s, y - st, y + h - self.sprite_h)
+
+    def is_blocked(self, p):
+        return self.blocker[p[1] * (self.width + 1) + p[0]] >= 0
+
+    def first_blocker(self, p):
+        return self.blocker[p[1] * (self.width + 1) + p[0]]
+
+    def behind(self, entry_y, h, st, p):
+        """Whether an entry is drawn behind the main player standing at p: when its middle lies
+        more than its step above the main player's feet line."""
+        return entry_y + h / 2.0 < p[1] + self.sprite_h - st
+
+    def inside(self, p):
+        return 0 <= p[0] <= self.width - self.sprite_w and 0 <= p[1] <= self.height - self.sprite_h
+
+    def flood(self, seeds, stops):
+        """Adds every place reachable from the seeds; a place in a trigger zone named in
+        `stops` (one whose script moves the main player away) is reached but not left on foot.
+        Returns the newly reached places."""
+        new, queue = [], collections.deque()
+        for p in seeds:
+            if p not in self.seen:
+                self.seen.add(p)
+                new.append(p)
+                queue.append(p)
+        while queue:
+            x, y = queue.popleft()
+            if any(name in stops for name in self.trigger_at.get((x, y), ())):
+                continue
+            for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if q not in self.seen and self.inside(q) and not self.is_blocked(q):
+                    self.seen.add(q)
+                    new.append(q)
+                    queue.append(q)
+        return new
+
+
+def check_views(scripts=None, save=None, places=None, bumps=None):
+    """Fails (AssertionError) unless the view stays on the map from every reachable place and
+    everything with an interaction script can be bumped into (check_bumps). Returns, per map,
+    the range of reachable screen centres, for the record; a dict given as `places` receives,
+    per map, every reachable screen centre, and one given as `bumps`, per map, a place to bump
+    each scripted thing from (check_bumps)."""
+    scripts = scripts or os.path.join(DEMO, "scripts")
+    save = save or os.path.join(DEMO, "save", "defaultsave.ddf")
+    resx, resy, margin = engine_view()
+    model = read_items(save)[-1]
+    sprite = MODELS[model][1:3]
+    # The main player's sprite stands at the screen's centre less half its size.
+    left, top = resx // 2 - sprite[0] // 2, resy // 2 - sprite[1] // 2
+    walks = {n: Walk(n, sprite, margin) for n in MAPS}
+
+    def centre_place(x, y):  # a script's map coordinate (the screen centre) as a sprite corner
+        return (x - resx // 2 + left, y - resy // 2 + top)
+
+    # The scripts of each map's folder: warps to another map, walks out of trigger zones.
+    seeds = {n: [] for n in MAPS}
+    stays = []  # (from map, to map): a map change that keeps the main player where it stands
+    moves = {n: {} for n in MAPS}
+    for n in MAPS:
+        lines = script_lines(os.path.join(scripts, "m%d" % n))
+        names = set(t[0] for t in placed_plan(n)[3])
+        for name, body in lines.items():
+            target, x, y = None, None, None
+            for line in body:
+                if line.startswith("map "):
+                    target = int(line.split()[1])
+                elif line.startswith("warp mainplayer"):
+                    x = number_after(line, "x") if number_after(line, "x") is not None else x
+                    y = number_after(line, "y") if number_after(line, "y") is not None else y
+                elif line.startswith("move mainplayer"):
+                    trigger = name.split("-if")[0]
+                    assert trigger in names, "%s/%s walks the main player outside a trigger" % (n, name)
+                    moves[n].setdefault(trigger, []).append((number_after(line, "x"), number_after(line, "y")))
+            if target is not None:
+                if x is None and y is None:
+                    stays.append((n, target))
+                else:
+                    assert x is not None and y is not None, "m%d/%s warps on one axis only" % (n, name)
+                    seeds[target].append(centre_place(x, y))
+                    if name.split("-if")[0] in names:
+                        moves[n].setdefault(name.split("-if")[0], [])
+    items = read_items(save)
+    start_map = int(float(items[0]))
+    seeds[start_map].append((left - int(float(items[3])), top - int(float(items[4]))))
+
+    def covered(n, p):
+        width, height = map_size(n)
+        posx, posy = left - p[0], top - p[1]
+        return posx <= 0 and posy <= 0 and posx + width >= resx - 1 and posy + height >= resy - 1
+
+    paths = []
+    changed = True
+    while changed:
+        changed = False
+        for n in MAPS:
+            walk = walks[n]
+            for p in seeds[n]:
+                assert walk.inside(p) and not walk.is_blocked(p), "map %d: a script places the main player " \
+                    "in a wall at %s" % (n, (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+            new = walk.flood(seeds[n], moves[n])
+            seeds[n] = []
+            if new:
+                changed = True
+            for p in new:
+                for name in walk.trigger_at.get(p, ()):
+                    for (x, y) in moves[n].get(name, ()):
+                        q = centre_place(x if x is not None else p[0] + resx // 2 - left,
+                                         y if y is not None else p[1] + resy // 2 - top)
+                        paths.append((n, p, q))
+                        seeds[n].append(q)
+            for (a, b) in stays:
+                if a == n and new:
+                    seeds[b] += [p for p in new if not walks[b].is_blocked(p)]
+    ranges = {}
+    for n in MAPS:
+        walk = walks[n]
+        assert walk.seen, "map %d is never reached" % n
+        for p in walk.seen:
+            assert covered(n, p), "map %d: the view passes the map's edge with the screen's centre at %s" % (
+                n, (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+        xs = [p[0] + resx // 2 - left for p in walk.seen]
+        ys = [p[1] + resy // 2 - top for p in walk.seen]
+        ranges[n] = (min(xs), max(xs), min(ys), max(ys))
+        if places is not None:
+            places[n] = set(zip(xs, ys))
+    # A scripted walk passes every place between its start and its end.
+    for (n, p, q) in paths:
+        for x in range(min(p[0], q[0]), max(p[0], q[0]) + 1):
+            for y in range(min(p[1], q[1]), max(p[1], q[1]) + 1):
+                assert covered(n, (x, y)), "map %d: a scripted walk passes the map's edge" % n
+    # A patrolling character walks through everything and pushes the main player, against the
+    # main player's facing, out of its way: along its route up to the route's end, across it by
+    # a few pixels. Every place so reached must be open ground, clear of triggers.
+    for n in MAPS:
+        walk = walks[n]
+        for (model, x, y, tx, ty, w, h, st) in walk.patrols:
+            reach = walk.sprite_w + w
+            x1, x2 = min(x, tx) - reach, max(x, tx) + reach
+            y1, y2 = min(y, ty) - st - walk.sprite_h, max(y, ty) + h
+            for p in walk.rect(x1, x2, y1, y2):
+                assert not walk.is_blocked(p) and p not in walk.trigger_at, \
+                    "map %d: %s can push the main player into %s" % (
+                        n, model, "a trigger" if p in walk.trigger_at else "a wall")
+                assert covered(n, p), "map %d: %s can push the main player off the view" % (n, model)
+    found = check_bumps(walks, scripts, lambda p: (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+    if bumps is not None:
+        bumps.update(found)
+    return ranges
+
+
+STEPS = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}
+
+
+def check_bumps(walks, scripts, centre):
+    """Fails unless every object and character that has an interaction script (space beside it
+    runs scripts/mN/ + its name in lower case + .gsx) can be bumped into: from a place where
+    the main player stands free (reachable, in no trigger zone), one step leads to a place where
+    that entry is the first to block it, so the collision pass makes it the target of space.
+    An entry lower than the main player's height less its step never blocks at all. Standing
+    against an entry's base (having walked up into it) the main player must also be drawn in
+    front of it, or a step large enough to let it be bumped would draw it over her.
+    And the other way round: whatever can be bumped into has a script, since space beside it
+    would log error 423 otherwise.
+    Returns, per map, {name: (screen centre x, y, the arrow walked)} for one such bump each."""
+    found = {}
+    for n, walk in walks.items():
+        scripted = set(script_lines(os.path.join(scripts, "m%d" % n)))
+        wanted = {name for (name, *_rest) in walk.entries + walk.patrols if name.lower() in scripted}
+        found[n] = {}
+        free = [p for p in walk.seen if p not in walk.trigger_at]
+        for p in sorted(free):
+            for arrow, (dx, dy) in STEPS.items():
+                q = (p[0] + dx, p[1] + dy)
+                if not walk.inside(q) or walk.first_blocker(q) < 0:
+                    continue
+                name, _x, y, _w, h, st = walk.entries[walk.first_blocker(q)]
+                assert name in wanted or name == "[COLLISIONONLY]", "map %d: %s can be bumped into but has " \
+                    "no script, so space beside it logs error 423" % (n, name)
+                if name not in found[n]:
+                    found[n][name] = centre(p) + (arrow,)
+                if arrow == "up":
+                    assert walk.behind(y, h, st, p), "map %d: %s is drawn over the main player standing " \
+                        "against its base at %s: its step is too large for its height" % (n, name, centre(p))
+        # A patrolling character is bumped wherever its route meets a free place.
+        seen = set(free)
+        for (model, x, y, tx, ty, w, h, st) in walk.patrols:
+            route = [(cx, y) for cx in range(min(x, tx), max(x, tx) + 1)]
+            route += [(tx, cy) for cy in range(min(y, ty), max(y, ty) + 1)]
+            for (cx, cy) in route:
+                if model in found[n]:
+                    break
+                for q in walk.blocking_rect(cx, cy, w, h, st):
+                    if walk.is_blocked(q):
+                        continue
+                    hit = [(arrow, (q[0] - dx, q[1] - dy)) for arrow, (dx, dy) in STEPS.items()
+                           if (q[0] - dx, q[1] - dy) in seen]
+                    if hit and model in wanted:
+                        found[n][model] = centre(hit[0][1]) + (hit[0][0],)
+                        break
+        found[n].pop("[COLLISIONONLY]", None)
+        missing = sorted(wanted - set(found[n]))
+        assert not missing, "map %d: %s can never be bumped into, so %s never run%s" % (
+            n, ", ".join(missing), "its script" if len(missing) == 1 else "their scripts",
+            "s" if len(missing) == 1 else "")
+    return found
+
+
 def preview(path):
     """Every map with its objects and characters as they stand at the start, and the sprite
     sets, on one sheet (the engine's own layering is not reproduced: lower feet in front)."""
     sheets = []
     for n in MAPS:
-        name, music, effect, width, height, paint, plan = MAPS[n]
-        c = paint(0)
-        objects, boxes, characters, triggers = plan()
+        c = paint_map(n, 0)
+        objects, boxes, characters, triggers = placed_plan(n)
         placed = [(y + OBJECTS[s][2], OBJECTS[s][4](0), x, y) for (s, x, y) in objects]
         for (m, x, y, *_rest) in characters:
             image = sprite_set(m)["fi1"]
@@ -1739,8 +2222,18 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="folder to write the world into (default: the demo folder)")
     parser.add_argument("--preview", help="also write a preview sheet of the maps and sprites to this PNG")
+    parser.add_argument("--check", action="store_true",
+                        help="only check the plans against the demo's scripts and default save; write nothing")
     args = parser.parse_args(argv)
     out = args.out or DEMO
+    # The plans against the demo's scripts and default save, before anything is written.
+    bumps = {}
+    for n, (x1, x2, y1, y2) in check_views(bumps=bumps).items():
+        width, height = map_size(n)
+        print("map %d: %d x %d, the screen's centre reaches x %d to %d, y %d to %d; %d scripted things "
+              "can be bumped into" % (n, width, height, x1, x2, y1, y2, len(bumps[n])))
+    if args.check:
+        return 0
     written = write_world(out)
     if args.preview:
         preview(args.preview)

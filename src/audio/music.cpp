@@ -1,5 +1,6 @@
-// Music: the tracks of the music list, loaded once at start-up and played by name. At most one
-// track is current; the list is read again every time a name has to become a handle.
+// Music: the tracks of the music list, loaded once at start-up (opened as streams: checked then,
+// decoded as they play) and played by name. At most one track is current; the list is read
+// again every time a name has to become a handle.
 #include "audio/music.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/devlogo.h"
+#include "platform/files/names.h"
 
 namespace gorv {
 
@@ -107,7 +109,8 @@ void LOADMUSIC(Engine& e) {
     // A track that cannot be opened keeps handle 0, which plays nothing; it is still listed.
     at(e, subStep(loc::LOADMUSIC, 2, 3));
     if (int16_t* h = trackHandle(e, k))
-      *h = static_cast<int16_t>(e.p.sound.load(e.meta.MUSELOC + a.MUSICFILE + ".ogg"));
+      *h = static_cast<int16_t>(e.p.sound.loadStreamed(
+          files::pathInside(a.MUSICFILE, e.meta.MUSELOC + a.MUSICFILE + ".ogg", files::Reach::Tree)));
     at(e, subStep(loc::LOADMUSIC, 2, 4));
     logEvent(e, "MUSIC LOADED:", a.MUSICFILE, k);
     if (startingUp(e)) {

@@ -10,6 +10,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/devlogo.h"
+#include "platform/files/names.h"
 
 namespace gorv {
 
@@ -57,7 +58,8 @@ void LOADSOUNDEFFECTS(Engine& e) {
     // An effect that cannot be opened keeps handle 0, which plays nothing; it is still listed.
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 3));
     if (int16_t* h = e.world.SFXDATA.at(e, k))
-      *h = static_cast<int16_t>(e.p.sound.load(e.meta.SFXLOC + a.SFXFILE + ".ogg"));
+      *h = static_cast<int16_t>(
+          e.p.sound.load(files::pathInside(a.SFXFILE, e.meta.SFXLOC + a.SFXFILE + ".ogg", files::Reach::Tree)));
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 4));
     logEvent(e, "SOUND EFFECT LOADED:", a.SFXFILE, k);
     if (startingUp(e)) {

@@ -3,8 +3,10 @@
 // and end the program after a key press, unwinding with ProgramEnd.
 #include "core/errors.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/engine.h"
@@ -162,6 +164,26 @@ class Handling {
   e.p.endAfterKey(kFatalExit);
 }
 
+// The codes of a file or folder that is not there: opened for reading (53), in a folder that
+// is not there (76), or found missing by the engine (420 to 425).
+bool missingCode(int code) { return code == 53 || code == 76 || (code >= 420 && code <= 425); }
+
+const char* describe(int code) {
+  const char* d = recoverableDescription(code);
+  return d ? d : fatalDescription(code);
+}
+
+// Writes the failure's line on standard error, if it gets one (a missing file only the first
+// time); before anything else of the handling, so that it is there even when the report's wait
+// for a key is never answered.
+void tellStandardError(Engine& e, int code, bool fatal, const std::string& path) {
+  const std::string line = standardErrorLine(code, fatal, e.boot.SETUPBOOT == 1, path);
+  if (line.empty()) return;
+  if (!fatal && !e.err.toldMissing.insert(line).second) return;
+  std::fputs((line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void onFailure(Engine& e, int code, int location) {
   if (e.err.superguru) return;  // the last report is on screen; nothing further can be told
   if (e.err.reporting) SUPERGURU(e, code, location);
@@ -188,10 +210,36 @@ const char* fatalDescription(int code) {
   return "UNKNOWN ERROR";
 }
 
-void RAISE(Engine& e, int code) { e.p.fail.raise(code); }
+std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path) {
+  const bool missing = (code == 0 || missingCode(code)) && !path.empty();
+  if (!fatal && !(missing && startingUp)) return "";
+  std::string line = "gorv: ";
+  // As the file system names it: "/" between the parts, no doubled or "." parts.
+  if (!path.empty()) line += std::filesystem::path(files::fixPath(path)).lexically_normal().generic_string() + ": ";
+  if (code == 0) return line + "missing";
+  line += missing ? "missing" : describe(code);
+  return line + " (error " + std::to_string(code) + ")";
+}
+
+void RAISE(Engine& e, int code, std::string_view path) { e.p.fail.raise(code, path); }
+
+bool storeFinite(Engine& e, float& var, float result) {
+  if (!std::isfinite(result)) {
+    RAISE(e, 6);
+    return false;
+  }
+  var = result;
+  return true;
+}
 
 void ARMERRORMANAGER(Engine& e) {
   e.p.fail.hook = [&e](int code, int location) { onFailure(e, code, location); };
+  // An image, sound or font found missing while the game starts: no error, but a line.
+  e.p.fail.missingHook = [&e](const std::string& path) {
+    // An empty name with its extension added (a list that could not be read) names no file.
+    if (std::filesystem::path(path).filename().string().starts_with('.')) return;
+    tellStandardError(e, 0, false, path);
+  };
 }
 
 void ERRORMANAGER(Engine& e, int code, int location) {
@@ -199,6 +247,7 @@ void ERRORMANAGER(Engine& e, int code, int location) {
   e.err.location = location;
 
   if (const char* d = recoverableDescription(code)) {
+    tellStandardError(e, code, false, e.p.fail.path);
     Handling handling(e);
     e.err.ERRDESCRIPTION = d;
     if (code == 423) e.err.ERRDESCRIPTION += e.script.SCRIPTNAME;
@@ -208,6 +257,7 @@ void ERRORMANAGER(Engine& e, int code, int location) {
     return;
   }
 
+  tellStandardError(e, code, true, e.p.fail.path);
   // From here any further failure goes to SUPERGURU.
   e.err.reporting = true;
   e.err.ERRDESCRIPTION = fatalDescription(code);
@@ -218,6 +268,7 @@ void SUPERGURU(Engine& e, int code, int location) {
   e.err.superguru = true;
   e.err.code = code;
   e.err.location = location;
+  tellStandardError(e, code, true, e.p.fail.path);
 
   at(e, step(loc::SUPERGURU, 1));
   e.p.beep();

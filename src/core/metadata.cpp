@@ -92,7 +92,7 @@ static_assert(std::size(kFolderTestOrder) == 14);
 bool readFile(Engine& e, int step, const char* path, std::span<const MetaField> fields) {
   at(e, loc::step(loc::LOADMETADATA, step));
   if (!files::fileExists(path)) {
-    RAISE(e, 420);
+    RAISE(e, 420, path);
     return false;
   }
   files::Reader reader(e.p.fail);
@@ -136,7 +136,7 @@ void CHECKDIRECTORIES(Engine& e) {
     if (files::folderExists(e.boot.TEMP3)) {
       logEvent(e, "DIRECTORY ACTIVE:", e.boot.TEMP3, 0);
     } else {
-      RAISE(e, 421);
+      RAISE(e, 421, e.boot.TEMP3);
       return;
     }
   }

@@ -125,10 +125,12 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
   if (a == "save") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 1));
     if (v == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
+    // Only a save that was written is announced; a failed one says so (its error line is in
+    // the log) and gets no "OK!".
     if (v == "game") {
-      SAVEGAME(e);
-      promptPrint(e, "GAME SAVED!");
-      p.TEMP = 1;
+      const bool saved = SAVEGAME(e);
+      promptPrint(e, saved ? "GAME SAVED!" : "SAVE FAILED!");
+      p.TEMP = saved ? 1 : 3;
     }
     if (v == "load") {
       LOADSAVEDATA(e);
@@ -136,9 +138,9 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
       p.TEMP = 1;
     }
     if (v == "default") {
-      WRITEDEFAULTSAVE(e);
-      promptPrint(e, "SAVE DEFAULT SET!");
-      p.TEMP = 1;
+      const bool saved = WRITEDEFAULTSAVE(e);
+      promptPrint(e, saved ? "SAVE DEFAULT SET!" : "DEFAULT SAVE FAILED!");
+      p.TEMP = saved ? 1 : 3;
     }
   }
 
@@ -243,6 +245,10 @@ void PROMPTREPORT(Engine& e) {
   if (p.TEMP == 1) {
     title = "PROMPT COMMAND: ";
     screen = "OK!";
+  } else if (p.TEMP == 3) {
+    // A command that failed has printed so itself; no "OK!" follows it.
+    title = "PROMPT COMMAND: ";
+    screen.clear();
   } else if (p.TEMP == 2) {
     title = "INVALID PROMPT ARGUMENT: ";
     screen = "INVALID ARGUMENT - " + p.VALUE;
@@ -261,7 +267,7 @@ void PROMPTREPORT(Engine& e) {
   }
 
   at(e, step(loc::PROMPTREPORT, 2));
-  promptPrint(e, screen);
+  if (!screen.empty()) promptPrint(e, screen);
 
   if (e.meta.DISPLAYCONSOLE == 1) {
     at(e, step(loc::PROMPTREPORT, 3));

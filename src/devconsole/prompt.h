@@ -11,7 +11,8 @@ struct PromptState {
   std::string PROMPT;         // the line as typed, case kept
   std::string ACTION;         // the command word, lower case
   std::string VALUE;          // the argument, lower case ("now", "hang", ...)
-  float TEMP = 0;             // PROMPTRESULT of the line: 0 no command, 1 done, 2 bad argument
+  float TEMP = 0;             // PROMPTRESULT of the line: 0 no command, 1 done, 2 bad argument,
+                              // 3 done but failed (the command printed so; no "OK!")
   float TEMP5 = 0;            // the last number typed for `change`; kept from line to line
   std::string TEMP1;          // the last text typed for `change`; kept from line to line
   std::string CONFIRM;        // the answer typed to `markgone`'s question

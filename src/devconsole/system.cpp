@@ -66,9 +66,10 @@ void eraseConsoleLog(Engine& e) {
   }
   at(e, step(loc::PROMPTERASELOG, 3));
   log.close();
+  // A log that could not be opened anew still holds what it held: not announced as erased.
   at(e, step(loc::PROMPTERASELOG, 4));
-  answer(e, "CONSOLELOG.TXT ERASED");
-  e.prompt.TEMP = 1;
+  answer(e, open ? "CONSOLELOG.TXT ERASED" : "CONSOLELOG.TXT NOT ERASED");
+  e.prompt.TEMP = open ? 1 : 3;
 }
 
 // One row of `system`: its argument and its steps.

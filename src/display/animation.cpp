@@ -14,7 +14,6 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "display/display.h"
-#include "display/fullscreen.h"
 #include "game/effects.h"
 #include "game/loop.h"
 #include "platform/files/textfile.h"
@@ -77,7 +76,7 @@ void PLAYANIMATION(Engine& e) {
   at(e, step(loc::PLAYANIMATION, 1));
   const std::string folder = m.ALOC + a.ANIFILE + "/";
   // A name that would lead out of the animations folder is taken as a missing file.
-  if (!staysInFolder(a.ANIFILE) || !files::fileExists(folder + a.ANIFILE + ".ddf")) {
+  if (!files::fileExists(files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree))) {
     RAISE(e, 424);  // the error line names ANIFILE, so it is emptied only afterwards
     a.ANIFILE.clear();
     a.ANISPRITE.clear();

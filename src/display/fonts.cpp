@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "display/devlogo.h"
 #include "display/display.h"
+#include "platform/files/names.h"
 
 namespace gorv {
 
@@ -81,9 +82,11 @@ void LOADFONTS(Engine& e) {
     const std::string& name = e.meta.*s.name;
     const float size = e.meta.*s.size;
     if (!name.empty()) {
-      // A missing file gives -1 and no error; a bad size or style the platform's error 5 and 0.
+      // A missing file (or a name leading out of the fonts folder) gives -1 and no error; a bad
+      // size or style the platform's error 5 and 0.
       atStep(e, loc::LOADFONTS, 22);
-      e.display.*s.handle = e.p.text.loadFont(e.meta.FLOC + name, wholePart(size), e.meta.*s.style);
+      e.display.*s.handle = e.p.text.loadFont(files::pathInside(name, e.meta.FLOC + name, files::Reach::Tree),
+                                              wholePart(size), e.meta.*s.style);
       logEvent(e, std::string(s.kind) + " FONT LOADED:", name + e.meta.*s.style, size);
     } else {
       atStep(e, loc::LOADFONTS, 23);

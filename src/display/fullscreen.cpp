@@ -12,6 +12,7 @@
 #include "display/fades.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
+#include "platform/files/names.h"
 #include "platform/gfx/image.h"
 
 namespace gorv {
@@ -60,17 +61,6 @@ void speedrunTick(Engine& e) {
 
 }  // namespace
 
-bool staysInFolder(std::string_view name) {
-  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return false;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = name.find_first_of("/\\", start);
-    if (name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == "..") return false;
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
-  }
-}
-
 void SHOWFULLSCREENIMAGE(Engine& e) {
   KeepLocation keep(e);
   DisplayState& d = e.display;
@@ -78,7 +68,7 @@ void SHOWFULLSCREENIMAGE(Engine& e) {
   PictureUnwind unwind(e);
 
   at(e, step(loc::SHOWFULLSCREENIMAGE, 1));
-  d.FULLSCREENIMAGE = float(e.p.images.load(e.meta.UILOC + name + ".png"));
+  d.FULLSCREENIMAGE = float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree)));
   logEvent(e, "FULLSCREEN IMAGE LOADED:", name, 0);
 
   at(e, step(loc::SHOWFULLSCREENIMAGE, 2));

@@ -9,6 +9,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/display.h"
+#include "platform/files/names.h"
 
 namespace gorv {
 
@@ -72,8 +73,11 @@ void SETSCREENMODE(Engine& e) {
 void LOADUIIMAGES(Engine& e) {
   KeepLocation keep(e);
   atStep(e, loc::LOADUIIMAGES, 1);
-  for (const UiImage& img : kUiImages)
-    e.display.*img.handle = float(e.p.images.load(e.meta.UILOC + e.meta.*img.file + ".png"));
+  for (const UiImage& img : kUiImages) {
+    const std::string& name = e.meta.*img.file;
+    e.display.*img.handle =
+        float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree)));
+  }
 
   atStep(e, loc::LOADUIIMAGES, 2);
   logEvent(e, "UI ITEMS LOADED", "", 0);

@@ -3,9 +3,11 @@
 // POSY, so keeping the main player out of something means moving the map origin back.
 #include "game/collision.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
 #include "core/tables.h"
@@ -103,11 +105,14 @@ void resolve(Engine& e, const Kind& kind) {
   if (m.axes == 2) {
     at(e, step(kind.routine, 41));
     const bool known = DIRECTION == 1 || DIRECTION == 2 || DIRECTION == 3 || DIRECTION == 4;
-    if (known) {
-      // Up and down undo on Y, right and left on X; up and left toward smaller values.
-      const bool vertical = DIRECTION == 1 || DIRECTION == 2;
-      float& coordinate = vertical ? POSY : POSX;
-      const float after = DIRECTION == 1 || DIRECTION == 4 ? coordinate - PACE : coordinate + PACE;
+    // Up and down undo on Y, right and left on X; up and left toward smaller values.
+    const bool vertical = DIRECTION == 1 || DIRECTION == 2;
+    float& coordinate = vertical ? POSY : POSX;
+    const float after = DIRECTION == 1 || DIRECTION == 4 ? coordinate - PACE : coordinate + PACE;
+    // A way back beyond the 32-bit range is the overflow error: nothing is undone.
+    if (known && !std::isfinite(after)) {
+      RAISE(e, 6);
+    } else if (known) {
       // The letter is stored as a character: g++ 12 at -O2 takes the assignment of a literal
       // here for an overlapping copy (-Wrestrict).
       m.conflictAxis.assign(1, vertical ? 'Y' : 'X');

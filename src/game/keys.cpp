@@ -46,7 +46,7 @@ Arrows heldArrows(Engine& e) {
 // the target is emptied until the collision pass finds something again.
 void keyStep(Engine& e, float& position, float& old, float delta, float facing) {
   old = position;
-  position = position + delta;
+  storeFinite(e, position, position + delta);  // beyond the 32-bit range: no step (error 6)
   e.save.DIRECTION = facing;
   e.script.SELECTOBJECT.clear();
   e.script.OBJECTTYPE.clear();

@@ -67,7 +67,8 @@ void readMenuFile(Engine& e) {
   MenuDefinition& f = e.menu.file;
   files::Reader r(e.p.fail);
   at(e, step(loc::SHOWMENU, 31));
-  r.open(e.meta.MENULOC + e.boot.MENU + ".ddf");
+  // A name that would lead out of the menus folder is a menu file that is not there.
+  r.openInside(e.boot.MENU, e.meta.MENULOC + e.boot.MENU + ".ddf");
 
   at(e, step(loc::SHOWMENU, 32));
   // A file that could not be opened is one failed read request, not 22.
@@ -273,8 +274,10 @@ After showOne(Engine& e) {
   e.audio.PLAYMUSIC = m.file.MENUMUSIC;
   STARTMUSIC(e);
 
+  // A backdrop whose name would lead out of the menus folder is a picture that is not there.
   at(e, step(loc::SHOWMENU, 51));
-  m.MENUBACKDROP = float(e.p.images.load(e.meta.MENULOC + m.file.MENUBACKDROP + ".png"));
+  m.MENUBACKDROP = float(e.p.images.load(
+      files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree)));
   at(e, step(loc::SHOWMENU, 52));
   drawBackdrop(e);
 

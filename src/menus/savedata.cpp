@@ -1,11 +1,14 @@
 // The save data: loading, saving, the default save and the erase with its dated backup.
 //
 // Every copy, deletion and rename is a direct file operation. A file the engine writes in the
-// save folder is written whole under a temporary name beside it and then renamed over its
-// target, so a write that fails part-way (a full disk, a crash) leaves the earlier file intact.
+// save folder is written whole under a temporary name beside it, flushed to the disk and then
+// renamed over its target, and the folder is flushed after the rename, so a write that fails
+// part-way (a full disk, a kill, a power cut) leaves the earlier file intact. A temporary file
+// that a kill left behind is removed at the next load or save.
 #include "menus/savedata.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,6 +20,7 @@
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "display/banner.h"
+#include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 
@@ -56,11 +60,14 @@ bool somethingAt(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// The temporary name beside a file the engine writes in the save folder.
+std::string tempName(const std::string& target) { return target + ".tmp"; }
+
 // A file written under a temporary name. Once made, it is removed again unless it was renamed
 // into place, also when a fatal failure unwinds through its writer.
 class TempFile {
  public:
-  explicit TempFile(const std::string& target) : target_(target), path_(target + ".tmp") {}
+  explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
   ~TempFile() {
     if (!made_) return;
     std::error_code ec;
@@ -72,16 +79,14 @@ class TempFile {
   const std::string& path() const { return path_; }
   void made() { made_ = true; }
 
-  // Renames it over the target; the failure's code is raised when that fails.
+  // Flushes it to the disk and renames it over the target; the failure's code is raised when
+  // that fails. A folder that could not be flushed after the rename is a failure too: the new
+  // file is in place but might not survive a power cut.
   bool place(Engine& e) {
-    std::error_code ec;
-    fs::rename(path_, target_, ec);
-    if (ec) {
-      RAISE(e, codeOf(ec));
-      return false;
-    }
-    made_ = false;
-    return true;
+    const int code = files::replaceDurably(path_, target_);
+    made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
+    if (code) RAISE(e, code);
+    return code == 0;
   }
 
  private:
@@ -106,18 +111,27 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to) {
   return temp.place(e);
 }
 
-// Copies `from` to the free name `to`; a partial copy is removed when the copy fails.
+// Copies `from` to the free name `to` and flushes the copy and its folder to the disk, since
+// the caller deletes `from` next; a partial copy is removed when the copy fails.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   const bool existed = somethingAt(to);
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::none, ec);
-  if (!ec) return true;
+  int code = ec ? codeOf(ec) : files::flushFile(to);
+  if (!code) code = files::flushFolderOf(to);
+  if (!code) return true;
   if (!existed && somethingAt(to)) {
     std::error_code ignored;
     fs::remove(to, ignored);
   }
-  RAISE(e, codeOf(ec));
+  RAISE(e, code);
   return false;
+}
+
+// The temporary files a kill between their creation and their rename left in the save folder.
+void removeLeftovers(Engine& e) {
+  for (const char* name : {kSaveName, kDefaultName})
+    files::removeLeftover(tempName(files::fixPath(e.meta.SLOC + name)));
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -135,6 +149,7 @@ void eachEntry(Engine& e, I16Table& table, float capacity, F&& f) {
 // Writes the whole layout to `path` (under a temporary name, then renamed over it). False when
 // the file could not be written; the failure has been raised and `path` is as it was.
 bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
+  removeLeftovers(e);
   TempFile temp(files::fixPath(path));
   files::Writer w(e.p.fail);
 
@@ -148,9 +163,15 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
     return ok;
   };
 
+  // A value beyond the 32-bit range would be written as "inf" or "nan" and read back as 0:
+  // such a save is refused with the overflow error and the one before it stands.
   at(e, step(r, 3));
   std::string first;
   for (const float* v : firstLineValues(e)) {
+    if (!std::isfinite(*v)) {
+      RAISE(e, 6);
+      return false;
+    }
     if (!first.empty()) first += ',';
     first += plain(*v);
   }
@@ -162,8 +183,11 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   at(e, step(r, 5));
   eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
+  // A model name that leads out of the characters folder was never loaded (its files count as
+  // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  line("\"" + e.save.MPLAYERMODEL + "\"");
+  const std::string& model = e.save.MPLAYERMODEL;
+  line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
   if (!w.close() || !ok) return false;
@@ -187,7 +211,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
 
   at(e, step(loc::LOADSAVEDATA, 23));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: ends here
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
   copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName));
@@ -203,6 +227,7 @@ void LOADSAVEDATA(Engine& e) {
   const std::string path = e.meta.SLOC + kSaveName;
 
   at(e, step(loc::LOADSAVEDATA, 1));
+  removeLeftovers(e);
   if (!files::fileExists(path)) repairMissingSave(e);
 
   files::Reader r(e.p.fail);
@@ -236,25 +261,27 @@ void LOADSAVEDATA(Engine& e) {
            e.meta.EXITSAVE);
 }
 
-void SAVEGAME(Engine& e) {
+bool SAVEGAME(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::SAVEGAME, 1));
-  if (e.sw.NOSAVE == 1) return;
+  if (e.sw.NOSAVE == 1) return true;
 
   const std::string path = e.meta.SLOC + kSaveName;
-  if (!writeSave(e, loc::SAVEGAME, path)) return;  // nothing was saved: the old save stands
+  if (!writeSave(e, loc::SAVEGAME, path)) return false;  // nothing was saved: the old save stands
 
   at(e, step(loc::SAVEGAME, 64));
   logEvent(e, "SAVEDATA SAVED:", path, 0);
+  return true;
 }
 
-void WRITEDEFAULTSAVE(Engine& e) {
+bool WRITEDEFAULTSAVE(Engine& e) {
   KeepLocation keep(e);
   const std::string path = e.meta.SLOC + kDefaultName;
-  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return;
+  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return false;
 
   at(e, step(loc::WRITEDEFAULTSAVE, 64));
   logEvent(e, "DEFAULT SAVE OVERWRITTEN:", path, 0);
+  return true;
 }
 
 std::string backupName(Engine& e, const std::string& date) {
@@ -279,42 +306,46 @@ void ERASESAVEDATA(Engine& e) {
   const std::string fallback = files::fixPath(folder + kDefaultName);
 
   at(e, step(loc::ERASESAVEDATA, 1));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422);  // fatal: nothing is touched
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: nothing is touched
 
   at(e, step(loc::ERASESAVEDATA, 2));
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
 
   // Without a save there is nothing to back up or delete: the default save becomes the save.
-  // A save whose backup copy failed is kept as it is, neither deleted nor replaced, and is not
-  // logged as erased. On a system the engine does not know, its file commands are unknown too:
-  // none of the three steps is done.
+  // A save whose backup copy failed is kept as it is, neither deleted nor replaced. A save
+  // that could neither be deleted nor replaced still holds the old state. Neither is logged as
+  // erased. On a system the engine does not know, its file commands are unknown too: none of
+  // the three steps is done.
   const std::string& ros = e.boot.ROS;
-  bool backupFailed = false;
+  bool kept = false;  // the old save still stands
   if (ros == "win" || ros == "lnx" || ros == "mac") {
+    bool gone = true;  // the old save is deleted, or there was none
     if (files::fileExists(save)) {
       at(e, step(loc::ERASESAVEDATA, 31));
-      backupFailed = !copyTo(e, save, backup);
-      if (!backupFailed) {
+      kept = !copyTo(e, save, backup);
+      if (!kept) {
         at(e, step(loc::ERASESAVEDATA, 32));
         std::error_code ec;
         fs::remove(save, ec);
+        gone = !ec;
         if (ec) RAISE(e, codeOf(ec));
       }
     }
-    if (!backupFailed) {
+    if (!kept) {
       at(e, step(loc::ERASESAVEDATA, 33));
-      copyOver(e, fallback, save);
+      const bool replaced = copyOver(e, fallback, save);
+      kept = !replaced && !gone;
     }
   }
 
-  if (!backupFailed) {
+  if (!kept) {
     at(e, step(loc::ERASESAVEDATA, 4));
     logEvent(e, "SAVEDATA ERASED:", folder + kSaveName, 0);
   }
 
-  // The banner waits for the space key before the program closes. A save that was kept because
-  // its backup failed is not announced as erased: the error line says what happened.
-  if (!backupFailed) {
+  // The banner waits for the space key before the program closes. A save that was kept is not
+  // announced as erased: the error line says what happened.
+  if (!kept) {
     at(e, step(loc::ERASESAVEDATA, 5));
     e.display.banner.TEXTSPEECH = "Savedata erased! " + e.meta.TITLE + " will now close!";
     SHOWTEXTBANNER(e);

@@ -43,15 +43,19 @@ void LOADSAVEDATA(Engine& e);
 
 // Writes the save from the engine variables; nothing at all with "-NOSAVE" (NOSAVE = 1). The
 // file is written whole under a temporary name in the same folder and then renamed over the
-// save, so a save that fails half-way leaves the previous one as it was.
-void SAVEGAME(Engine& e);
+// save, so a save that fails half-way leaves the previous one as it was. False when the save
+// failed (the failure has been raised and logged, the previous save stands); true when it was
+// written, or when "-NOSAVE" switched saving off.
+bool SAVEGAME(Engine& e);
 
-// Writes the current state as the default save, the same way; NOSAVE does not stop it.
-void WRITEDEFAULTSAVE(Engine& e);
+// Writes the current state as the default save, the same way; NOSAVE does not stop it. False
+// when it failed, as for SAVEGAME.
+bool WRITEDEFAULTSAVE(Engine& e);
 
 // Backs the save up under a dated name, puts the default save in its place, tells the user
 // and quits through the shutdown; never returns. When the backup copy fails, the save is
-// neither deleted nor replaced.
+// neither deleted nor replaced; a save that still stands (its backup failed, or it could be
+// neither deleted nor replaced) is neither logged nor shown as erased.
 void ERASESAVEDATA(Engine& e);
 
 // The backup name the erase takes on a date (MM-DD-YYYY): SLOC + "savedata" + date + ".old",

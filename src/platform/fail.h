@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace gorv {
 
@@ -21,9 +22,20 @@ struct Failures {
   int location = 0;
   int lastCode = 0;
   int count = 0;
+  // The file or folder the failure being handled is about (the path that could not be opened,
+  // the file found missing), for the hook to name; empty when it is about none. Set for the
+  // hook's call only.
+  std::string path;
 
-  // A code of 0 or below is raised as 5.
-  void raise(int code);
+  // A code of 0 or below is raised as 5. `path`: the file or folder the failure is about.
+  void raise(int code, std::string_view path = {});
+
+  // Told when a load finds nothing at all at its path: an image, a sound or a font that is
+  // missing is no failure until it is used, but a game maker wants to know. Unset: not told.
+  std::function<void(const std::string& path)> missingHook;
+  void missing(const std::string& path) {
+    if (missingHook) missingHook(path);
+  }
 };
 
 }  // namespace gorv

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
 #include "platform/files/textfile.h"
@@ -37,8 +38,11 @@ void changeCurrency(Engine& e, const Change& c) {
 
   at(e, step(c.routine, 1));
   if (p.CURRENCYCHANGE == 0) return;
+  // An amount beyond the 32-bit range is the overflow error: the amount stays as it was and
+  // the change goes on to its animation and log line.
   at(e, step(c.routine, 2));
-  e.save.CURRENCY = c.sign > 0 ? e.save.CURRENCY + p.CURRENCYCHANGE : e.save.CURRENCY - p.CURRENCYCHANGE;
+  storeFinite(e, e.save.CURRENCY,
+              c.sign > 0 ? e.save.CURRENCY + p.CURRENCYCHANGE : e.save.CURRENCY - p.CURRENCYCHANGE);
   at(e, step(c.routine, 3));
   currencyColours(e);
 

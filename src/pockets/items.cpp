@@ -31,14 +31,6 @@ using loc::step;
 
 constexpr int sub(int s, int n) { return s * 10 + n; }
 
-// A key becomes part of two paths (its folder and its files), so a key that could name a
-// place outside the pocket folder (a separator, "." or "..", a zero byte that would cut the
-// name short) opens nothing.
-bool keyStaysInside(const std::string& key) {
-  if (key == "." || key == "..") return false;
-  return key.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 // The screen as the dim left it. Every frame of the animation starts from it, so nothing of the
 // frame before (a picture beyond a narrow bar, the amount's text) trails behind.
 class Backdrop {
@@ -181,22 +173,21 @@ void LOADPOCKETITEMS(Engine& e) {
     list.read(st.POCKETFILE);
     const std::string key = st.POCKETFILE;
 
+    // A key is both the item's folder and its files' stem: one that would lead out of the
+    // pocket folder is an item whose files are missing.
     at(e, step(loc::LOADPOCKETITEMS, 12));
-    if (keyStaysInside(key)) {
+    {
       const std::string base = e.meta.POCKETLOC + key + "/" + key;
       files::Reader item(e.p.fail);
-      item.open(base + ".ddf");
+      item.openInside(key, base + ".ddf");
       at(e, step(loc::LOADPOCKETITEMS, 13));
       world::readSlotItem(e, item, w.POCKETNAME, int(count));
       world::readSlotItem(e, item, w.POCKETDESCRIPTION, int(count));
       at(e, step(loc::LOADPOCKETITEMS, 14));
-      const int picture = e.p.images.load(base + ".png");
+      const int picture = e.p.images.load(files::pathInside(key, base + ".png"));
       if (!w.POCKETSPRITE.set(e, count, int16_t(picture))) {
         if (picture > 0) e.p.images.free(picture);  // no entry to keep it in
       }
-    } else {
-      RAISE(e, 64);
-      w.POCKETSPRITE.set(e, count, int16_t(-1));
     }
     at(e, step(loc::LOADPOCKETITEMS, 15));
     w.POCKETSHORT.set(e, count, key);

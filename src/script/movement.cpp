@@ -130,7 +130,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
-      pos += s.step;
+      storeFinite(e, pos, pos + s.step);
       ENGINESTEP(e);
     } while (!(coordinate() <= target) && !stall.after(distance()));
     e.scene.MPWALKING = 0;
@@ -141,7 +141,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
-      pos -= s.step;
+      storeFinite(e, pos, pos - s.step);
       ENGINESTEP(e);
     } while (!(coordinate() >= target) && !stall.after(distance()));
     e.scene.MPWALKING = 0;
@@ -215,12 +215,12 @@ void scriptWarp(Engine& e) {
     const float n = scriptCoordinate(e, 2);
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
-      e.save.POSX = e.meta.RESX * 0.5f - n;
+      storeFinite(e, e.save.POSX, e.meta.RESX * 0.5f - n);
       s.TEMP26 = 1;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
-      e.save.POSY = e.meta.RESY * 0.5f - n;
+      storeFinite(e, e.save.POSY, e.meta.RESY * 0.5f - n);
       s.TEMP26 = 1;
     }
   }

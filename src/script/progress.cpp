@@ -127,17 +127,19 @@ void scriptRun(Engine& e) {
     e.p.device->setVisible(false);
   }
 
-  // A program that is missing fails inside the system; the engine goes on as usual.
+  // A program that is missing fails inside the system; the engine goes on as usual. A name
+  // that would lead out of the utility folder is such a program: nothing is made executable
+  // or run.
   std::string program;
   at(e, step(loc::SCRIPTRUN, 7));
   if (os == "mac") {
-    program = folder + name + "_macos";
-    e.p.runLeavingFullscreen({"chmod", "755", program});
+    program = files::pathInside(name, folder + name + "_macos");
+    if (!program.empty()) e.p.runLeavingFullscreen({"chmod", "755", program});
   } else if (os == "lnx") {
-    program = folder + name + "_linux";
-    e.p.runLeavingFullscreen({"chmod", "+x", program});
+    program = files::pathInside(name, folder + name + "_linux");
+    if (!program.empty()) e.p.runLeavingFullscreen({"chmod", "+x", program});
   } else if (windows) {
-    program = folder + name + "_win.exe";
+    program = files::pathInside(name, folder + name + "_win.exe");
   }
   at(e, step(loc::SCRIPTRUN, 8));
   if (!program.empty()) e.p.runLeavingFullscreen({program});

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
+#include "platform/files/textfile.h"
 #include "script/scan.h"
 #include "script/script.h"
 #include "script/slots.h"
@@ -72,11 +73,16 @@ void endRun(Engine& e) {
 
 }  // namespace
 
-std::string scriptPath(const Engine& e, float kind, const std::string& name) {
-  if (kind == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR + name + ".gsx";
-  if (kind == 2) return e.meta.SCRIPTLOC + "combine/" + name + ".gsx";
-  if (kind == 3) return e.meta.SCRIPTLOC + "image/" + name + ".gsx";
+std::string scriptFolder(const Engine& e, float kind) {
+  if (kind == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR;
+  if (kind == 2) return e.meta.SCRIPTLOC + "combine/";
+  if (kind == 3) return e.meta.SCRIPTLOC + "image/";
   return {};
+}
+
+std::string scriptPath(const Engine& e, float kind, const std::string& name) {
+  const std::string folder = scriptFolder(e, kind);
+  return folder.empty() ? folder : files::pathInside(name, folder + name + ".gsx");
 }
 
 void RUNSCRIPT(Engine& e) {
@@ -99,8 +105,9 @@ void RUNSCRIPT(Engine& e) {
   RunGuard guard(s);
 
   at(e, step(loc::RUNSCRIPT, 2));
-  const std::string path = scriptPath(e, s.MAPSCRIPT, s.SCRIPTNAME);
-  if (!path.empty()) s.file->open(path);
+  // A name that would leave its folder is a script that is not there.
+  const std::string folder = scriptFolder(e, s.MAPSCRIPT);
+  if (!folder.empty()) s.file->openInside(s.SCRIPTNAME, folder + s.SCRIPTNAME + ".gsx");
 
   at(e, step(loc::RUNSCRIPT, 3));
   s.OLDSCRIPT = s.SCRIPTNAME;

@@ -113,8 +113,11 @@ void RUNSCRIPT(Engine& e);
 // One line of the running script: read, scan, run the chain's command, log, clear.
 void SCRIPTNEXTLINE(Engine& e);
 
-// The file of the script `name` in the folder of the kind (MAPSCRIPTKIND): the current map's
-// folder for 1, "combine/" for 2, "image/" for 3; empty for any other kind, which opens nothing.
+// The folder of the scripts of a kind (MAPSCRIPTKIND): the current map's folder for 1,
+// "combine/" for 2, "image/" for 3; empty for any other kind, which opens nothing.
+std::string scriptFolder(const Engine& e, float kind);
+// The file of the script `name` in the folder of its kind; empty for any other kind and for a
+// name that would leave the folder (a separator, "..", an absolute name), which exists nowhere.
 std::string scriptPath(const Engine& e, float kind, const std::string& name);
 
 }  // namespace gorv

@@ -62,8 +62,8 @@ void readTextFile(Engine& e) {
   files::Reader reader(e.p.fail);
   at(e, step(loc::SHOWTERMINALFILE, 41));
   // A name that would lead out of the terminals folder is a file that is not there.
-  if (terminalNameInsideFolder(t.RUNTERMINAL) && terminalNameInsideFolder(t.TSELECT))
-    reader.open(e.meta.TLOC + t.RUNTERMINAL + "\\" + t.TSELECT + ".ddf");
+  if (files::staysInFolder(t.RUNTERMINAL))
+    reader.openInside(t.TSELECT, e.meta.TLOC + t.RUNTERMINAL + "\\" + t.TSELECT + ".ddf");
   else
     RAISE(e, 53);
   at(e, step(loc::SHOWTERMINALFILE, 42));
@@ -78,10 +78,6 @@ void readTextFile(Engine& e) {
 }
 
 }  // namespace
-
-bool terminalNameInsideFolder(const std::string& name) {
-  return name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
 
 void setTerminalColours(Engine& e) {
   const Metadata& m = e.meta;

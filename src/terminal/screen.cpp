@@ -74,14 +74,14 @@ std::string directoryFile(const Engine& e) {
 // Whether the directory file is there. A name that would lead out of the terminals folder
 // counts as missing.
 bool directoryExists(const Engine& e) {
-  return terminalNameInsideFolder(e.terminal.RUNTERMINAL) && files::fileExists(directoryFile(e));
+  return files::fileExists(files::pathInside(e.terminal.RUNTERMINAL, directoryFile(e)));
 }
 
 void readDirectory(Engine& e) {
   TerminalState& t = e.terminal;
   files::Reader reader(e.p.fail);
   at(e, step(loc::OPENTERMINAL, 51));
-  reader.open(directoryFile(e));
+  reader.openInside(t.RUNTERMINAL, directoryFile(e));
   at(e, step(loc::OPENTERMINAL, 52));
   if (!reader.isOpen()) {
     world::skipItem<std::string>(e, reader);  // one failed read: the directory before stays
@@ -222,16 +222,13 @@ bool act(Engine& e, Next& next) {
     next = Next::Reopen;
     return true;
   }
-  // An app runs the current map's script of its name over the terminal's screen. A name that
-  // would lead out of the map's script folder is a script that is not there.
+  // An app runs the current map's script of its name over the terminal's screen, unchecked:
+  // a missing one (or one whose name would lead out of the map's script folder) runs as one
+  // blank line.
   at(e, step(loc::TERMINALINPUT, 55));
   s.SCRIPTNAME = t.TSELECT;
-  if (terminalNameInsideFolder(t.TSELECT)) {
-    s.MAPSCRIPT = 1;
-    RUNSCRIPT(e);
-  } else {
-    RAISE(e, 423);
-  }
+  s.MAPSCRIPT = 1;
+  RUNSCRIPT(e);
   at(e, step(loc::TERMINALINPUT, 55));
   t.TERMINALDIVERT = 1;
   next = Next::Close;

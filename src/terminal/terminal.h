@@ -57,10 +57,6 @@ void SHOWTERMINALFILE(Engine& e);
 // returns when it is left; returns at once when none is asked for.
 void OPENTERMINAL(Engine& e);
 
-// Whether a name read from a terminal file or a script may be joined into a path of its
-// folder: it holds no folder separator and is not "..", so the file it names lies directly in
-// that folder.
-bool terminalNameInsideFolder(const std::string& name);
 // The terminal colour pair as the current text and background colours.
 void setTerminalColours(Engine& e);
 

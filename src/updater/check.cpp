@@ -178,9 +178,11 @@ const std::string& updaterAddress(const Engine& e) {
 }  // namespace
 
 bool plainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || !files::staysInFolder(name)) return false;
+  // Beyond staying in the folder, the name is handed to the download tools and run: no drive
+  // or stream part anywhere, nothing a terminal or a tool would take for a control.
   for (char c : name)
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    if (c == ':' || static_cast<unsigned char>(c) < 32 || c == 127) return false;
   return true;
 }
 

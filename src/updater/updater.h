@@ -68,8 +68,8 @@ void CLEANUPDATERFILES(Engine& e);
 // with one recoverable error, the fields after it keeping their values.
 void readUpdateDescriptor(Engine& e);
 
-// A name that stays in the working folder: not empty, no folder part ("/", "\" or a drive's
-// ":"), not "." or "..", no control characters.
+// A name that stays in the working folder (files::staysInFolder, one entry) and that the
+// download tools save under unchanged: not empty, no ":" and no control characters.
 bool plainFileName(std::string_view name);
 
 // The digest that the trusted list gives for `name` (64 lower-case hex digits), or "" when no

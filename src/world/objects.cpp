@@ -70,18 +70,19 @@ void LOADMAPOBJECTS(Engine& e) {
     const std::string name = w.OBJECTNAME.get(e, i);
 
     if (name != kCollisionOnly) {
+      // A missing file keeps the size and step the slot had. A name that would lead out of the
+      // objects folder is an object whose files are missing.
       const std::string folder = e.meta.OLOC + name + "/" + name;
       files::Reader file(e.p.fail);
-      file.open(folder + ".ddf");
-      // A missing file keeps the size and step the slot had.
+      file.openInside(name, folder + ".ddf");
       at(e, step(loc::LOADMAPOBJECTS, 12));
       world::skipItem<std::string>(e, file);
       readSlotItem(e, file, w.OBJECTRESX, i);
       readSlotItem(e, file, w.OBJECTRESY, i);
       readSlotItem(e, file, w.OBJECTS, i);
       at(e, step(loc::LOADMAPOBJECTS, 13));
-      w.OBJECTA.set(e, i, int16_t(e.p.images.load(folder + "a.png")));
-      w.OBJECTB.set(e, i, int16_t(e.p.images.load(folder + "b.png")));
+      w.OBJECTA.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "a.png"))));
+      w.OBJECTB.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "b.png"))));
       at(e, step(loc::LOADMAPOBJECTS, 14));
       file.close();
     } else {

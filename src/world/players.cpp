@@ -65,9 +65,10 @@ void LOADMAPPLAYERS(Engine& e) {
     if (!w.PLAYERNAME.ok(e, i)) continue;
     const std::string name = w.PLAYERNAME.get(e, i);
 
-    // A missing model file keeps the size, step and notes the slot had.
+    // A missing model file keeps the size, step and notes the slot had. A name that would lead
+    // out of the characters folder is a model whose files are missing.
     files::Reader file(e.p.fail);
-    file.open(e.meta.PLOC + name + "/" + name + ".ddf");
+    file.openInside(name, e.meta.PLOC + name + "/" + name + ".ddf");
     skipItem<std::string>(e, file);
     readSlotItem(e, file, w.PLAYERRESX, i);
     readSlotItem(e, file, w.PLAYERRESY, i);
@@ -79,7 +80,8 @@ void LOADMAPPLAYERS(Engine& e) {
     at(e, step(loc::LOADMAPPLAYERS, 2));
     const std::string stem = e.meta.PLOC + "/" + name + "/" + name + "-";
     for (int k : kCharacterLoad)
-      (w.*kSprites[size_t(k)].npc).set(e, i, int16_t(e.p.images.load(stem + kSprites[size_t(k)].suffix + ".png")));
+      (w.*kSprites[size_t(k)].npc)
+          .set(e, i, int16_t(e.p.images.load(files::pathInside(name, stem + kSprites[size_t(k)].suffix + ".png"))));
 
     at(e, step(loc::LOADMAPPLAYERS, 3));
     file.close();
@@ -126,11 +128,13 @@ void LOADMAINPLAYER(Engine& e) {
   // Also at start-up: an empty model in the save leaves the main player without sprites.
   if (m.OLDMPLAYERMODEL == model) return;
 
+  // A model whose name would lead out of the characters folder is a model whose files are
+  // missing (and the save never keeps that name).
   at(e, step(loc::LOADMAINPLAYER, 3));
   const std::string stem = e.meta.PLOC + model + "/" + model;
   {
     files::Reader file(e.p.fail);
-    file.open(stem + ".ddf");
+    file.openInside(model, stem + ".ddf");
     skipItem<std::string>(e, file);
     readItem(e, file, m.MPX);
     readItem(e, file, m.MPY);
@@ -142,7 +146,8 @@ void LOADMAINPLAYER(Engine& e) {
 
   at(e, step(loc::LOADMAINPLAYER, 4));
   for (int k : kMainLoad)
-    m.*kSprites[size_t(k)].main = float(e.p.images.load(stem + "-" + kSprites[size_t(k)].suffix + ".png"));
+    m.*kSprites[size_t(k)].main =
+        float(e.p.images.load(files::pathInside(model, stem + "-" + kSprites[size_t(k)].suffix + ".png")));
 
   // The screen's centre less half the sprite, halves of a pixel included.
   at(e, step(loc::LOADMAINPLAYER, 5));

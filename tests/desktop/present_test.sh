@@ -5,25 +5,25 @@
 # player walks right and then left, every present must be the loop's own frame, one per paced
 # call: no automatic present of the old image between two frames, no pass presented twice or
 # left out. Counts, not times, so a loaded machine cannot make it fail.
-# Arguments: the gorv binary and the build folder (its staged demo is copied). Exit 77: skipped.
+# Arguments: the gorv binary and the build folder. The demo is copied from the source tree.
 set -u
 
-gorv=${1:?usage: present_test.sh GORV_BINARY BUILD_DIR}
-build=${2:?usage: present_test.sh GORV_BINARY BUILD_DIR}
 . "$(dirname "$0")/lib/xvfb.sh"
+demo_test "$0" xvfb-run xdotool awk -- "$@"
 
-demo_tools=(awk)
-demo_test "$@"
+start_work
+
+stage_demo "$gorv"
 presents=$work/present.log
 
 (cd "$game" && GORV_PRESENT_LOG="$presents" exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 
-find_window "Saltmarsh Lantern" 10
+find_window "Saltmarsh Lantern"
 play_from_title_menu "$log" "$wid"
 
 # From here on only the loop presents.
-poll 60 in_play || fail "the world did not fade in after the engine loop started"
+poll "$guard" in_play || fail "the world did not fade in after the engine loop started"
 lines() { wc -l <"$presents"; }
 start=$(lines)
 
@@ -31,14 +31,14 @@ start=$(lines)
 reached() { [ "$(lines)" -ge "$1" ]; }
 xdotool windowfocus --sync "$wid"
 xdotool keydown Right
-poll 60 reached $((start + 90)) || fail "fewer than 90 presents in a minute of walking right"
+poll "$guard" reached $((start + 90)) || { xdotool keyup Right; fail "fewer than 90 presents while walking right"; }
 xdotool keyup Right
 xdotool keydown Left
-poll 60 reached $((start + 180)) || fail "fewer than 180 presents in two minutes of walking"
+poll "$guard" reached $((start + 180)) || { xdotool keyup Left; fail "fewer than 180 presents while walking"; }
 xdotool keyup Left
 end=$(lines)
 
-close_engine 20
+close_engine
 
 # Lines start+1 to end: "SECONDS KIND PACED SIZE". Redraws answer the window system (an expose)
 # and show the last frame again; they are counted apart.

@@ -1,6 +1,6 @@
 // Opens the desktop backend, shows a known 320x200 screen image and reports on stdout, one
 // line each, what the window gives it, for window_test.sh to check:
-//   ready                      the image is on screen
+//   ready                      the image was presented
 //   key HH [HH]                a key buffer entry, its bytes in hex ("key 00 4d" is Right)
 //   held CODE / released CODE  a held-key state change for an engine key code
 //   button X Y BUTTONS         a mouse button event, in screen-image pixels
@@ -10,11 +10,11 @@
 //                              fullscreen shortcut off)
 //   close                      a close request was taken (exit code 3)
 //   end CODE                   the device ended the process (ProgramEnd)
-//   timeout                    nothing ended it in time (exit code 2)
+// It runs until the test ends it (a close request, a signal): no time limit of its own, which
+// a slow machine would outlast.
 // Options: --no-ask never asks for the close request (so a close ends the run at once),
-// --fullscreen starts in fullscreen, --seconds N is the time limit.
+// --fullscreen starts in fullscreen.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,11 +48,9 @@ void say(const std::string& line) {
 
 int main(int argc, char** argv) {
   bool ask = true, full = false;
-  double seconds = 20;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--no-ask")) ask = false;
     else if (!std::strcmp(argv[i], "--fullscreen")) full = true;
-    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
   }
 
   gorv::Failures failures;
@@ -64,15 +62,14 @@ int main(int argc, char** argv) {
     if (full) device->setFullscreen(true);
     device->present(screen);
     device->setAutoPresent(&screen);  // keeps it shown through resizes and exposes
-    device->sleep(0.2);
+    device->pump();
     say("ready");
 
     const int watched[] = {gorv::KEY_UP, gorv::KEY_DOWN, gorv::KEY_LEFT, gorv::KEY_RIGHT, 'a', '\r'};
     bool held[sizeof watched / sizeof watched[0]] = {};
     int lastButtons = 0;
     bool fullscreen = device->fullscreen();
-    double end = device->now() + seconds;
-    while (device->now() < end) {
+    for (;;) {
       for (std::string k = device->nextKey(); !k.empty(); k = device->nextKey()) {
         std::string line = "key";
         char hex[8];
@@ -109,8 +106,6 @@ int main(int argc, char** argv) {
       }
       device->sleep(0.005);
     }
-    say("timeout");
-    return 2;
   } catch (const gorv::ProgramEnd& e) {
     say("end " + std::to_string(e.exitCode));
     return e.exitCode;

@@ -20,9 +20,9 @@ if [ "${1:-}" != --inside ]; then
   # No display: one clear line on stderr and a plain non-zero exit (no crash, no hang).
   for driver in unset "" offscreen; do
     if [ "$driver" = unset ]; then
-      err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$probe" --seconds 1 2>&1 >/dev/null)
+      err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout "$guard" "$probe" 2>&1 >/dev/null)
     else
-      err=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" timeout 20 "$probe" --seconds 1 2>&1 >/dev/null)
+      err=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" timeout "$guard" "$probe" 2>&1 >/dev/null)
     fi
     rc=$?
     [ "$rc" = 1 ] || { echo "FAIL: without a display (driver '$driver') the exit code is $rc"; echo "$err"; exit 1; }
@@ -45,9 +45,9 @@ fi
 
 start_work
 
-# wait_for FILE LINE [SECONDS]: until FILE holds LINE (whole line).
+# wait_for FILE LINE: until FILE holds LINE (whole line).
 wait_for() {
-  poll "${3:-5}" grep -qxF "$2" "$1" 2>/dev/null || fail "no line '$2' in $(basename "$1")"
+  poll "$guard" grep -qxF "$2" "$1" 2>/dev/null || fail "no line '$2' in $(basename "$1")"
 }
 
 # sized W H: whether the window is W x H now (sets WIDTH, HEIGHT, X, Y from its geometry).
@@ -56,51 +56,56 @@ sized() {
   [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
 }
 
-# drawn_at W H: the probe's last present (its present log's last line) drew W x H pixels.
-drawn_at() { tail -n 1 "$work/present.log" | grep -q " $1x$2\$"; }
-
-# resize W H: resizes the window and waits until it has that size and was redrawn at it.
+# resize W H: resizes the window and waits until it has that size.
 resize() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
   xdotool windowsize "$wid" "$1" "$2"
-  poll 5 sized "$1" "$2" || fail "window is ${WIDTH}x$HEIGHT, not $1x$2"
-  poll 5 drawn_at "$1" "$2" || fail "the window was not redrawn at $1x$2"
+  poll "$guard" sized "$1" "$2" || fail "window is ${WIDTH}x$HEIGHT, not $1x$2"
 }
 
-shot() {
+# pixel_is X Y RRGGBB: whether the current screenshot's pixel at X,Y is that colour, each channel
+# within 24 (sets GOT to what it is).
+pixel_is() {
+  GOT=$(convert "$current_shot" -crop "1x1+$1+$2" +repage -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
+  GOT=${GOT#\#}
+  [ ${#GOT} = 6 ] || return 1
+  local c
+  for c in 0 2 4; do
+    local g=$((16#${GOT:c:2})) e=$((16#${3:c:2}))
+    ((g - e <= 24 && e - g <= 24)) || return 1
+  done
+}
+
+# shot NAME X Y RRGGBB: a screenshot of the display, taken again until its pixel at X,Y is that
+# colour: the window shows its picture some frames after a move or a resize (it redraws when
+# the window system has told it), so the shot waits for a pixel that only the new picture has.
+shot_once() {
   import -silent -window root "$work/$1.png" || fail "no screenshot"
   current_shot=$work/$1.png
+  pixel_is "$2" "$3" "$4"
+}
+shot() {
+  poll "$guard" shot_once "$@" || fail "$1: the picture never showed #$4 at $2,$3 (#$GOT)"
 }
 
 # colour X Y RRGGBB WHAT: the screenshot's pixel at window point X,Y, each channel within 24.
 colour() {
-  local got
-  got=$(convert "$current_shot" -crop "1x1+$1+$2" +repage -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
-  got=${got#\#}
-  [ ${#got} = 6 ] || fail "no pixel at $1,$2"
-  local c
-  for c in 0 2 4; do
-    local g=$((16#${got:c:2})) e=$((16#${3:c:2}))
-    if ((g - e > 24 || e - g > 24)); then
-      fail "$4: pixel $1,$2 is #$got, expected #$3 ($(basename "$current_shot"))"
-    fi
-  done
+  pixel_is "$1" "$2" "$3" || fail "$4: pixel $1,$2 is #$GOT, expected #$3 ($(basename "$current_shot"))"
 }
 
 RED=ff0000 GREEN=00ff00 BLUE=0000ff YELLOW=ffff00 BLACK=000000
 
 # ---- First run: asks for the close request, so a close is reported, not ending the run ----
-GORV_PRESENT_LOG="$work/present.log" "$probe" --seconds 25 >"$work/out1.txt" 2>"$work/err1.txt" &
+"$probe" >"$work/out1.txt" 2>"$work/err1.txt" &
 pid=$!
-wait_for "$work/out1.txt" ready 10
-find_window '^gorv window probe$' 5
+wait_for "$work/out1.txt" ready
+find_window '^gorv window probe$'
 xdotool windowmove --sync "$wid" 0 0
 sized 320 200 || fail "window is ${WIDTH}x$HEIGHT, not 320x200"
 [ "$X" = 0 ] && [ "$Y" = 0 ] || fail "window did not move to 0,0 (at $X,$Y)"
-sleep 0.3
 
 # Windowed at the screen size: one window pixel per image pixel, edges exact.
-shot windowed
+shot windowed 319 199 $YELLOW
 colour 80 50 $RED "top left quadrant"
 colour 240 50 $GREEN "top right quadrant"
 colour 80 150 $BLUE "bottom left quadrant"
@@ -123,11 +128,10 @@ expected="key 61|key 00 4d|key 0d|key 1b|key 00 85|key 42|key 08|key 09|key 00 4
 # Held state by engine key code, and auto-repeat while a key is held.
 xdotool keydown Up
 wait_for "$work/out1.txt" "held 18432"
-sleep 1.2
+repeated() { [ "$(grep -cx 'key 00 48' "$work/out1.txt")" -ge 2 ]; }
+poll "$guard" repeated || fail "a held Up key entered the buffer $(grep -cx 'key 00 48' "$work/out1.txt") time(s), expected repeats"
 xdotool keyup Up
 wait_for "$work/out1.txt" "released 18432"
-repeats=$(grep -cx 'key 00 48' "$work/out1.txt")
-[ "$repeats" -ge 2 ] || fail "a held Up key entered the buffer $repeats time(s), expected repeats"
 
 # Mouse buttons in screen-image pixels.
 xdotool mousemove --window "$wid" 100 50 click 1
@@ -151,13 +155,13 @@ wait_for "$work/out1.txt" "fullscreen 0"
 enters() { [ "$(grep -cx 'key 0d' "$work/out1.txt")" = "$1" ]; }
 enters 1 || fail "the fullscreen shortcut entered a key"
 xdotool key s alt+Return
-poll 5 enters 2 || fail "Alt+Enter with the shortcut off did not enter Enter"
+poll "$guard" enters 2 || fail "Alt+Enter with the shortcut off did not enter Enter"
 [ "$(grep -cx 'fullscreen 1' "$work/out1.txt")" = 1 ] || fail "Alt+Enter switched fullscreen while the shortcut was off"
 sized 320 200 || fail "after fullscreen and back the window is ${WIDTH}x$HEIGHT"
 
 # Resized to 640x480: scale 2 with 40-pixel bars above and below, still exact.
 resize 640 480
-shot doubled
+shot doubled 639 439 $YELLOW
 colour 320 20 $BLACK "bar above"
 colour 320 39 $BLACK "last bar row above"
 colour 0 40 $RED "first image pixel"
@@ -177,7 +181,7 @@ wait_for "$work/out1.txt" "pointer 317 199"
 
 # Resized to 1000x700: scale 3.125 (1000x625, smoothed) with bars of 37 and 38 pixels.
 resize 1000 700
-shot scaled
+shot scaled 750 506 $YELLOW
 colour 500 15 $BLACK "bar above"
 colour 500 690 $BLACK "bar below"
 colour 250 193 $RED "top left quadrant"
@@ -194,9 +198,9 @@ pid=
 [ "$rc" = 3 ] || fail "first run ended with $rc, expected 3 (close request taken)"
 
 # ---- Second run: never asks, so a close ends the process at once through ProgramEnd ----
-"$probe" --no-ask --seconds 25 >"$work/out2.txt" 2>"$work/err2.txt" &
+"$probe" --no-ask >"$work/out2.txt" 2>"$work/err2.txt" &
 pid=$!
-wait_for "$work/out2.txt" ready 10
+wait_for "$work/out2.txt" ready
 kill -TERM "$pid"
 wait_for "$work/out2.txt" "end 0"
 wait "$pid"

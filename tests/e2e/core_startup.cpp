@@ -1,5 +1,5 @@
 // The real binary through the headless backend: start-up, the console log, the fatal report on
-// the default text screen, and the shutdown, on the staged demo and on small fixture games.
+// the default text screen, and the shutdown, on the demo and on small fixture games.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
 const std::string kMinimal = GORV_FIXTURES "/minimal";
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 // A copy of a game folder, run on 06-15-2024 from 09:30:00.
 class Game : public GameCopy {
@@ -118,7 +118,6 @@ TEST(CoreStartup, MinimalGameStartsAndClosesWithEveryStartupLineInOrder) {
 }
 
 TEST(CoreStartup, StagedDemoStartsAndClosesCleanly) {
-  ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
   Game g(kDemo);
   fs::remove(g.logPath());
   RunResult r = g.run("3 close\n");

@@ -1,4 +1,4 @@
-// The real binary on a copy of the staged demo, started beside the objects its scripts animate
+// The real binary on a copy of the demo, started beside the objects its scripts animate
 // and show: the great lantern relit with Wren's and the lantern's animations in speedrun mode,
 // and the keeper's log shown as a fullscreen picture.
 #include <gtest/gtest.h>
@@ -17,16 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gorv::test::e2e;
-using gorv::test::readFile;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
-
-gorv::gfx::Image decode(const std::string& path) {
-  gorv::gfx::Image img;
-  const std::string bytes = readFile(path);
-  EXPECT_TRUE(gorv::gfx::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) << path;
-  return img;
-}
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 int channel(gorv::gfx::Pixel p, int shift) { return int((p >> shift) & 255); }
 
@@ -45,7 +37,6 @@ int green(const gorv::gfx::Image& img, int y1, int y2) {
 class DemoDisplay : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
     copyFresh(kDemo);
     fs::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"), fs::copy_options::overwrite_existing);
   }
@@ -59,11 +50,11 @@ class DemoDisplay : public ::testing::Test, protected GameCopy {
   }
 };
 
-// Below the great lantern of map 3 (map (136, 150) at the screen's centre) with the new wick
+// Below the great lantern of map 3 (map (266, 214) at the screen's centre) with the new wick
 // (checkpoint 3): a walk up into it and space relight it; both animations play and the run
 // completes, so the speedrun clock ends on "RUN COMPLETE!" over the time.
 TEST_F(DemoDisplay, RelightingTheLanternAnimatesWrenAndTheLanternAndCompletesTheSpeedrun) {
-  startAt(3, 16, -72);
+  startAt(3, -114, -136);
   setLine("save/savedata.ddf", 1 + 16 + 3, "1");
   // Space until well after the close: a close is taken only once no script runs, and every
   // banner of the scripts meanwhile waits for one.
@@ -86,25 +77,25 @@ TEST_F(DemoDisplay, RelightingTheLanternAnimatesWrenAndTheLanternAndCompletesThe
   EXPECT_TRUE(resultFile);
 
   // The clock: one row of text while it runs; "RUN COMPLETE!" and the time below it at the end.
-  const gorv::gfx::Image running = decode(path("running.png"));
-  const gorv::gfx::Image complete = decode(path("complete.png"));
+  const gorv::gfx::Image running = decodeShot(path("running.png"));
+  const gorv::gfx::Image complete = decodeShot(path("complete.png"));
   EXPECT_GT(green(running, 0, 9), 10);
   EXPECT_GT(green(complete, 0, 9), green(running, 0, 9) + 10) << "RUN COMPLETE!";
   EXPECT_GT(green(complete, 11, 19), green(running, 11, 19) + 10) << "the final time";
 }
 
-// Facing the keeper's log on map 2 (map (199, 80) at the screen's centre): space shows the
+// Facing the keeper's log on map 2 (map (343, 137) at the screen's centre): space shows the
 // picture, which stays until the next space, then the line about it is said.
 TEST_F(DemoDisplay, TheKeepersLogIsShownFullscreenUntilSpace) {
-  startAt(2, -47, -2);
+  startAt(2, -191, -59);
   const std::string events =
       "6 hold up 1\n7.5 key space\n10 shot picture.png\n10.5 key space\n11 close\n" + spacePresses(12, 30, 1);
   const std::vector<std::string> log = play(events);
   EXPECT_TRUE(inOrder(log, {event("FULLSCREEN IMAGE LOADED:", "keeperslog"),
                             event("FULLSCREEN IMAGE DISPLAYED:", "keeperslog"),
                             event("FULLSCREEN IMAGE UNLOADED:", "keeperslog")}));
-  const gorv::gfx::Image shot = decode(path("picture.png"));
-  const gorv::gfx::Image picture = decode(path("ui/keeperslog.png"));
+  const gorv::gfx::Image shot = decodeShot(path("picture.png"));
+  const gorv::gfx::Image picture = decodeShot(path("ui/keeperslog.png"));
   ASSERT_EQ(shot.width, 320);
   ASSERT_GE(picture.width, 320);
   int differing = 0;

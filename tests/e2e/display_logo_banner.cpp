@@ -56,7 +56,7 @@ class LogoAndBanner : public ::testing::Test, protected GameCopy {
 // fading in, held three seconds without a key, fading out; then the title menu and the loop.
 // The logo stands still while it is held.
 TEST_F(LogoAndBanner, DemoShowsTheLogoWithItsSoundOnceLoaded) {
-  game(GORV_BINARY_DIR "/demo");
+  game(GORV_SOURCE_DIR "/demo");
   RunResult r = run("0.4 shot fading.png\n2 shot held1.png\n3.5 shot held2.png\n9 close\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto b = log();
@@ -110,7 +110,7 @@ TEST_F(LogoAndBanner, ACloseBeforeTheLogosFirstTickEndsAtOnceAndOneDuringItShuts
 // program closes after it. The picture is counted as hidden after the logo, so the world is
 // not dimmed first, and the undim at the end brightens it.
 TEST_F(LogoAndBanner, ErasedSaveIsToldInTheBannerWhichWaitsForSpace) {
-  game(GORV_BINARY_DIR "/demo");
+  game(GORV_SOURCE_DIR "/demo");
   RunResult r = run("8.5 shot waiting1.png\n9.5 shot waiting2.png\n10 key space\n", {"-ERASESAVE"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto b = log();

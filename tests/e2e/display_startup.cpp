@@ -1,5 +1,5 @@
 // The real binary through the headless backend: the screen, the interface images and the fonts
-// in the start-up and in the shutdown, on the staged demo (every file present) and on the
+// in the start-up and in the shutdown, on the demo (every file present) and on the
 // minimal fixture (no interface image, no font file).
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class DisplayStartup : public ::testing::Test, protected GameCopy {
 };
 
 TEST_F(DisplayStartup, DemoSetsItsScreenLoadsItsImagesAndFontsAndFreesThemAtTheEnd) {
-  game(GORV_BINARY_DIR "/demo");
+  game(GORV_SOURCE_DIR "/demo");
   std::vector<std::string> b = run("1 shot screen.png\n2 close\n");
 
   EXPECT_TRUE(inOrder(b, {
@@ -82,7 +82,7 @@ TEST_F(DisplayStartup, TheSavedScreenModeChoosesTheWindowMode) {
                         {"7", event("SCREEN MODE SET:", "", " 7 ")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    game(GORV_BINARY_DIR "/demo");
+    game(GORV_SOURCE_DIR "/demo");
     saveScreenMode(c.mode);
     std::vector<std::string> b = run("1 close\n");
     EXPECT_EQ(std::count(b.begin(), b.end(), c.logged), 1);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/image.h"
 #include "test_support.h"
 
 namespace gorv::test::e2e {
@@ -62,6 +63,15 @@ inline ::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
   return ::testing::AssertionFailure() << "missing in order: |" << want[i] << "|\nlines:\n" << all;
 }
 
+// A screen shot the headless backend wrote (a failed decode fails the test and gives an empty
+// image).
+inline gorv::gfx::Image decodeShot(const std::string& path) {
+  gorv::gfx::Image img;
+  const std::string bytes = readFile(path);
+  EXPECT_TRUE(gorv::gfx::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) << path;
+  return img;
+}
+
 inline size_t count(const std::vector<std::string>& lines, const std::string& want) {
   return size_t(std::count(lines.begin(), lines.end(), want));
 }
@@ -85,6 +95,21 @@ inline std::string withTitleMenuKey(const std::string& events, double at) {
   }
   if (!added) out += key.str();
   return out;
+}
+
+// Input events that open the developer prompt ("\") at `from` seconds and type `lines`, each
+// ended by Enter, then an empty line that closes the prompt (after a `script` line it has closed
+// already, and the game takes that Enter). All within 0.2 s a line.
+inline std::string promptLines(const std::vector<std::string>& lines, double from = 6) {
+  std::ostringstream s;
+  s << from << " key \\\n";
+  double t = from + 0.1;
+  for (const std::string& l : lines) {
+    s << t << " text " << l << "\n" << t + 0.05 << " key enter\n";
+    t += 0.2;
+  }
+  s << t << " key enter\n";
+  return s.str();
 }
 
 // A copy of a game folder in a temporary folder, run by the real binary with its input events
@@ -140,6 +165,8 @@ class GameCopy {
 
   // Whether run() presses space at the title menu (when the game has one); on by default.
   void pressPlayAtTitle(bool on) { pressPlay_ = on; }
+  // Caps every file a run writes at `bytes` (0: no cap), as test::run() does.
+  void limitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
 
   // When the title menu takes its key: after the developer logo's last key read (its 52-step
   // fade-in at FADESPEED and its three seconds), halfway through its fade-out, so the key is
@@ -171,7 +198,7 @@ class GameCopy {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> all{"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input};
     all.insert(all.end(), env.begin(), env.end());
-    return gorv::test::run(argv, all, dir_.str());
+    return gorv::test::run(argv, all, dir_.str(), 120, fileSizeLimit_);
   }
 
   // A run that must end normally; gives the bodies of the console log's lines.
@@ -185,6 +212,7 @@ class GameCopy {
  private:
   TempDir dir_;
   bool pressPlay_ = true;
+  long long fileSizeLimit_ = 0;
 };
 
 }  // namespace gorv::test::e2e

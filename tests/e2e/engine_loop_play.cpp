@@ -1,4 +1,4 @@
-// The real binary playing the staged demo through the headless backend: a close during play
+// The real binary playing the demo through the headless backend: a close during play
 // and the whole shutdown it runs, frames of known positions against committed reference
 // images, and the game clock across midnight.
 //
@@ -24,7 +24,7 @@ using gorv::test::readFile;
 using gorv::test::RunResult;
 using namespace gorv::test::e2e;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 const std::string kReferences = GORV_FIXTURES "/frames";
 
 // The log's lines from column 29 on (after the date and the time), blanks run together, so
@@ -37,11 +37,10 @@ std::vector<std::string> words(const std::string& log) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// A copy of the staged demo with a fresh save and no log.
+// A copy of the demo with a fresh save and no log.
 class DemoPlay : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
     copy(kDemo);
     fs::remove(logPath());
     fs::copy_file(path("save/defaultsave.ddf"), path("save/savedata.ddf"), fs::copy_options::overwrite_existing);
@@ -80,7 +79,7 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
       fonts.push_back("FONT UNLOADED: " + l.substr(l.find(": ") + 2));
   }
   ASSERT_EQ(characters.size(), 2u);
-  ASSERT_EQ(objects.size(), 44u);
+  ASSERT_EQ(objects.size(), 47u);
   ASSERT_EQ(fonts.size(), 3u);
   ASSERT_FALSE(effects.empty());
   ASSERT_FALSE(tracks.empty());
@@ -104,14 +103,15 @@ TEST_F(DemoPlay, ACloseDuringPlayRunsTheShutdownWithTheWholeUnloadList) {
   // The loop was running: it logged its start before the close.
   EXPECT_LT(std::find(b.begin(), b.end(), "ENGINE LOOP: active!"), request);
 
-  // A second of walking right at PACE 1 and 60 frames a second moved the map 60 pixels left.
+  // A second of walking right at PACE 1 and 60 frames a second moved the map 60 pixels left
+  // of where the new game starts (-160, -72).
   const std::string save = readFile(home() + "/save/savedata.ddf");
-  EXPECT_EQ(save.substr(0, save.find('\r')), "1,0,2,-60,0,3,2,.8,.8,0");
+  EXPECT_EQ(save.substr(0, save.find('\r')), "1,0,2,-220,-72,3,2,.8,.8,1");
 }
 
 // Frames of known positions against committed references, within a small tolerance: the start
-// of the demo after its fade-in (the main player idle, facing down, at the map's top left), and
-// the same after a second's walk to the right (standing, facing right, the map 60 pixels left).
+// of the demo after its fade-in (the main player idle, facing down, in the village), and the
+// same after a second's walk to the right (standing, facing right, the map 60 pixels left).
 TEST_F(DemoPlay, FramesOfKnownPositionsMatchTheirReferences) {
   run("6 shot start.png\n6.5 hold right 1\n8 shot walked.png\n8.5 close\n");
   const bool update = std::getenv("GORV_UPDATE_REFERENCES") != nullptr;

@@ -11,7 +11,7 @@
 namespace gorv::test::e2e {
 namespace {
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 class DemoCopy : public GameCopy {
  public:

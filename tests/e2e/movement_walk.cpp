@@ -35,7 +35,8 @@ class MovementWalk : public ::testing::Test, protected GameCopy {
  protected:
   void SetUp() override {
     copy(GORV_FIXTURES "/minimal");
-    gorv::test::copyTree(GORV_SOURCE_DIR "/demo/players/wren", home() + "/players/wren");  // 16 x 24
+    gorv::test::copyTree(GORV_SOURCE_DIR "/demo/players/Wren", home() + "/players/Wren");  // 16 x 24
+    setLine("save/savedata.ddf", 6, "\"Wren\"");
     gorv::test::copyTree(GORV_SOURCE_DIR "/demo/objects/crate", home() + "/objects/crate");  // 16 x 16, step 8
     fs::create_directories(home() + "/maps/m1");
     for (const char* f : {"map1a.png", "map1b.png"})

@@ -1,4 +1,4 @@
-// The real binary playing the staged demo in developer mode: the prompt's `change` and `whatis`
+// The real binary playing the demo in developer mode: the prompt's `change` and `whatis`
 // and the debug overlays drawn over the frames that follow, read from what the text screen
 // printed and from shots of the screen.
 #include <gtest/gtest.h>
@@ -18,14 +18,13 @@ namespace fs = std::filesystem;
 using gorv::test::RunResult;
 using namespace gorv::test::e2e;
 
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
 bool has(const std::vector<std::string>& lines, const std::string& want) {
   return std::find(lines.begin(), lines.end(), want) != lines.end();
 }
 
 TEST(PromptOverlay, TheDemoShowsTheOverlaysAndTakesChangeAndWhatis) {
-  ASSERT_TRUE(fs::exists(kDemo + "/data/engine.ddf")) << "the demo is staged by building gorv";
   GameCopy game;
   game.copyFresh(kDemo);
   const std::string events =
@@ -58,7 +57,7 @@ TEST(PromptOverlay, TheDemoShowsTheOverlaysAndTakesChangeAndWhatis) {
   EXPECT_TRUE(has(printed, "RES:  320 x 180 "));
   // The prompt's lines.
   EXPECT_TRUE(inOrder(printed, {">? change pace", "INSERT VALUE> ? 3", "OK!", ">? whatis pace", " 3 ", "OK!",
-                                ">? whatis playername", "moss", "tamsin", "OK!"}));
+                                ">? whatis playername", "Moss", "Tamsin", "OK!"}));
   // Mode 7: the first map's objects and characters with their layers.
   EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const std::string& l) {
     return l.rfind("cottage  ", 0) == 0 || l.rfind("well  ", 0) == 0;

@@ -91,6 +91,21 @@ TEST(SaveData, ExitSaveRewritesTheSaveUnlessNoSaveOrTheExitSaveIsOff) {
   }
 }
 
+// A run killed while it saved left its temporary file: the next start removes it and plays
+// from the save beside it.
+TEST(SaveData, StartRemovesTheTemporarySaveThatAKillLeft) {
+  Game g;
+  const std::string saved = "3,-12.5,1,160,90,4,3,.7,.3,2\r\n1\r\n2\r\n0\r\n1\r\n\"wren\"\r\n";
+  g.setSave(saved);
+  writeFile(g.path("save/savedata.ddf.tmp"), "9,9,9,9");
+  RunResult r = g.run("1 close\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(fs::exists(g.path("save/savedata.ddf.tmp")));
+  EXPECT_EQ(g.save(), saved);
+  for (const auto& l : g.log()) EXPECT_EQ(l.find("LINE:  81"), std::string::npos) << l;  // the load's steps
+  EXPECT_EQ(count(g.log(), event("SAVEDATA LOADED:", "save/savedata.ddf")), 1u);
+}
+
 TEST(SaveData, ErasingTwiceOnOneDayKeepsBothSavesAsDatedBackups) {
   Game g;
   const std::string first = "7,0,2,0,0,2,2,1,1,1\r\n1\r\n0\r\n1\r\n0\r\n\"first\"\r\n";

@@ -3,11 +3,9 @@
 // tests/fixtures/updater-net put first on PATH (nothing reaches the network).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -20,7 +18,7 @@ using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
 const std::string kMinimal = GORV_FIXTURES "/minimal";
-const std::string kDemo = GORV_BINARY_DIR "/demo";
+const std::string kDemo = GORV_SOURCE_DIR "/demo";
 const std::string kNet = GORV_FIXTURES "/updater-net";
 
 class UpdaterRun : public GameCopy {
@@ -90,8 +88,8 @@ TEST(UpdaterStartup, RepairCleansLeftoversThenHandsOver) {
   EXPECT_FALSE(fs::exists(game.path("fixtureupdate.zip")));
   EXPECT_TRUE(fs::exists(game.path("fixtureupdater_linux.txt")));
   EXPECT_TRUE(fs::exists(game.path("checkupdate.ddf")));  // left for the updater
-  for (int i = 0; i < 500 && !fs::exists(game.path("updater-ran.txt")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The updater runs on its own; its note is renamed into place whole.
+  ASSERT_TRUE(gorv::test::waitUntil([&] { return fs::exists(game.path("updater-ran.txt")); }));
   EXPECT_EQ(readFile(game.path("updater-ran.txt")), "updater ran: ./fixtureupdater_linux\n");
 }
 

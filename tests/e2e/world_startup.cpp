@@ -1,5 +1,5 @@
 // The real binary through the headless backend: the main player and the first map in the
-// start-up, their unloads in the shutdown, on the staged demo (each of its maps in turn) and on
+// start-up, their unloads in the shutdown, on the demo (each of its maps in turn) and on
 // the minimal fixture, which has no world files at all.
 #include <gtest/gtest.h>
 
@@ -32,31 +32,31 @@ class WorldStartup : public ::testing::Test, protected GameCopy {
 };
 
 TEST_F(WorldStartup, DemoLoadsTheSavedMapAndModelAndFreesThemBeforeTheStartUpSets) {
-  game(GORV_BINARY_DIR "/demo");
+  game(GORV_SOURCE_DIR "/demo");
   const std::vector<std::string> b = run("2 close\n");
 
   EXPECT_TRUE(inOrder(b, {
                              event("DEVELOPER LOGO DISPLAYED", ""),
-                             event("MAIN PLAYER LOADED: ", "wren"),
+                             event("MAIN PLAYER LOADED: ", "Wren"),
                              event("MAP LOADED: ", "Saltmarsh Flats", " 1 "),
                              event("OBJECT LOADED:", "cottage", " 1 "),
                              event("OBJECT LOADED:", "lighthouse", " 9 "),
-                             event("COLLISION MAPPED:", "x1: 0 y1: 1 x2: 640 y2: 34", " 36 "),
+                             event("COLLISION MAPPED:", "x1: 160 y1: 73 x2: 800 y2: 106", " 36 "),
                              event("OBJECT LOADED:", "[COLLISIONONLY]", " 36 "),
-                             event("PLAYER LOADED:", "moss", " 1 "),
-                             event("PLAYER LOADED:", "tamsin", " 2 "),
-                             event("OFFSETS GENERATED:", "objects", " 44 "),
+                             event("PLAYER LOADED:", "Moss", " 1 "),
+                             event("PLAYER LOADED:", "Tamsin", " 2 "),
+                             event("OFFSETS GENERATED:", "objects", " 47 "),
                              event("OFFSETS GENERATED:", "players", " 2 "),
                              event("MUSIC PLAYING:", "marsh"),
                              event("ENGINE LOOP: ", "active!"),
                              // The shutdown: characters, objects, the map and the main player,
                              // before the music stops.
-                             event("PLAYER UNLOADED:", "moss", " 1 "),
-                             event("PLAYER UNLOADED:", "tamsin", " 2 "),
+                             event("PLAYER UNLOADED:", "Moss", " 1 "),
+                             event("PLAYER UNLOADED:", "Tamsin", " 2 "),
                              event("OBJECT UNLOADED:", "cottage", " 1 "),
-                             event("OBJECT UNLOADED:", "[COLLISIONONLY]", " 44 "),
+                             event("OBJECT UNLOADED:", "[COLLISIONONLY]", " 47 "),
                              event("MAP UNLOADED:", "Saltmarsh Flats", " 1 "),
-                             event("MAIN PLAYER UNLOADED:", "wren"),
+                             event("MAIN PLAYER UNLOADED:", "Wren"),
                              event("MUSIC STOPPED:", "marsh"),
                          }));
   // Every world file was there and in range: nothing failed to load, free or read.
@@ -72,21 +72,25 @@ TEST_F(WorldStartup, EveryDemoMapLoadsWithoutAnError) {
   const Case cases[] = {
       {"2",
        {event("MAP LOADED: ", "Lighthouse Keep", " 2 "), event("OBJECT LOADED:", "stairs", " 1 "),
-        event("PLAYER LOADED:", "edda", " 1 "), event("MUSIC PLAYING:", "lighthouse")}},
+        event("PLAYER LOADED:", "Edda", " 1 "), event("MUSIC PLAYING:", "lighthouse")}},
       {"3",
        {event("MAP LOADED: ", "Lantern Gallery", " 3 "), event("OBJECT LOADED:", "greatlantern", " 1 "),
-        event("PLAYER LOADED:", "gull", " 1 "), event("ENGINE LOOP: ", "active!")}},
+        event("PLAYER LOADED:", "Gull", " 1 "), event("ENGINE LOOP: ", "active!")}},
+      // The gallery once the great lantern burns again.
+      {"4",
+       {event("MAP LOADED: ", "Lantern Gallery", " 4 "), event("OBJECT LOADED:", "greatlanternlit", " 1 "),
+        event("PLAYER LOADED:", "Gull", " 1 "), event("ENGINE LOOP: ", "active!")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    game(GORV_BINARY_DIR "/demo");
+    game(GORV_SOURCE_DIR "/demo");
     saveMap(c.number);
     const std::vector<std::string> b = run("1 close\n");
     EXPECT_TRUE(inOrder(b, c.lines));
     for (const auto& l : b) EXPECT_EQ(l.find("ERROR: "), std::string::npos) << l;
   }
-  // The gallery has no music of its own: nothing is requested, and nothing starts after the map
-  // (the title menu's track before it keeps playing).
+  // The (lit) gallery has no music of its own: nothing is requested, and nothing starts after
+  // the map (the title menu's track before it keeps playing).
   const std::vector<std::string> gallery = logBodies(readFile(home() + "/data/consolelog.txt"));
   const auto loaded = std::find_if(gallery.begin(), gallery.end(), [](const std::string& l) { return l.rfind("MAP LOADED:", 0) == 0; });
   ASSERT_NE(loaded, gallery.end());

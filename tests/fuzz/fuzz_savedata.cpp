@@ -3,8 +3,8 @@
 // Input layout: byte 0 chooses TOTALPOCKETS and byte 1 TOTALCHECKPOINTS (each -1 to 8, so the
 // capacities below 1 are reached too); the rest is "savedata.ddf". The load must never crash
 // and raise only recoverable codes; the save it leaves must then load again without a failure
-// (apart from the error 9 of a capacity below 1) and give back the same states and model, and
-// numbers within the rounding of their 7-digit text.
+// (apart from the error 9 of a capacity below 1) and give back the same states and model (none
+// for a model named out of its folder), and numbers within the rounding of their 7-digit text.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "fuzz_support.h"
 #include "menus/savedata.h"
+#include "platform/files/names.h"
 
 namespace {
 
@@ -90,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int entry = 0; entry < table.size(); ++entry, ++k)
       if (entry > 0) check(first.states[k] == second.states[k]);
   }
-  // A double quote ends the model's text item: such a name does not survive.
-  if (first.model.find('"') == std::string::npos) check(first.model == second.model);
+  // A double quote ends the model's text item: such a name does not survive. A name that
+  // would lead out of the characters folder is not kept: the save holds no name for it.
+  if (first.model.find('"') == std::string::npos)
+    check(second.model == (files::staysInFolder(first.model) ? first.model : std::string()));
 
   return 0;
 }

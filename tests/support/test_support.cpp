@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,8 +89,17 @@ void copyTree(const std::string& from, const std::string& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+bool waitUntil(const std::function<bool()>& condition, double guardSeconds) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > guard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const std::string& workdir, double timeoutSeconds) {
+              const std::string& workdir, double timeoutSeconds, long long fileSizeLimit) {
   RunResult r;
   TempDir tmp;
   std::string outPath = tmp / "out", errPath = tmp / "err";
@@ -114,8 +124,25 @@ RunResult run(const std::vector<std::string>& argv, const std::vector<std::strin
   for (auto& s : argStore) args.push_back(s.data());
   args.push_back(nullptr);
 
+  // The child inherits the limit and the ignored signal at the spawn; this process gets its own
+  // limit back at once (it writes nothing in between).
   pid_t pid = -1;
+  rlimit saved{};
+  struct sigaction savedXfsz {};
+  if (fileSizeLimit > 0) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit capped = saved;
+    capped.rlim_cur = rlim_t(fileSizeLimit);
+    setrlimit(RLIMIT_FSIZE, &capped);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &savedXfsz);
+  }
   int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+  if (fileSizeLimit > 0) {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &savedXfsz, nullptr);
+  }
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return r;
 

@@ -1,6 +1,7 @@
 // Helpers shared by the test executables.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,21 @@ std::string spacePresses(double from, double to, double gap = 0.5);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);
 
+// Waits until `condition` holds, asking every few milliseconds, for what another process does.
+// The guard only ends a wait that would never end (a hang, reported as a failure): it lies far
+// beyond what any condition takes on a loaded machine. False when the guard ran out.
+bool waitUntil(const std::function<bool()>& condition, double guardSeconds = 120);
+
 struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
 };
-// Runs a program with extra environment entries ("NAME=value"), capturing both outputs.
+// Runs a program with extra environment entries ("NAME=value"), capturing both outputs. A
+// `fileSizeLimit` above 0 caps every file the program writes at that many bytes (RLIMIT_FSIZE),
+// with SIGXFSZ ignored as a shell or a launcher may leave it: a write past the cap then fails
+// with EFBIG instead of ending the program. Unlike a read-only folder, the cap binds root too.
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-              const std::string& workdir = "", double timeoutSeconds = 120);
+              const std::string& workdir = "", double timeoutSeconds = 120, long long fileSizeLimit = 0);
 
 }  // namespace gorv::test

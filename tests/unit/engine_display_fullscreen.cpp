@@ -214,12 +214,6 @@ TEST_F(SpeedrunClockTest, RunningShowsTheTimeAndACompletedRunSaysSoAboveIt) {
   EXPECT_EQ(g.p.text.backgroundColour(), 0u);
 }
 
-TEST(StaysInFolder, RefusesNamesThatLeadOut) {
-  for (const char* ok : {"chart", "npc/wave", "a..b", "..a", "x\\y"}) EXPECT_TRUE(staysInFolder(ok)) << ok;
-  for (const char* bad : {"..", "../x", "x/../../y", "x\\..\\y", "/etc/passwd", "\\x", "a/.."})
-    EXPECT_FALSE(staysInFolder(bad)) << bad;
-}
-
 // The script command hands over only names of the interface folder's pictures.
 class ShowImageLineTest : public ScriptTest {};
 

@@ -208,5 +208,36 @@ TEST_F(EngineTest, FailureWhileLoggingARecoverableErrorIsNotHandedOn) {
   EXPECT_EQ(logBodies().back(), zoned({"ERROR:  97 ", "LINE:  321 ", "FALSE FLAG"}));
 }
 
+// The line on standard error: every fatal failure, and a missing file or folder while the game
+// starts; the path as the file system names it.
+TEST(StandardErrorLine, NamesTheFileForFatalFailuresAndMissingFilesAtStartUp) {
+  struct Case {
+    int code;
+    bool fatal, startingUp;
+    std::string path, line;
+  };
+  const Case cases[] = {
+      {420, true, true, "data\\colours.ddf", "gorv: data/colours.ddf: missing (error 420)"},
+      {421, true, true, "maps/", "gorv: maps/: missing (error 421)"},
+      {421, true, true, "", "gorv: MISSING METADATA DIRECTORY - TRY REINSTALL (error 421)"},
+      {422, true, false, "save/defaultsave.ddf", "gorv: save/defaultsave.ddf: missing (error 422)"},
+      {53, false, true, "maps///m1//./map1.ddf", "gorv: maps/m1/map1.ddf: missing (error 53)"},
+      {76, false, true, "nowhere/list.ddf", "gorv: nowhere/list.ddf: missing (error 76)"},
+      {0, false, true, "ui/logo.png", "gorv: ui/logo.png: missing"},
+      {67, true, false, "data/engine.ddf", "gorv: data/engine.ddf: TOO MANY FILES OPEN (error 67)"},
+      {666, true, false, "", "gorv: DEMONIC ERROR - CONTACT LOCAL UAC REP (error 666)"},
+      {1234, true, false, "", "gorv: UNKNOWN ERROR (error 1234)"},
+      {75, true, false, "", "gorv: PATH/FILE ACCESS ERROR (error 75)"},  // the second-level report's
+      // No line: a missing file after the start-up (the log names it), a failure that is not a
+      // missing file, a missing file nobody named.
+      {53, false, false, "maps/m1/map1.ddf", ""},
+      {0, false, false, "ui/logo.png", ""},
+      {62, false, true, "maps/m1/map1.ddf", ""},
+      {53, false, true, "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(standardErrorLine(c.code, c.fatal, c.startingUp, c.path), c.line) << c.code << " " << c.path;
+}
+
 }  // namespace
 }  // namespace gorv::test

@@ -49,16 +49,17 @@ TEST_F(PocketTest, LoadReadsEveryKeyItsFilesAndItsPictureInListOrder) {
   for (int i : {1, 2, 3, 4}) EXPECT_TRUE(g.p.images.live(picture(i))) << i;
   EXPECT_NE(picture(2), picture(4));
 
-  // A key that would leave the pocket folder opens nothing: the file beside it is not read.
+  // A key that would leave the pocket folder opens nothing: the file beside it is not read,
+  // and the item is one whose file is missing.
   EXPECT_EQ(g.world.POCKETNAME.get(g, 5), "");
   EXPECT_EQ(picture(5), -1);
-  EXPECT_EQ(countLog(err(64, 16012, "BAD FILE NAME")), 1u);
+  EXPECT_EQ(countLog(err(53, 16012, "METADATA FILE NOT FOUND")), 1u);
   // A key without files keeps its key, an empty name and no picture, and still counts.
   EXPECT_EQ(g.world.POCKETNAME.get(g, 6), "");
   EXPECT_EQ(picture(6), -1);
   EXPECT_EQ(countLogPrefix(zoned({"ERROR:  76 ", "LINE:  16012 "})), 1u);  // no folder for its file
-  EXPECT_EQ(countLogPrefix(zoned({"ERROR:  52 ", "LINE:  16013 "})), 2u);  // its two items
-  EXPECT_EQ(countLogPrefix("ERROR:"), 4u);
+  EXPECT_EQ(countLogPrefix(zoned({"ERROR:  52 ", "LINE:  16013 "})), 4u);  // two items of each
+  EXPECT_EQ(countLogPrefix("ERROR:"), 6u);
 
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(countLog(loaded(keys[size_t(i - 1)], i)), 1u) << i;
 

@@ -2,6 +2,7 @@
 // commands, typed through the headless input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -277,6 +278,25 @@ TEST_F(PromptTest, CurrencyCommandsTakeTheLeadingNumber) {
     EXPECT_EQ(a.out.back(), "OK!") << a.typed;
   }
   EXPECT_EQ(e().p.text.textColour(), gfx::Pixel(0));  // closed by the empty line
+}
+
+// A save that cannot be written (its folder is missing) says so instead of announcing it, and
+// no "OK!" follows it; the error line and the report line are logged. The prompt goes on.
+TEST_F(PromptTest, AFailedSaveIsNeverAnnouncedAsSaved) {
+  begin(Typing().line("save game").line("save default").line("sfx x").line(""));
+  e().meta.SLOC = "nosuchfolder/";
+  prompt();
+  const auto a = answers();
+  ASSERT_GE(a.size(), 3u);
+  EXPECT_EQ(a[0].out, std::vector<std::string>{"SAVE FAILED!"});
+  EXPECT_EQ(a[1].out, std::vector<std::string>{"DEFAULT SAVE FAILED!"});
+  EXPECT_EQ(a[2].out, std::vector<std::string>{"OK!"});
+  EXPECT_FALSE(fs::exists(dir / "nosuchfolder"));
+  const auto log = logBodies();
+  EXPECT_EQ(std::count(log.begin(), log.end(), errorLine(76, 8202, "INVALID METADATA FILE PATH")), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), errorLine(76, 8302, "INVALID METADATA FILE PATH")), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), zoned({kOk, "save game"})), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), zoned({kOk, "save default"})), 1);
 }
 
 TEST_F(PromptTest, WithoutLoggingNoLogFileIsMade) {

@@ -118,6 +118,18 @@ TEST_F(PromptTest, SystemConsoleLogErasesAlsoWithLoggingOff) {
   EXPECT_EQ(logBodies(), std::vector<std::string>{"Gorv CONSOLE LOG"});
 }
 
+// A log that cannot be made anew (a folder stands in its place) keeps what it held: it is not
+// announced as erased, and no "OK!" follows.
+TEST_F(PromptTest, SystemConsoleLogThatCannotBeErasedSaysSo) {
+  begin(Typing().line("system consolelog").line(""));
+  e().meta.CONSOLELOGGING = 0;
+  fs::create_directories(logPath());
+  writeFile(logPath() + "/kept", "x");
+  prompt();
+  EXPECT_EQ(answers()[0].out, std::vector<std::string>{"CONSOLELOG.TXT NOT ERASED"});
+  EXPECT_TRUE(fs::exists(logPath() + "/kept"));
+}
+
 // The colour table with the prompt pair given (items 17 to 24), all others 1.
 std::string colourTable(const std::vector<int>& prompt, int items = 64) {
   std::string out;

@@ -1,14 +1,22 @@
 // The save data: the file format, loading and saving every value, short and out-of-step files,
-// the repair of a missing save, the erase with its dated backups, and saves that fail part-way.
+// the repair of a missing save, the erase with its dated backups, saves that fail part-way, and
+// saves that survive a kill or a power cut.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_harness.h"
 #include "menus/savedata.h"
+#include "platform/files/durable.h"
 
 namespace gorv::test {
 namespace {
@@ -301,6 +309,151 @@ TEST_F(SaveDataTest, FailedSaveLeavesThePreviousSaveIntact) {
   }
 }
 
+// A value beyond the 32-bit range would be written as "inf" or "nan" and read back as 0: the
+// save (and the default save) is refused with the overflow error, whichever of the ten numbers
+// holds it, and the previous file stands. A saving switched off is no failure.
+TEST_F(SaveDataTest, ANumberBeyondTheRangeIsNeverWritten) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const std::string previous = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"previous\"\r\n";
+  for (int field = 0; field < 10; ++field) {
+    for (const float bad : {kInf, -kInf, kNaN}) {
+      SCOPED_TRACE("number " + std::to_string(field + 1) + " " + std::to_string(bad));
+      game();
+      writeFile(savePath(), previous);
+      writeFile(defaultPath(), previous);
+      set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
+      *numbers()[size_t(field)] = bad;
+      EXPECT_FALSE(SAVEGAME(e()));
+      EXPECT_FALSE(WRITEDEFAULTSAVE(e()));
+      EXPECT_EQ(save(), previous);
+      EXPECT_EQ(readFile(defaultPath()), previous);
+      auto b = logBodies();
+      EXPECT_EQ(count(b, errorLine(6, 8203, "OVERFLOW")), 1u);
+      EXPECT_EQ(count(b, errorLine(6, 8303, "OVERFLOW")), 1u);
+      EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
+      EXPECT_EQ(countPrefix(b, "DEFAULT SAVE OVERWRITTEN:"), 0u);
+      std::vector<std::string> names;  // nothing left behind under a temporary name
+      for (const auto& f : fs::directory_iterator(dir / "save")) names.push_back(f.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"defaultsave.ddf", "savedata.ddf"}));
+      TearDown();
+    }
+  }
+  game();
+  set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
+  EXPECT_TRUE(SAVEGAME(e()));
+  EXPECT_TRUE(WRITEDEFAULTSAVE(e()));
+  e().sw.NOSAVE = 1;
+  EXPECT_TRUE(SAVEGAME(e()));
+}
+
+// A model name that would lead out of the characters folder was loaded as a missing model; the
+// save keeps no such name, so it never comes back at the next start. Other names, however odd,
+// are kept as they are.
+TEST_F(SaveDataTest, AModelNameLeadingOutOfItsFolderIsNeverWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"wren", "\"wren\""},
+      {"Wren, the Bold", "\"Wren, the Bold\""},
+      {"", "\"\""},
+      {"..wren", "\"..wren\""},
+      {"../../outside/m", "\"\""},
+      {"..", "\"\""},
+      {"a/b", "\"\""},
+      {"a\\b", "\"\""},
+      {"/etc/m", "\"\""},
+  };
+  for (const auto& [model, line] : cases) {
+    SCOPED_TRACE(model);
+    game();
+    set({{1, 0, 2, 0, 0, 2, 2, 1, 1, 0}, {0, 0, 0}, {0, 0}, model});
+    ASSERT_TRUE(SAVEGAME(e()));
+    ASSERT_TRUE(WRITEDEFAULTSAVE(e()));
+    EXPECT_EQ(splitLines(save(), "\r\n").back(), line);
+    EXPECT_EQ(splitLines(readFile(defaultPath()), "\r\n").back(), line);
+    EXPECT_EQ(e().save.MPLAYERMODEL, model);  // what the running game holds is not changed
+    TearDown();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saves that survive a kill or a power cut
+
+// A kill between the creation of the temporary file and its rename leaves the temporary file:
+// the next load or save removes it (a folder of that name is not the engine's and stays), and
+// the save it stood beside is what counts.
+TEST_F(SaveDataTest, TemporaryFilesLeftByAKillGoAtTheNextLoadOrSave) {
+  const std::string kept = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n1\r\n0\r\n1\r\n0\r\n\"kept\"\r\n";
+  struct Case {
+    const char* name;
+    void (*routine)(Engine&);
+  };
+  for (const Case& c : {Case{"load", LOADSAVEDATA}, Case{"save", [](Engine& en) { SAVEGAME(en); }},
+                        Case{"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }}}) {
+    SCOPED_TRACE(c.name);
+    game();
+    writeFile(savePath(), kept);
+    writeFile(savePath() + ".tmp", "9,9,9");  // cut short by the kill
+    writeFile(defaultPath() + ".tmp", "");
+    c.routine(e());
+    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+    EXPECT_FALSE(fs::exists(defaultPath() + ".tmp"));
+    if (c.routine == LOADSAVEDATA) expectValues({{1, 0, 2, 0, 0, 2, 2, .8f, .8f, 0}, {0, 1, 0}, {1, 0}, "kept"});
+    EXPECT_EQ(countPrefix(logBodies(), "ERROR:"), 0u) << log();
+    TearDown();
+  }
+  game();
+  writeFile(savePath(), kept);
+  fs::create_directories(savePath() + ".tmp");
+  LOADSAVEDATA(e());
+  EXPECT_TRUE(fs::is_directory(savePath() + ".tmp"));
+}
+
+// Saves killed at random moments, again and again: the save is always one whole save, never a
+// partial one, and the next load reads it.
+TEST_F(SaveDataTest, SaveKilledAtRandomMomentsIsAlwaysWhole) {
+  game();
+  const Values a = {{1, 10, 2, -16, 48, 2, 2, 1, .5f, 2}, {1, 0, 2}, {1, 0}, "first"};
+  const Values b = {{2, 20, 1, -32, 96, 3, 3, .5f, 1, 1}, {0, 2, 1}, {0, 1}, "second, longer model name"};
+  set(a);
+  SAVEGAME(e());
+  const std::string textA = save();
+  set(b);
+  SAVEGAME(e());
+  const std::string textB = save();
+  ASSERT_NE(textA, textB);
+
+  std::mt19937 random(20240615);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const size_t savedBefore = countPrefix(logBodies(), "SAVEDATA SAVED:");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int k = 0; k < 1000000; ++k) {
+        set(k % 2 ? a : b);
+        SAVEGAME(e());
+      }
+      _exit(0);
+    }
+    // Once the child saves, it is killed a random moment later: inside a save most times.
+    const bool saving = waitUntil([&] { return countPrefix(logBodies(), "SAVEDATA SAVED:") > savedBefore; });
+    usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(saving);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string left = save();
+    EXPECT_TRUE(left == textA || left == textB) << left;
+    set(kScrambled);
+    LOADSAVEDATA(e());
+    expectValues(left == textA ? a : b);
+    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The missing save
 
@@ -451,6 +604,71 @@ TEST_F(EraseTest, BackupNameTakesTheFirstFreeNumber) {
   EXPECT_EQ(backupName(e(), "12-31-2025"), "save/savedata12-31-2025-2.old");
   EXPECT_EQ(e().save.backupNumber, 2);
   EXPECT_TRUE(e().save.backupFound);
+}
+
+// Every file put in place in the save folder is flushed to the disk before its rename, and its
+// folder after it, so a power cut leaves the old file or the new one. The backup of an erase is
+// flushed before the save it copies is deleted.
+TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
+  const std::string before = "before";
+  const std::string missing = "(missing)";
+  struct Case {
+    const char* name;
+    void (*routine)(Engine&);
+    bool saveMissing;
+    const char* target;
+    std::string targetBefore;            // the target's content before the rename
+    std::vector<std::string> steps;      // step and path, one after the other
+  };
+  const Case cases[] = {
+      {"save", [](Engine& en) { SAVEGAME(en); }, false, "save/savedata.ddf", before,
+       {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
+      {"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }, false, "save/defaultsave.ddf", fallback,
+       {"flush file", "save/defaultsave.ddf.tmp", "rename", "save/defaultsave.ddf", "flush folder", "save"}},
+      {"repair of a missing save", LOADSAVEDATA, true, "save/savedata.ddf", missing,
+       {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
+      {"erase", ERASESAVEDATA, false, "save/savedata.ddf", missing,
+       {"flush file", "save/savedata06-15-2024.old", "flush folder", "save",
+        "flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eraseGame();
+    if (!c.saveMissing) writeFile(savePath(), before);
+    const std::string target = dir / c.target;
+    const auto content = [&](const std::string& path) { return fs::exists(path) ? readFile(path) : missing; };
+    struct Seen {
+      std::string target;  // the target's content as the step starts
+      std::string temp;    // the temporary file's
+    };
+    std::vector<std::string> steps;
+    std::vector<Seen> seen;
+    files::setDurableTrace([&](std::string_view step, const std::string& path) {
+      steps.push_back(std::string(step));
+      steps.push_back(path);
+      seen.push_back({content(target), content(target + ".tmp")});
+    });
+    ends(c.routine);
+    files::setDurableTrace(nullptr);
+
+    ASSERT_EQ(steps, c.steps);
+    const std::string after = readFile(target);
+    EXPECT_NE(after, c.targetBefore);
+    // Up to the rename the target is as it was and the whole new file waits beside it; from
+    // the folder's flush on, the target is the new file and nothing waits.
+    const size_t flushFile = seen.size() - 3, rename = seen.size() - 2, flushFolder = seen.size() - 1;
+    for (size_t k : {flushFile, rename}) {
+      EXPECT_EQ(seen[k].target, c.targetBefore);
+      EXPECT_EQ(seen[k].temp, after);
+    }
+    EXPECT_EQ(seen[flushFolder].target, after);
+    EXPECT_EQ(seen[flushFolder].temp, missing);
+    if (c.routine == ERASESAVEDATA) {
+      EXPECT_EQ(seen[0].target, before) << "the save is deleted only after its backup was flushed";
+      EXPECT_EQ(readFile(backup("")), before);
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

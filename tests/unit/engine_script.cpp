@@ -436,7 +436,9 @@ TEST_F(ScriptTest, EveryLineOfTheDemosScriptsRunsTheCommandItsFirstWordNames) {
 // The demo's maps and script folders match: every trigger zone finds its script, and so does
 // every object and character an interaction can select (else space beside it logs error 423);
 // every script of a map's folder is started by something on that map, by a `script` line of
-// the folder, or is the branch of such a script.
+// the folder, or is the branch of such a script. A script that changes the map without a warp
+// (the relit lantern's: the same gallery, lit) leaves what the main player faced selected, so
+// what could be selected on the map it leaves must have its script on the new one as well.
 TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   namespace fs = std::filesystem;
   Engine& g = e();
@@ -444,7 +446,8 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   g.settings.SOUNDMODE = 1;
   g.boot.SETUPBOOT = 1;
   clearLog();
-  for (const int n : {1, 2, 3}) {
+  std::map<int, std::set<std::string>> selectable;
+  for (const int n : {1, 2, 3, 4}) {
     SCOPED_TRACE("map " + std::to_string(n));
     g.scene.OLDMAPNO = 0;
     g.save.MAPNO = float(n);
@@ -460,12 +463,25 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
       const std::string name = g.world.OBJECTNAME.get(g, slot);
       if (name == "[COLLISIONONLY]") continue;
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
-      starts.insert(files::lower(name));
+      selectable[n].insert(files::lower(name));
     }
     for (int slot = 1; slot <= g.scene.MAPPLAYERNO; ++slot) {
       const std::string name = g.world.PLAYERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
-      starts.insert(files::lower(name));
+      selectable[n].insert(files::lower(name));
+    }
+    starts.insert(selectable[n].begin(), selectable[n].end());
+    for (const auto& [from, names] : selectable) {
+      if (from == n) continue;
+      for (const auto& entry : fs::directory_iterator(dir.path() / ("scripts/m" + std::to_string(from)))) {
+        const std::string body = readFile(entry.path().string());
+        if (body.find("map " + std::to_string(n) + "\r") == std::string::npos || body.find("warp ") != std::string::npos)
+          continue;
+        for (const std::string& name : names) {
+          EXPECT_TRUE(files::fileExists(scriptPath(g, 1, name))) << "still selected from map " << from << ": " << name;
+          starts.insert(name);
+        }
+      }
     }
     // The pocket screen starts a target's script for an item (the object's or character's name
     // and the item's key) and a character's refusal ("nope").

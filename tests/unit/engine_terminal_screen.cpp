@@ -249,7 +249,7 @@ TEST_F(TerminalScreenTest, AMissingDirectoryIsError425) {
 
 // "exit" and "back" are reserved only for apps: a text file and a folder of those names act as
 // any other. Cell names with a path in them are refused: an app's script, a text file and a
-// folder all count as missing.
+// folder all count as missing (the app runs as an app without a script does).
 TEST_F(TerminalScreenTest, ReservedAndMisnamedCells) {
   const char* toStack[] = {"right", "space", "down", "space"};
   game(keys(2, {toStack[0], toStack[1], toStack[2], toStack[3], "space", "space", "right", "space", "space"}));
@@ -261,8 +261,10 @@ TEST_F(TerminalScreenTest, ReservedAndMisnamedCells) {
 
   game(keys(2, {toStack[0], toStack[1], toStack[2], toStack[3], "right", "right", "space"}));
   open("office");
-  EXPECT_EQ(countLog(err(423, loc::step(loc::TERMINALINPUT, 55), "MISSING SCRIPT FILE - ../../scripts/m1/lamp")), 1u);
-  EXPECT_EQ(countLogPrefix(zoned({"SCRIPT LAUNCHED:", ""})), 0u);
+  EXPECT_EQ(countLog(ev("SCRIPT LAUNCHED:", "../../scripts/m1/lamp")), 1u);
+  EXPECT_EQ(countLog(err(53, loc::step(loc::RUNSCRIPT, 2), "METADATA FILE NOT FOUND")), 1u);
+  EXPECT_EQ(countLogPrefix(zoned({"SCRIPT LINE:", "ifholding"})), 0u);  // lamp's own line never runs
+  EXPECT_EQ(countLog(ev("SCRIPT ENDED:", "../../scripts/m1/lamp")), 1u);
   EXPECT_EQ(terminalEvents().back(), "TERMINAL STOPPED: stack");
   EXPECT_EQ(countLog(ev("SOUND EFFECT PLAYING:", "terminaloff")), 0u);
   expectClosed();

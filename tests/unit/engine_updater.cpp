@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/engine.h"
@@ -156,10 +154,9 @@ class UpdaterTest : public WorldScreenTest {
   static std::string repair(const std::string& text) { return ev("ENGINE REPAIR:", text); }
 
   bool marker() {
-    // The updater runs on its own after the engine has let it go.
-    for (int i = 0; i < 500 && !fs::exists(dir / "updater-ran.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(dir / "updater-ran.txt");
+    // The updater runs on its own after the engine has let it go; it writes its note under
+    // another name and renames it, so the note is whole once it is there.
+    return waitUntil([&] { return fs::exists(dir / "updater-ran.txt"); });
   }
 
   std::vector<std::pair<std::string, std::optional<std::string>>> env_;

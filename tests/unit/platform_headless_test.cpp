@@ -87,7 +87,9 @@ TEST_F(Headless, KeyLoopReachesTheNextTimedEventWithoutRealTime) {
   EXPECT_GE(now(), 2.5);
   EXPECT_LT(now(), 2.502);
   EXPECT_EQ(waitKey(), "b");  // a long virtual wait, polled millisecond by millisecond
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+  // Waiting in real time would take the 100 virtual seconds (a bound that no load can reach
+  // otherwise).
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(100));
 }
 
 TEST_F(Headless, KeysArriveInTheBufferFormInOrder) {
@@ -151,7 +153,7 @@ TEST_F(Headless, PacingRunsOnTheVirtualClock) {
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 601; ++i) p->limit(60);  // the first call only sets the deadline
   EXPECT_NEAR(now(), 10.0, 1e-6);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));  // not paced in real time
   p->wait(2.5);
   EXPECT_NEAR(now(), 12.5, 1e-6);
   p->limit(1.0 / 61);

@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/sys/sys.h"
 #include "test_support.h"
@@ -18,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using gorv::test::TempDir;
 using gorv::test::readFile;
+using gorv::test::waitUntil;
 using gorv::test::writeFile;
 
 TEST(Processes, ExitStatusOfTheProgram) {
@@ -89,23 +88,17 @@ int zombieChildren() {
 TEST(Processes, StartDetachedDoesNotWaitAndLeavesNoZombie) {
   TempDir dir;
   const std::string gate = dir / "gate", done = dir / "done";
-  auto t0 = std::chrono::steady_clock::now();
-  // The child waits for the gate file, so returning at once proves the start did not wait.
+  // The child cannot end before the test opens its gate, so a start that waited for it would
+  // never return.
   ASSERT_EQ(startDetached({"/bin/sh", "-c",
                            "while [ ! -e \"$0\" ]; do sleep 0.01; done; echo ok > \"$1\"", gate,
                            done}),
             0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   EXPECT_FALSE(fs::exists(done));
   writeFile(gate, "");
-  for (int i = 0; i < 500 && !fs::exists(done); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(done));
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(done); }));
   // Once it has ended, it is reaped.
-  int zombies = 1;
-  for (int i = 0; i < 500 && (zombies = zombieChildren()) > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(zombies, 0);
+  EXPECT_TRUE(waitUntil([] { return zombieChildren() == 0; }));
   EXPECT_EQ(startDetached({"/nonexistent/gorv-updater"}), -1);
   EXPECT_EQ(startDetached({}), -1);
 }

@@ -1,5 +1,5 @@
-// SHA-256 against the FIPS 180-4 example messages, fed whole and in pieces that cross the
-// 64-byte block and the padding boundaries, and over files.
+// SHA-256 (from the library) against the FIPS 180-4 example messages, and over files read in
+// pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,32 +29,9 @@ TEST(Sha256, FipsExampleMessages) {
   for (const Vector& v : kVectors) EXPECT_EQ(sha256Hex(v.message), v.digest) << v.message.size() << " bytes";
 }
 
-TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
-  // Lengths around the padding's edge (55/56 bytes) and the block's (63/64/65), split at
-  // every place, and the long message in uneven pieces.
-  for (size_t length : {55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 128u}) {
-    std::string m;
-    for (size_t i = 0; i < length; ++i) m += char('a' + i % 26);
-    const std::string whole = sha256Hex(m);
-    for (size_t cut = 0; cut <= length; ++cut) {
-      Sha256 h;
-      h.update(m.substr(0, cut));
-      h.update(m.substr(cut));
-      ASSERT_EQ(hex(h.finish()), whole) << length << " cut at " << cut;
-    }
-  }
-  Sha256 h;
-  const std::string a(1000000, 'a');
-  for (size_t at = 0, piece = 1; at < a.size(); at += piece, piece = piece * 3 % 997 + 1)
-    h.update(a.data() + at, std::min(piece, a.size() - at));
-  EXPECT_EQ(hex(h.finish()), kVectors[4].digest);
-  // finish() starts again: the next digest is of the next message alone.
-  h.update("abc");
-  EXPECT_EQ(hex(h.finish()), kVectors[1].digest);
-}
-
 TEST(Sha256, Files) {
   test::TempDir dir;
+  // Longer than one piece of the reader and not a whole number of them.
   test::writeFile(dir / "big", std::string(1000000, 'a'));
   test::writeFile(dir / "empty", "");
   std::string out;

@@ -1,2 +1,2 @@
 say The light is burning out on the point. Time for bed.
-move mainplayer y 104
+move mainplayer y 176

@@ -1,4 +1,4 @@
 say The plank bridge sways over the creek.
 collision off
-move mainplayer x 268
+move mainplayer x 428
 collision on

@@ -1,2 +1,2 @@
 say Far out on the water the boats turn for home along the beam.
-move mainplayer x 596
+move mainplayer x 756

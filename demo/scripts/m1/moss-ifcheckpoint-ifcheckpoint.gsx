@@ -1,2 +1,2 @@
-speaker moss
+speaker Moss
 say Good light tonight. I'll take the boat out at dawn.

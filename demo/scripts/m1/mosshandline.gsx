@@ -1,4 +1,4 @@
-speaker moss
+speaker Moss
 "say A handline! Just like the one I lost off the jetty. Thank you, girl."
 take handline
 markgone handline

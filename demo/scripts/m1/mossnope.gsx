@@ -1,2 +1,2 @@
-speaker moss
+speaker Moss
 "say I've no use for that, girl. Keep it."

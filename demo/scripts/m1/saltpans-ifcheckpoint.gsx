@@ -1,2 +1,2 @@
 say The lantern's beam glitters on the flooded pans.
-move mainplayer y 250
+move mainplayer y 372

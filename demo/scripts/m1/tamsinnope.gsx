@@ -1,2 +1,2 @@
-speaker tamsin
+speaker Tamsin
 say That? Keep it. My hands are full of reeds.

@@ -1,3 +1,3 @@
 map 2
-warp mainplayer x 160
-warp mainplayer y 176
+warp mainplayer x 304
+warp mainplayer y 233

@@ -1,2 +1,2 @@
-speaker edda
+speaker Edda
 say Listen. The bell buoys are quiet. The boats are coming home.

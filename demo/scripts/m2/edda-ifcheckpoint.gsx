@@ -1,3 +1,3 @@
-speaker edda
+speaker Edda
 ifcheckpoint 2
 say The wicks are in the crate by the lantern. Hurry now.

@@ -1,2 +1,2 @@
-speaker edda
+speaker Edda
 "say Not now, Wren. The lantern first."

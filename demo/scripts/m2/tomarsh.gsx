@@ -1,3 +1,3 @@
 map 1
-warp mainplayer x 564
-warp mainplayer y 284
+warp mainplayer x 724
+warp mainplayer y 356

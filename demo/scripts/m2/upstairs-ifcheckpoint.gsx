@@ -1,3 +1,4 @@
+ifcheckpoint 2
 map 3
-warp mainplayer x 76
-warp mainplayer y 140
+warp mainplayer x 206
+warp mainplayer y 204

@@ -1,3 +1,3 @@
 map 2
-warp mainplayer x 282
-warp mainplayer y 96
+warp mainplayer x 426
+warp mainplayer y 153

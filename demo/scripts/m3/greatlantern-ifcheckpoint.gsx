@@ -8,6 +8,7 @@ markgone matches
 sfx strike
 animate mainplayer wren-strike
 animate object greatlantern lantern-light
+map 4
 checkpoint 2 on
 say The flame catches and the great lens throws its beam across the marsh.
 music file title

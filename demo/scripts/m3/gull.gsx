@@ -1,2 +1,2 @@
-animate player gull gull-flap
+animate player Gull gull-flap
 say Kree! Kree-kree!

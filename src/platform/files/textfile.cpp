@@ -141,7 +141,7 @@ bool Reader::open(std::string_view path) {
   }  // the file is closed here, before a failure is raised
   if (code != 0) {
     std::string().swap(data_);
-    fail_.raise(code);
+    fail_.raise(code, p);
     return false;
   }
   pos_ = 0;
@@ -358,7 +358,7 @@ bool Writer::openMode(std::string_view path, const char* mode) {
     f_ = std::fopen(p.c_str(), mode);
     if (!f_) code = errnoToCode(errno, false);
   }
-  if (code) fail_.raise(code);
+  if (code) fail_.raise(code, p);
   return code == 0;
 }
 

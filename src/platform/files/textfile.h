@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/names.h"
+
 namespace gorv {
 struct Failures;
 }
@@ -30,6 +32,9 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   bool open(std::string_view path);   // 53 when missing; other open failures by their code
+  // Opens `path`, built by joining `name` to its folder; a name that would leave the folder
+  // (staysInFolder) fails as a missing file does (53) and opens nothing.
+  bool openInside(std::string_view name, std::string_view path, Reach reach = Reach::Entry);
   void openBytes(std::string bytes);  // reads these bytes as if they were a file's content
   bool isOpen() const;
   void close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -79,6 +80,49 @@ inline void blendRow(Pixel* d, const Pixel* s, int n) {
   for (; i < n; ++i) put(d[i], s[i]);
 }
 
+// An opaque run: a plain copy. Sprites' runs are mostly a few to a few dozen pixels, which
+// 16-byte moves copy faster than a call to memcpy (the last move may overlap the one before).
+inline void copyRun(Pixel* d, const Pixel* s, size_t n) {
+#if defined(__SSE2__)
+  if (n < 32) {
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i) d[i] = s[i];
+      return;
+    }
+    for (size_t i = 0; i + 4 < n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4)));
+    return;
+  }
+#endif
+  std::memcpy(d, s, n * sizeof(Pixel));
+}
+
+// A run of opaque and clear pixels only (a hard-edged sprite's row): each opaque pixel copied,
+// each clear one left, four at a time by a mask rather than a branch. The last four pixels
+// (which may overlap the group before) are worked out from the destination as it was, before
+// anything is stored, and stored last: the pixels of both come out the same, and no load
+// waits on a store that it half overlaps.
+inline void selectRun(Pixel* d, const Pixel* s, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const auto group = [&](size_t i) {
+      const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), alphaBits);
+      return _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, dst));
+    };
+    const __m128i last = group(n - 4);
+    for (size_t i = 0; i + 4 < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), group(i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i)
+    if ((s[i] >> 24) != 0) d[i] = s[i];
+}
+
 bool usable(const Image& image) {
   return image.width > 0 && image.height > 0 &&
          image.pixels.size() == size_t(image.width) * size_t(image.height);
@@ -91,7 +135,178 @@ inline __int128 floorDiv(__int128 n, __int128 d) {
   return q;
 }
 
+// Where an unscaled draw lands once clipped: destination rows [y0, y1), columns [x0, x0 + n),
+// taking source columns from sx and source rows from y0 - y.
+struct Placement {
+  int64_t x0, y0, y1;
+  int n, sx;
+  int64_t y;
+};
+
+bool place(const Image& dst, const Image& src, int x, int y, Placement& out) {
+  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + src.width, dst.width);
+  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + src.height, dst.height);
+  if (x0 >= x1 || y0 >= y1) return false;
+  out = {x0, y0, y1, int(x1 - x0), int(x0 - x), y};
+  return true;
+}
+
+// Clear runs shorter than kMinGap pixels do not end a span, and opaque runs of kMinCopy pixels
+// or more are copied on their own: see Entry::listRow.
+constexpr int kMinGap = 8;
+constexpr int kMinCopy = 32;
+
 }  // namespace
+
+// A stored image and what its rows hold, found by one pass over its pixels: spans of each row,
+// in rising order, with the clear pixels between them skipped. A span is copied when all its
+// pixels are opaque, drawn by mask when it holds only opaque and clear pixels, and blended when
+// any is partly transparent. A fully opaque image keeps no spans. Spans are at least kMinGap
+// clear pixels or a copied run apart, so a sprite's list is small beside its pixels; an image
+// whose list would take more than half their memory (a very narrow one), or for which there is
+// no memory, keeps none either and is blended row by row, like any image outside the table.
+struct Images::Entry {
+  enum Way : uint32_t { kCopy, kSelect, kBlend };
+
+  Image image;
+  bool stale = true;    // drawn onto or handed out since the last survey
+  bool opaque = false;  // every pixel's alpha is 255
+  bool listed = false;  // the list below describes every row
+  // One block, so a draw reaches all of it at once: the first height + 1 words say where each
+  // row's spans start in the list (row y's end where row y + 1's start), then come the spans,
+  // two words each: the first pixel with the way in the top two bits, and the end.
+  std::vector<uint32_t> list;
+
+  // Looks the pixels through (again).
+  void survey() {
+    stale = false;
+    opaque = listed = false;
+    list.clear();
+    if (!usable(image)) return;
+    Pixel all = 0xFFFFFFFFu;
+    for (Pixel p : image.pixels) all &= p;
+    if ((all >> 24) == 255) {
+      opaque = true;
+      return;
+    }
+    const size_t limit = image.pixels.size() / 2 + 64;  // words
+    if (size_t(image.height) + 1 > limit) return;
+    try {
+      list.assign(size_t(image.height) + 1, 0);
+      for (int y = 0; y < image.height; ++y) {
+        list[size_t(y)] = uint32_t(list.size());
+        listRow(image.row(y), image.width);
+        if (list.size() > limit) {
+          list = {};
+          return;
+        }
+      }
+      list[size_t(image.height)] = uint32_t(list.size());
+      listed = true;
+    } catch (const std::bad_alloc&) {
+      list = {};
+    }
+  }
+
+  static constexpr uint32_t kBeginBits = (1u << 30) - 1;
+
+  void addSpan(int begin, int end, Way way) {
+    list.push_back(uint32_t(begin) | (way << 30));
+    list.push_back(uint32_t(end));
+  }
+
+  // Appends the spans of one row. A span runs over opaque and partly transparent pixels and
+  // over clear runs shorter than kMinGap between them; a longer clear run ends it, and so does
+  // an opaque run of kMinCopy pixels or more, which is a span of its own. So a sprite's row is
+  // mostly one span, and a wide opaque picture's rows are copied whole.
+  void listRow(const Pixel* p, int w) {
+    int begin = 0, end = 0;  // the open span, up to its last pixel that is not clear
+    bool open = false, clear = false, partial = false;
+    const auto close = [&] {
+      if (open) addSpan(begin, end, partial ? kBlend : clear ? kSelect : kCopy);
+      open = clear = partial = false;
+    };
+    enum Kind { kClear, kOpaque, kPartial };
+    const auto kind = [&](int x) {
+      const uint32_t a = p[x] >> 24;
+      return a == 0 ? kClear : a == 255 ? kOpaque : kPartial;
+    };
+    for (int x = 0; x < w;) {  // a run of one kind at a time
+      const Kind k = kind(x);
+      int e = x + 1;
+      while (e < w && kind(e) == k) ++e;
+      if (k == kClear) {
+        if (e - x >= kMinGap) close();
+      } else if (k == kOpaque && e - x >= kMinCopy) {
+        close();
+        addSpan(x, e, kCopy);
+      } else {
+        if (!open) begin = x;
+        clear = clear || (open && end < x);
+        partial = partial || k == kPartial;
+        open = true;
+        end = e;
+      }
+      x = e;
+    }
+    close();
+  }
+
+  static void drawSpan(Pixel* d, const Pixel* s, uint32_t n, uint32_t way) {
+    if (way == kSelect)
+      selectRun(d, s, n);
+    else if (way == kCopy)
+      copyRun(d, s, n);
+    else
+      blendRow(d, s, int(n));
+  }
+
+  // An unscaled draw of this image, with what blit() gives to the last bit.
+  void drawOnto(Image& dst, int x, int y) const {
+    Placement at;
+    if (!usable(dst) || !usable(image) || !place(dst, image, x, y, at)) return;
+    const size_t rows = size_t(at.y1 - at.y0), n = size_t(at.n);
+    const int sy0 = int(at.y0 - at.y);
+    const uint32_t sx0 = uint32_t(at.sx), sx1 = sx0 + uint32_t(at.n);
+    const Pixel* srow = image.row(sy0) + sx0;
+    Pixel* drow = dst.row(int(at.y0)) + at.x0;
+    const size_t sw = size_t(image.width), dw = size_t(dst.width);
+    if (opaque) {
+      for (size_t r = 0; r < rows; ++r, srow += sw, drow += dw) std::memcpy(drow, srow, n * sizeof(Pixel));
+      return;
+    }
+    if (!listed) {
+      for (size_t r = 0; r < rows; ++r, srow += sw, drow += dw) blendRow(drow, srow, at.n);
+      return;
+    }
+    // From here on both pointers are lined up with the rows' first columns, so that a span's
+    // own columns index them.
+    srow -= sx0;
+    const uint32_t* const spans = list.data();
+    const uint32_t* row = spans + sy0;  // where each row's spans start
+    if (sx0 == 0 && sx1 == uint32_t(image.width)) {  // no column clipped
+      for (size_t r = 0; r < rows; ++r, ++row, srow += sw, drow += dw) {
+        for (const uint32_t *span = spans + row[0], *last = spans + row[1]; span != last; span += 2) {
+          const uint32_t b = span[0] & kBeginBits;
+          drawSpan(drow + b, srow + b, span[1] - b, span[0] >> 30);
+        }
+      }
+      return;
+    }
+    for (size_t r = 0; r < rows; ++r, ++row, srow += sw, drow += dw) {
+      const uint32_t* span = spans + row[0];
+      const uint32_t* const last = spans + row[1];
+      while (span != last && span[1] <= sx0) span += 2;
+      for (; span != last && (span[0] & kBeginBits) < sx1; span += 2) {
+        const uint32_t b = std::max(span[0] & kBeginBits, sx0), e = std::min(span[1], sx1);
+        drawSpan(drow + (b - sx0), srow + b, e - b, span[0] >> 30);
+      }
+    }
+  }
+
+  // Whether row y of the image is clear from end to end (known only from the list).
+  bool clearRow(int y) const { return listed && list[size_t(y)] == list[size_t(y) + 1]; }
+};
 
 void blendPixel(Pixel& dst, Pixel src) { put(dst, src); }
 
@@ -109,22 +324,29 @@ void blit(Image& dst, const Image& src, int x, int y) {
     blit(dst, copy, x, y);
     return;
   }
-  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + src.width, dst.width);
-  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + src.height, dst.height);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int n = int(x1 - x0);
-  const int sx = int(x0 - x);
-  for (int64_t dy = y0; dy < y1; ++dy)
-    blendRow(dst.row(int(dy)) + x0, src.row(int(dy - y)) + sx, n);
+  Placement at;
+  if (!place(dst, src, x, y, at)) return;
+  for (int64_t dy = at.y0; dy < at.y1; ++dy) blendRow(dst.row(int(dy)) + at.x0, src.row(int(dy - at.y)) + at.sx, at.n);
 }
 
-void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
+namespace {
+
+// What a scaled draw knows of a source outside the table: nothing but its pixels.
+struct Bare {
+  const Image& image;
+  static constexpr bool opaque = false;
+  bool clearRow(int) const { return false; }
+  void drawOnto(Image& dst, int x, int y) const { blit(dst, image, x, y); }
+};
+
+// A scaled draw of `src` (Bare or a stored entry): each destination pixel is the blend of its
+// nearest source pixel. What the source is known to hold only saves work: a fully opaque source
+// is written straight into the destination, a row it repeats is copied from the row above, and
+// a clear source row is skipped.
+template <class Source>
+void stretch(Image& dst, const Source& from, int x1, int y1, int x2, int y2) {
+  const Image& src = from.image;
   if (!usable(dst) || !usable(src)) return;
-  if (&dst == &src) {
-    Image copy = src;
-    blitScaled(dst, copy, x1, y1, x2, y2);
-    return;
-  }
   const bool mirrorX = x2 < x1, mirrorY = y2 < y1;
   const int64_t w = (mirrorX ? int64_t(x1) - x2 : int64_t(x2) - x1) + 1;
   const int64_t h = (mirrorY ? int64_t(y1) - y2 : int64_t(y2) - y1) + 1;
@@ -137,7 +359,7 @@ void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
   // At its own size the nearest pixel is the same pixel: a plain draw (a map's background is
   // stretched over its own size plus nothing).
   if (!mirrorX && !mirrorY && w == sw && h == sh) {
-    blit(dst, src, x1, y1);
+    from.drawOnto(dst, x1, y1);
     return;
   }
 
@@ -149,43 +371,72 @@ void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
   const int64_t num0 = (2 * i0 + 1) * sw;
   const int64_t sx0 = num0 / den, rem0 = num0 % den;
   const int n = int(right - left + 1);
+  // The picked pixels of `run` destination pixels, from source row srow, starting with the
+  // walk at (sx, rem); the walk is left where the next run starts.
+  const auto pick = [&](Pixel* out, int run, const Pixel* srow, int64_t& sx, int64_t& rem) {
+    if (!mirrorX) {
+      for (int i = 0; i < run; ++i) {
+        out[i] = srow[sx];
+        sx += stepQ;
+        rem += stepR;
+        if (rem >= den) {
+          rem -= den;
+          ++sx;
+        }
+      }
+    } else {
+      for (int i = 0; i < run; ++i) {
+        out[i] = srow[sx];
+        sx -= stepQ;
+        rem -= stepR;
+        if (rem < 0) {
+          rem += den;
+          --sx;
+        }
+      }
+    }
+  };
 
-  // The picked source pixels are gathered a run at a time and blended as one row.
+  // Otherwise the picked source pixels are gathered a run at a time and blended as one row.
   constexpr int kRun = 256;
   Pixel picked[kRun];
+  int64_t lastSy = -1;
+  const Pixel* lastRow = nullptr;
   for (int64_t dy = top; dy <= bottom; ++dy) {
     const int64_t iy = mirrorY ? int64_t(y1) - dy : dy - int64_t(y1);
     const int64_t sy = ((2 * iy + 1) * sh) / (2 * h);
-    const Pixel* srow = src.row(int(sy));
     Pixel* drow = dst.row(int(dy)) + left;
+    if (from.clearRow(int(sy))) continue;
+    const Pixel* srow = src.row(int(sy));
     int64_t sx = sx0, rem = rem0;
+    if (from.opaque) {
+      if (sy == lastSy)
+        std::memcpy(drow, lastRow, size_t(n) * sizeof(Pixel));
+      else
+        pick(drow, n, srow, sx, rem);
+      lastSy = sy;
+      lastRow = drow;
+      continue;
+    }
     for (int done = 0; done < n;) {
       const int run = std::min(kRun, n - done);
-      if (!mirrorX) {
-        for (int i = 0; i < run; ++i) {
-          picked[i] = srow[sx];
-          sx += stepQ;
-          rem += stepR;
-          if (rem >= den) {
-            rem -= den;
-            ++sx;
-          }
-        }
-      } else {
-        for (int i = 0; i < run; ++i) {
-          picked[i] = srow[sx];
-          sx -= stepQ;
-          rem -= stepR;
-          if (rem < 0) {
-            rem += den;
-            --sx;
-          }
-        }
-      }
+      pick(picked, run, srow, sx, rem);
       blendRow(drow + done, picked, run);
       done += run;
     }
   }
+}
+
+}  // namespace
+
+void blitScaled(Image& dst, const Image& src, int x1, int y1, int x2, int y2) {
+  if (&dst == &src) {  // drawing an image onto itself: read from a copy
+    if (!usable(src)) return;
+    Image copy = src;
+    stretch(dst, Bare{copy}, x1, y1, x2, y2);
+    return;
+  }
+  stretch(dst, Bare{src}, x1, y1, x2, y2);
 }
 
 void fillRect(Image& dst, int x1, int y1, int x2, int y2, Pixel colour) {
@@ -262,12 +513,22 @@ int Images::allocate() {
   return -1;
 }
 
+int Images::store(std::unique_ptr<Entry> entry) {
+  const int handle = allocate();
+  if (handle < 0) return -1;
+  slots_[size_t(handle)] = std::move(entry);
+  ++liveCount_;
+  return handle;
+}
+
 int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
-  std::unique_ptr<Image> image;
   try {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return -1;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail_.missing(path);
+      return -1;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     in.seekg(0, std::ios::end);
@@ -276,13 +537,10 @@ int Images::load(const std::string& path) {
     in.seekg(0, std::ios::beg);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
-    image = std::make_unique<Image>();
-    if (!decodeImage(bytes.data(), bytes.size(), *image)) return -1;
-    const int handle = allocate();
-    if (handle < 0) return -1;
-    slots_[size_t(handle)] = std::move(image);
-    ++liveCount_;
-    return handle;
+    auto entry = std::make_unique<Entry>();
+    if (!decodeImage(bytes.data(), bytes.size(), entry->image)) return -1;
+    entry->survey();
+    return store(std::move(entry));
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -307,12 +565,10 @@ int Images::adopt(Image image) {
     return -1;
   }
   if (liveCount_ >= MAX_HANDLE) return -1;
-  auto owned = std::make_unique<Image>(std::move(image));
-  const int handle = allocate();
-  if (handle < 0) return -1;
-  slots_[size_t(handle)] = std::move(owned);
-  ++liveCount_;
-  return handle;
+  auto entry = std::make_unique<Entry>();
+  entry->image = std::move(image);
+  entry->survey();
+  return store(std::move(entry));
 }
 
 void Images::free(int handle) {
@@ -333,11 +589,19 @@ Image* Images::get(int handle) {
     fail_.raise(ERR_INVALID_HANDLE);
     return nullptr;
   }
-  return slots_[size_t(handle)].get();
+  Entry& entry = *slots_[size_t(handle)];
+  entry.stale = true;  // the caller may write to it
+  return &entry.image;
 }
 
 const Image* Images::peek(int handle) const {
-  return live(handle) ? slots_[size_t(handle)].get() : nullptr;
+  return live(handle) ? &slots_[size_t(handle)]->image : nullptr;
+}
+
+Images::Entry* Images::source(int handle) {
+  Entry& entry = *slots_[size_t(handle)];
+  if (entry.stale) entry.survey();
+  return &entry;
 }
 
 void Images::draw(int dest, int src, int x, int y) {
@@ -345,7 +609,12 @@ void Images::draw(int dest, int src, int x, int y) {
     fail_.raise(ERR_INVALID_HANDLE);
     return;
   }
-  blit(*slots_[size_t(dest)], *slots_[size_t(src)], x, y);
+  Entry& to = *slots_[size_t(dest)];
+  if (dest == src)
+    blit(to.image, to.image, x, y);
+  else
+    source(src)->drawOnto(to.image, x, y);
+  to.stale = true;
 }
 
 void Images::drawScaled(int dest, int src, int x1, int y1, int x2, int y2) {
@@ -353,7 +622,12 @@ void Images::drawScaled(int dest, int src, int x1, int y1, int x2, int y2) {
     fail_.raise(ERR_INVALID_HANDLE);
     return;
   }
-  blitScaled(*slots_[size_t(dest)], *slots_[size_t(src)], x1, y1, x2, y2);
+  Entry& to = *slots_[size_t(dest)];
+  if (dest == src)
+    blitScaled(to.image, to.image, x1, y1, x2, y2);
+  else
+    stretch(to.image, *source(src), x1, y1, x2, y2);
+  to.stale = true;
 }
 
 void Images::fillBox(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
@@ -361,7 +635,9 @@ void Images::fillBox(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
     fail_.raise(ERR_INVALID_HANDLE);
     return;
   }
-  fillRect(*slots_[size_t(dest)], x1, y1, x2, y2, colour);
+  Entry& to = *slots_[size_t(dest)];
+  fillRect(to.image, x1, y1, x2, y2, colour);
+  to.stale = true;
 }
 
 void Images::line(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
@@ -369,7 +645,9 @@ void Images::line(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
     fail_.raise(ERR_INVALID_HANDLE);
     return;
   }
-  drawLine(*slots_[size_t(dest)], x1, y1, x2, y2, colour);
+  Entry& to = *slots_[size_t(dest)];
+  drawLine(to.image, x1, y1, x2, y2, colour);
+  to.stale = true;
 }
 
 }  // namespace gorv::gfx

@@ -30,6 +30,13 @@ constexpr int64_t MAX_IMAGE_PIXELS = int64_t(1) << 27;
 // Live images by handle. Handles fit a 16-bit integer (1 to 32767); -1 is the failed load.
 // Using a handle that is not a live image raises 258 and touches nothing.
 //
+// Each image that enters the table by load or adopt is looked through once for what its rows
+// hold (see Entry in image.cpp): a fully opaque image is drawn by copying its rows, any other
+// by copying its opaque runs, skipping its clear ones and blending only where some pixel is
+// partly transparent. The pixels drawn are those of blit() and blitScaled() to the last bit.
+// An image drawn onto, or handed out for writing by get(), is looked through again when it is
+// next drawn from.
+//
 // Handles are handed out in rising order, so a freed handle stays dead (and raises 258 when
 // used again) for as long as fresh ones remain; only when all 32767 have been used is the
 // lowest freed handle reused. With every handle live, load, create and adopt give -1.
@@ -47,7 +54,7 @@ class Images {
   void free(int handle);
   bool live(int handle) const;
   Image* get(int handle);                           // nullptr and 258 when not live
-  const Image* peek(int handle) const;              // nullptr, no error
+  const Image* peek(int handle) const;              // nullptr, no error; for reading only
 
   // Draws onto the image `dest`; all blend by alpha (source over) and clip to `dest`.
   void draw(int dest, int src, int x, int y);
@@ -58,10 +65,13 @@ class Images {
   void line(int dest, int x1, int y1, int x2, int y2, Pixel colour);    // both ends included
 
  private:
+  struct Entry;
   int allocate();  // a free handle, or -1 when all are live
+  int store(std::unique_ptr<Entry> entry);
+  Entry* source(int handle);  // a live image about to be drawn from, its runs up to date
 
   Failures& fail_;
-  std::vector<std::unique_ptr<Image>> slots_;  // index = handle; null = not live
+  std::vector<std::unique_ptr<Entry>> slots_;  // index = handle; null = not live
   int nextFresh_ = 1;
   int liveCount_ = 0;
 };

@@ -290,7 +290,10 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
     auto font = std::make_unique<Font>();
     {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(path, ec)) return -1;
+      if (!std::filesystem::is_regular_file(path, ec)) {
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) impl_->fail.missing(path);
+        return -1;
+      }
       std::ifstream in(path, std::ios::binary);
       if (!in) return -1;
       in.seekg(0, std::ios::end);

@@ -1,5 +1,6 @@
 // Sound output through OpenAL Soft: each loaded sound is one stereo buffer with its own source;
-// tones share one streaming source so that they sound one after another.
+// a streamed sound keeps a few blocks queued on its own source, refilled as they play; tones
+// share one streaming source so that they sound one after another.
 #include "platform/sound/sound.h"
 
 #include <AL/al.h>
@@ -7,12 +8,20 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -29,12 +38,34 @@ constexpr double TONE_AMPLITUDE = 0.3;     // of full scale
 constexpr double BEEP_FREQUENCY = 800;
 constexpr double BEEP_SECONDS = 0.25;
 constexpr std::size_t MAX_STEREO_FRAMES = INT_MAX / (2 * sizeof(int16_t));  // one AL buffer
+// A stream keeps its buffers queued: 4 to 5 blocks, a third of a second or more at 48 kHz,
+// ahead of the output. The feeder looks at it far more often than a block lasts.
+constexpr std::size_t STREAM_BLOCK = 4096;  // frames
+constexpr int STREAM_BUFFERS = 5;
+constexpr auto FEED_PERIOD = std::chrono::milliseconds(20);
+
+// A streamed sound: the file it plays from and, while it plays or is paused, its reader and the
+// blocks queued on its source. While a feeder thread runs, all but `path` is shared with it
+// under Impl::feedLock.
+struct Stream {
+  std::string path;
+  ALuint source = 0;                    // the slot's
+  ALuint buffers[STREAM_BUFFERS] = {};  // none without output
+  std::vector<ALuint> idle;             // of those, the ones not queued
+  std::deque<std::size_t> queued;       // frames of each queued block, the oldest first
+  std::unique_ptr<OggStream> reader;    // none while stopped and once its end is queued
+  bool looping = false;
+  bool active = false;                  // playing: fed, and started again if its queue ran dry
+  bool ended = false;                   // its last block is queued
+  long long played = 0;                 // frames of the blocks played and taken off the queue
+};
 
 struct Slot {
   bool live = false;
   ALuint buffer = 0;   // 0 and 0 when the sound was loaded without output
   ALuint source = 0;
   float volume = 1.0f;
+  std::unique_ptr<Stream> stream;  // streamed sounds only: their blocks stand for `buffer`
 };
 
 #if defined(__linux__)
@@ -46,6 +77,8 @@ void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
 
 struct Sound::Impl {
   explicit Impl(Failures& f) : fail(f) {}
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
   ~Impl() {
     closeOutput();
 #if defined(__linux__)
@@ -67,6 +100,18 @@ struct Sound::Impl {
   std::vector<int16_t> toneScratch;
   std::vector<float> renderScratch;
   void* alsa = nullptr;
+
+  // Streams. The engine's thread owns `slots`; what a feeder thread also touches (every Stream
+  // but its path, `feeding`, `starved`, `blockScratch`, `feederQuit`) is shared under feedLock.
+  std::mutex feedLock;
+  std::condition_variable feedWake;
+  std::vector<Stream*> feeding;      // the streams that play
+  std::vector<int16_t> blockScratch;
+  std::uint64_t starved = 0;
+  bool feederQuit = false;
+  std::thread feeder;                // on a device, from the first play to the last free
+  int streams = 0;                   // streamed handles
+  PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
 
   // Several Sound objects may live at once (tests); AL calls act on the current context.
   void bind() const {
@@ -101,6 +146,10 @@ struct Sound::Impl {
     device = dev;
     context = ctx;
     rate = outRate;
+    setThreadContext = alcIsExtensionPresent(dev, "ALC_EXT_thread_local_context")
+                           ? reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+                                 alcGetProcAddress(dev, "alcSetThreadContext"))
+                           : nullptr;
     bind();
     alGetError();
     alGenSources(1, &toneSource);
@@ -122,13 +171,10 @@ struct Sound::Impl {
 
   // Loaded sounds stay live handles, silent from now on.
   void closeOutput() {
+    stopFeeder();
     if (context) {
       bind();
-      for (Slot& s : slots) {
-        if (s.source) alDeleteSources(1, &s.source);
-        if (s.buffer) alDeleteBuffers(1, &s.buffer);
-        s.source = s.buffer = 0;
-      }
+      for (Slot& s : slots) releaseOutput(s);
       if (toneSource) {
         alSourceStop(toneSource);
         alSourcei(toneSource, AL_BUFFER, 0);
@@ -148,6 +194,26 @@ struct Sound::Impl {
     toneSource = 0;
     toneBuffers.clear();
     idleToneBuffers.clear();
+    feeding.clear();
+    setThreadContext = nullptr;
+  }
+
+  // Deletes a sound's AL objects; the handle stays as it is. Context bound.
+  void releaseOutput(Slot& s) {
+    if (s.stream) {
+      std::lock_guard lock(feedLock);
+      std::erase(feeding, s.stream.get());
+    }
+    if (s.source) alDeleteSources(1, &s.source);  // first: it lets go of its buffers
+    if (s.buffer) alDeleteBuffers(1, &s.buffer);
+    s.source = s.buffer = 0;
+    if (s.stream) {
+      Stream& st = *s.stream;
+      if (st.buffers[0]) alDeleteBuffers(STREAM_BUFFERS, st.buffers);
+      std::string path = std::move(st.path);
+      st = Stream{};
+      st.path = std::move(path);
+    }
   }
 
   // Null for handle 0 (silently) and for an invalid handle (error 5).
@@ -160,13 +226,223 @@ struct Sound::Impl {
     return &slots[handle - 1];
   }
 
+  // The lowest free handle's slot (one past the end when all are taken), grown into the vector
+  // before any AL object is made for it.
+  std::size_t claimSlot() {
+    std::size_t index = 0;
+    while (index < slots.size() && slots[index].live) ++index;
+    if (index < static_cast<std::size_t>(MAX_HANDLE) && index == slots.size()) slots.emplace_back();
+    return index;
+  }
+
   void start(int handle, bool looping) {
     Slot* s = slot(handle);
     if (!s || !s->source) return;
     bind();
+    if (s->stream) {
+      startStream(*s->stream, looping);
+      return;
+    }
     alSourceRewind(s->source);
     alSourcei(s->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     alSourcePlay(s->source);
+  }
+
+  // ---- Streams
+
+  // From the beginning: the source emptied, the reader started afresh (the file read again
+  // after a stop), its first block queued, and the feeder told.
+  void startStream(Stream& s, bool looping) {
+    std::unique_ptr<OggStream> reader;
+    {
+      std::lock_guard lock(feedLock);
+      std::erase(feeding, &s);
+      clearQueue(s);
+      s.active = false;
+      reader = std::move(s.reader);
+    }
+    // Outside the lock, so the other streams are fed meanwhile: the file is read and decoded.
+    try {
+      if (!reader || !reader->restart()) {
+        reader = std::make_unique<OggStream>();
+        if (!reader->open(s.path, rate)) return;  // the file changed since it was loaded
+      }
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    {
+      std::lock_guard lock(feedLock);
+      s.reader = std::move(reader);
+      s.looping = looping;
+      s.ended = false;
+      s.active = true;
+      try {
+        topUp(s, 1);  // enough to start; the feeder or the next render queues the rest
+        if (s.active) feeding.push_back(&s);
+      } catch (const std::bad_alloc&) {
+        clearQueue(s);
+        s.active = false;
+        s.reader.reset();
+        return;
+      }
+    }
+    startFeeder();
+    feedWake.notify_all();
+  }
+
+  void pauseStream(Stream& s) {
+    std::lock_guard lock(feedLock);
+    std::erase(feeding, &s);
+    s.active = false;
+    alSourcePause(s.source);
+  }
+
+  void stopStream(Stream& s) {
+    std::unique_ptr<OggStream> reader;  // freed after the lock
+    std::lock_guard lock(feedLock);
+    std::erase(feeding, &s);
+    s.active = false;
+    clearQueue(s);
+    reader = std::move(s.reader);
+  }
+
+  bool streamPlaying(Stream& s) {
+    std::lock_guard lock(feedLock);
+    if (!s.active) return false;
+    if (!s.ended) return true;
+    ALint state = 0;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+
+  // The source stopped and emptied, standing at its start. Under feedLock.
+  void clearQueue(Stream& s) {
+    alSourceStop(s.source);
+    alSourcei(s.source, AL_BUFFER, 0);
+    alSourceRewind(s.source);
+    s.idle.assign(std::begin(s.buffers), std::end(s.buffers));
+    s.queued.clear();
+    s.played = 0;
+  }
+
+  // Played blocks come off the queue and new ones go on until every buffer is queued or the
+  // sound has ended; a playing source whose queue ran dry starts again. Under feedLock, with
+  // the context current on the calling thread.
+  void topUp(Stream& s, int maxBlocks = STREAM_BUFFERS) {
+    ALint done = 0;
+    alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
+    for (; done > 0 && !s.queued.empty(); --done) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(s.source, 1, &b);
+      s.idle.push_back(b);
+      s.played += static_cast<long long>(s.queued.front());
+      s.queued.pop_front();
+    }
+    for (int blocks = 0; blocks < maxBlocks && !s.idle.empty() && !s.ended; ++blocks) {
+      const std::size_t n = fill(s);
+      if (n < STREAM_BLOCK) {
+        s.ended = true;
+        s.reader.reset();
+      }
+      if (n == 0) break;
+      const ALuint b = s.idle.back();
+      alBufferData(b, AL_FORMAT_STEREO16, blockScratch.data(),
+                   static_cast<ALsizei>(n * 2 * sizeof(int16_t)), rate);
+      alSourceQueueBuffers(s.source, 1, &b);
+      s.idle.pop_back();
+      s.queued.push_back(n);
+    }
+    ALint state = 0;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return;
+    if (s.queued.empty()) {  // played to its end
+      s.active = false;
+      return;
+    }
+    if (state == AL_STOPPED) ++starved;
+    alSourcePlay(s.source);
+  }
+
+  // The next block into blockScratch: whole unless the sound ends in it. A loop starts the
+  // decoder and the filter afresh, as the loop of the whole sound sounded.
+  std::size_t fill(Stream& s) {
+    if (!s.reader) return 0;
+    std::size_t got = 0;
+    try {
+      blockScratch.resize(STREAM_BLOCK * 2);
+      got = s.reader->read(blockScratch.data(), STREAM_BLOCK);
+      while (got < STREAM_BLOCK && s.looping && s.reader->restart()) {
+        const std::size_t more = s.reader->read(blockScratch.data() + got * 2, STREAM_BLOCK - got);
+        if (more == 0) break;
+        got += more;
+      }
+    } catch (const std::bad_alloc&) {
+      return 0;  // what is queued plays out
+    }
+    return got;
+  }
+
+  // Under feedLock.
+  void feedStreams() {
+    for (Stream* s : feeding) {
+      try {
+        topUp(*s);
+      } catch (const std::bad_alloc&) {
+        s->ended = true;  // what is queued plays out
+        s->reader.reset();
+      }
+    }
+    std::erase_if(feeding, [](const Stream* s) { return !s->active; });
+  }
+
+  // The loopback output's feeding, before each block it renders.
+  void feedNow() {
+    bind();
+    std::lock_guard lock(feedLock);
+    feedStreams();
+  }
+
+  void startFeeder() {
+    if (loopback || feeder.joinable()) return;
+    feederQuit = false;  // no feeder runs: nothing shares it now
+    try {
+      feeder = std::thread([this] { feederLoop(); });
+    } catch (const std::system_error&) {
+      // Without a thread the streams play what was queued at their start.
+    }
+  }
+
+  void stopFeeder() {
+    if (!feeder.joinable()) return;
+    {
+      std::lock_guard lock(feedLock);
+      feederQuit = true;
+    }
+    feedWake.notify_all();
+    feeder.join();
+  }
+
+  void feederLoop() {
+    // A context of its own for this thread; the engine's thread keeps binding the global one.
+    if (setThreadContext) setThreadContext(context);
+    else alcMakeContextCurrent(context);
+    {
+      std::unique_lock lock(feedLock);
+      while (!feederQuit) {
+        feedStreams();
+        if (feeding.empty())
+          feedWake.wait(lock, [this] { return feederQuit || !feeding.empty(); });
+        else
+          feedWake.wait_for(lock, FEED_PERIOD, [this] { return feederQuit; });
+      }
+    }
+    if (setThreadContext) setThreadContext(nullptr);
+  }
+
+  // A sound that failed to load because its file is not there is named once on standard error.
+  void tellIfMissing(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail.missing(path);
   }
 
   void reclaimTones() {
@@ -304,15 +580,24 @@ void Sound::render(int16_t* stereoFrames, int frameCount) {
     std::fill(stereoFrames, stereoFrames + count, int16_t{0});
     return;
   }
-  if (m.renderFloat) {
-    if (m.renderScratch.size() < count) m.renderScratch.resize(count);
-    m.renderSamples(m.device, m.renderScratch.data(), frameCount);
-    for (std::size_t i = 0; i < count; ++i) {
-      const float v = std::clamp(m.renderScratch[i] * 32768.0f, -32768.0f, 32767.0f);
-      stereoFrames[i] = static_cast<int16_t>(std::lrint(v));
+  // Streams are fed before every block's worth, so none runs dry within one. The blocks are a
+  // multiple of the mixer's own step: the mix is the same as in one call.
+  for (int done = 0; done < frameCount;) {
+    const int n = std::min(frameCount - done, static_cast<int>(STREAM_BLOCK));
+    m.feedNow();
+    int16_t* out = stereoFrames + static_cast<std::size_t>(done) * 2;
+    if (m.renderFloat) {
+      const std::size_t samples = static_cast<std::size_t>(n) * 2;
+      if (m.renderScratch.size() < samples) m.renderScratch.resize(samples);
+      m.renderSamples(m.device, m.renderScratch.data(), n);
+      for (std::size_t i = 0; i < samples; ++i) {
+        const float v = std::clamp(m.renderScratch[i] * 32768.0f, -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(std::lrint(v));
+      }
+    } else {
+      m.renderSamples(m.device, out, n);
     }
-  } else {
-    m.renderSamples(m.device, stereoFrames, frameCount);
+    done += n;
   }
   m.bind();
   m.reclaimTones();
@@ -324,18 +609,19 @@ bool Sound::hasOutput() const { return impl_->context != nullptr; }
 int Sound::load(const std::string& path) {
   Impl& m = *impl_;
   try {
-    std::size_t index = 0;
-    while (index < m.slots.size() && m.slots[index].live) ++index;
+    const std::size_t index = m.claimSlot();
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     Pcm pcm;
-    if (!decodeOgg(path, pcm)) return 0;
+    if (!decodeOgg(path, pcm)) {
+      m.tellIfMissing(path);
+      return 0;
+    }
     Slot s;
     if (m.context) {
       const Pcm out = resample(pcm, m.rate);
       pcm = Pcm{};
       if (out.samples.empty()) return 0;
-      if (index == m.slots.size()) m.slots.emplace_back();  // before any AL object exists
       m.bind();
       alGetError();
       alGenBuffers(1, &s.buffer);
@@ -349,11 +635,46 @@ int Sound::load(const std::string& path) {
       }
       m.configureSource(s.source);
       alSourcei(s.source, AL_BUFFER, static_cast<ALint>(s.buffer));
-    } else if (index == m.slots.size()) {
-      m.slots.emplace_back();
     }
     s.live = true;
-    m.slots[index] = s;
+    m.slots[index] = std::move(s);
+    return static_cast<int>(index) + 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int Sound::loadStreamed(const std::string& path) {
+  Impl& m = *impl_;
+  try {
+    const std::size_t index = m.claimSlot();
+    if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
+
+    if (!checkOgg(path, m.context ? m.rate : 0)) {
+      m.tellIfMissing(path);
+      return 0;
+    }
+    Slot s;
+    s.stream = std::make_unique<Stream>();
+    s.stream->path = path;
+    if (m.context) {
+      Stream& st = *s.stream;
+      m.bind();
+      alGetError();
+      alGenSources(1, &s.source);
+      if (alGetError() != AL_NO_ERROR) return 0;
+      alGenBuffers(STREAM_BUFFERS, st.buffers);
+      if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &s.source);
+        return 0;
+      }
+      m.configureSource(s.source);
+      st.source = s.source;
+      st.idle.assign(std::begin(st.buffers), std::end(st.buffers));
+    }
+    ++m.streams;
+    s.live = true;
+    m.slots[index] = std::move(s);
     return static_cast<int>(index) + 1;
   } catch (const std::bad_alloc&) {
     return 0;
@@ -367,14 +688,16 @@ void Sound::pause(int handle) {
   Slot* s = impl_->slot(handle);
   if (!s || !s->source) return;
   impl_->bind();
-  alSourcePause(s->source);
+  if (s->stream) impl_->pauseStream(*s->stream);
+  else alSourcePause(s->source);
 }
 
 void Sound::stop(int handle) {
   Slot* s = impl_->slot(handle);
   if (!s || !s->source) return;
   impl_->bind();
-  alSourceStop(s->source);
+  if (s->stream) impl_->stopStream(*s->stream);
+  else alSourceStop(s->source);
 }
 
 void Sound::setVolume(int handle, double volume) {
@@ -390,20 +713,42 @@ bool Sound::playing(int handle) const {
   Slot* s = impl_->slot(handle);
   if (!s || !s->source) return false;
   impl_->bind();
+  if (s->stream) return impl_->streamPlaying(*s->stream);
   ALint state = 0;
   alGetSourcei(s->source, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
 }
 
 void Sound::free(int handle) {
-  Slot* s = impl_->slot(handle);
+  Impl& m = *impl_;
+  Slot* s = m.slot(handle);
   if (!s) return;
   if (s->source || s->buffer) {
-    impl_->bind();
-    if (s->source) alDeleteSources(1, &s->source);
-    if (s->buffer) alDeleteBuffers(1, &s->buffer);
+    m.bind();
+    m.releaseOutput(*s);
   }
+  const bool lastStream = s->stream && --m.streams == 0;
   *s = Slot{};
+  // The feeder ends with the last stream, so no thread outlives the music.
+  if (lastStream) m.stopFeeder();
+}
+
+Sound::StreamStats Sound::streamStats() const {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.feedLock);
+  return {m.feeder.joinable(), m.starved};
+}
+
+long long Sound::streamPosition(int handle) const {
+  Impl& m = *impl_;
+  Slot* s = m.slot(handle);
+  if (!s || !s->stream) return -1;
+  if (!s->source) return 0;
+  m.bind();
+  std::lock_guard lock(m.feedLock);
+  ALint offset = 0;
+  if (!s->stream->queued.empty()) alGetSourcei(s->source, AL_SAMPLE_OFFSET, &offset);
+  return s->stream->played + offset;
 }
 
 void Sound::beep() { impl_->queueTone(BEEP_FREQUENCY, BEEP_SECONDS); }

@@ -1,5 +1,6 @@
-// Sound: OGG files decoded once (stb_vorbis), resampled to the output rate (speexdsp) and
-// played through OpenAL Soft, on a real device or on the loopback device the tests render.
+// Sound: OGG files decoded (stb_vorbis), resampled to the output rate (speexdsp) and played
+// through OpenAL Soft, on a real device or on the loopback device the tests render. A sound is
+// decoded whole when it is loaded, or, streamed, a block at a time while it plays.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,12 @@ class Sound {
   // handle that is not live raises error 5. Handles are small (1, 2, ...; a freed number is
   // given out again) because the engine keeps them in 16-bit integers.
   int load(const std::string& path);    // 0 on failure
+  // The same files, streamed: the file is only checked now (it gives sound, no more than an
+  // hour of it, at a usable rate) and then decoded while it plays, a fraction of a second ahead
+  // of the output. On a device a feeder thread keeps the playing streams ahead; it runs from
+  // the first play until the last streamed handle is freed or the output closes. On the
+  // loopback output render() feeds them, so what it renders depends on nothing but the calls.
+  int loadStreamed(const std::string& path);
   void play(int handle);                // once, from the start
   void loop(int handle);                // endlessly, from the start
   void pause(int handle);               // holds the position; play or loop starts afresh
@@ -48,6 +55,18 @@ class Sound {
   // duration, raises error 5 and sounds nothing.
   void beep();                                      // a short 800 Hz tone
   void tone(double frequency, double seconds);      // queued after the previous tone
+
+  // The streams' feeding, for tests and measurements.
+  struct StreamStats {
+    bool feederRunning = false;
+    // Times a playing stream's queue ran dry before its end and the stream was started again:
+    // a gap in the sound.
+    std::uint64_t starved = 0;
+  };
+  StreamStats streamStats() const;
+  // Output frames of a streamed handle's current play that have been played (loops count on);
+  // held while it is paused. -1 for other handles.
+  long long streamPosition(int handle) const;
 
   struct Impl;
  private:
@@ -68,5 +87,35 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out);
 // Also converts to stereo. An empty Pcm (no samples, sampleRate 0) when the input is not
 // usable or the result would be longer than an hour.
 Pcm resample(const Pcm& in, int outRate);
+
+// True exactly when decodeOgg and then resample to outRate (0: decodeOgg alone) would give
+// sound, found with as little decoding as that takes: the first frame, and the length of the
+// rest bounded from its pages or its packets' windows without decoding them (decoded only near
+// the hour's limit). checkOgg reads the whole file only for sounds of half an hour or more.
+bool checkOgg(const std::string& path, int outRate);
+bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate);
+
+// A file decoded and resampled to stereo at the output rate a block at a time: the frames are
+// those of resample(decodeOgg(...), outRate), the filter's state carried from block to block.
+class OggStream {
+ public:
+  OggStream();
+  ~OggStream();
+  OggStream(const OggStream&) = delete;
+  OggStream& operator=(const OggStream&) = delete;
+
+  // Reads the whole file (it is decoded in place) and starts at its beginning. False when it
+  // cannot be decoded or outRate is not positive; the stream is then empty.
+  bool open(const std::string& path, int outRate);
+  bool openMemory(std::vector<uint8_t> bytes, int outRate);
+  // Up to `frames` stereo frames; fewer only where the sound ends, and 0 from then on.
+  std::size_t read(int16_t* stereo, std::size_t frames);
+  // From the beginning again, decoder and filter as freshly opened.
+  bool restart();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace gorv::sound

@@ -31,6 +31,27 @@ run_inside_xvfb() {
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$1" --inside "${@:2}"
 }
 
+# demo_test SCRIPT TOOL... -- ARG...: the start of a test on the demo, whose arguments ARG are
+# the gorv binary and the build folder. Outside a server it checks the tools
+# and the demo and runs SCRIPT again inside one; inside, $gorv and $build are set.
+demo_test() {
+  local script=$1 tools=()
+  shift
+  while [ "$1" != -- ]; do
+    tools+=("$1")
+    shift
+  done
+  shift
+  if [ "${1:-}" != --inside ]; then
+    gorv=${1:?usage: $(basename "$script") GORV_BINARY BUILD_DIR}
+    build=${2:?usage: $(basename "$script") GORV_BINARY BUILD_DIR}
+    need_tools "${tools[@]}"
+    run_inside_xvfb "$script" "$gorv" "$build"
+  fi
+  gorv=$2
+  build=$3
+}
+
 # start_work: a fresh folder $work, removed at the end with the process whose id is in $pid;
 # SDL draws to the server at one window pixel per screen pixel, as screenshots are read.
 start_work() {
@@ -45,75 +66,68 @@ cleanup() {
   rm -rf "$work"
 }
 
+# Every wait is for a condition (a line, a window, a picture). Its guard only ends a wait that
+# would never end, far beyond what the condition takes on a machine with every core busy.
+guard=90
+
 # poll SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds (then status 0) or
 # SECONDS (whole) have passed (then status 1).
 poll() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    "${@:2}" && return 0
+  local end=$((SECONDS + $1))
+  until "${@:2}"; do
+    ((SECONDS < end)) || return 1
     sleep 0.05
   done
-  return 1
 }
 
-# find_window TITLE SECONDS: $wid, the first window whose title matches the pattern TITLE.
+# find_window TITLE: $wid, the first window whose title matches the pattern TITLE.
 window_titled() {
   wid=$(xdotool search --name "$1" 2>/dev/null | head -1)
   [ -n "$wid" ]
 }
 find_window() {
-  poll "$2" window_titled "$1" || fail "no window titled '$1'"
+  poll "$guard" window_titled "$1" || fail "no window titled '$1'"
 }
 
 # play_from_title_menu LOG WINDOW: a game with a title menu waits there for a choice. Once the
 # console log LOG shows the menu loaded, space in WINDOW chooses its first choice ("playgame"
 # in the demo), so the game plays.
 play_from_title_menu() {
-  poll 60 grep -qaF "MENU LOADED:" "$1" 2>/dev/null || fail "no title menu in the console log"
+  poll "$guard" grep -qaF "MENU LOADED:" "$1" 2>/dev/null || fail "no title menu in the console log"
   xdotool windowfocus --sync "$2"
   xdotool key space
 }
 
-# copy_demo GORV BUILD: the staged demo of the build folder BUILD copied to $work/demo with
-# GORV as its program; sets game (its folder) and log (its console log, not there yet).
-copy_demo() {
-  cp -r "$2/demo" "$work/demo"
+# stage_demo GORV: a copy of the demo of the source tree (never a staged copy, whose save a
+# player may have changed) in $work/demo with the binary beside it, starting a new game; $game
+# is the folder and $log its console log, absent so that it holds this run alone.
+stage_demo() {
+  cp -r "$(dirname "${BASH_SOURCE[0]}")/../../../demo" "$work/demo"
   cp "$1" "$work/demo/gorv"
   game=$work/demo
+  cp "$game/save/defaultsave.ddf" "$game/save/savedata.ddf"
   log=$game/data/consolelog.txt
   rm -f "$log"
 }
 
-# demo_test ARG...: the start of a test that plays the demo, given the test's own arguments
-# (GORV_BINARY BUILD_DIR, or --inside and those two under its server). Outside a server it
-# checks xvfb-run, xdotool and the tools in demo_tools, and the staged demo, then runs the test
-# again inside a server; inside it sets gorv and build, makes $work and copies the demo there.
-demo_tools=()
-demo_test() {
-  if [ "$1" != --inside ]; then
-    need_tools xvfb-run xdotool "${demo_tools[@]}"
-    [ -d "$2/demo" ] || { echo "FAIL: $2/demo is missing"; exit 1; }
-    run_inside_xvfb "$0" "$1" "$2"
-  fi
-  gorv=$2
-  build=$3
-  start_work
-  copy_demo "$gorv" "$build"
+# wait_log TEXT: until the console log $log holds TEXT.
+wait_log() {
+  poll "$guard" grep -qaF "$1" "$log" 2>/dev/null || fail "no '$1' in the console log"
 }
 
-# in_play: the console log $log shows the world faded in after the engine loop started.
-in_play() {
-  awk '/ENGINE LOOP:/ { loop = 1 } loop && /DISPLAY EFFECT: +fade in/ { found = 1 } END { exit !found }' "$log" 2>/dev/null
-}
-
-# close_engine SECONDS: a close request to the engine $pid (SIGTERM, which SDL turns into one);
-# it must end within SECONDS, with exit code 0.
-engine_ended() { ! kill -0 "$pid" 2>/dev/null; }
+# close_engine: a close request (SIGTERM) to the engine $pid, which must end with exit code 0.
 close_engine() {
   kill -TERM "$pid"
-  poll "$1" engine_ended || fail "the engine did not end after the close request"
+  poll "$guard" engine_ended || fail "the engine did not end after the close request"
   wait "$pid"
   local rc=$?
   pid=
   [ "$rc" = 0 ] || fail "exit code $rc"
+}
+engine_ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# in_play: the console log $log shows the world faded in after the engine loop started (from
+# then on only the loop presents, one frame a pass).
+in_play() {
+  awk '/ENGINE LOOP:/ { loop = 1 } loop && /DISPLAY EFFECT: +fade in/ { found = 1 } END { exit !found }' "$log" 2>/dev/null
 }

@@ -1,0 +1,3 @@
+map 4
+warp mainplayer x 206
+warp mainplayer y 204

@@ -1,0 +1,2 @@
+animate player Gull gull-flap
+say Kree! Kree-kree!

@@ -1,0 +1,1 @@
+"say The gull eyes it, then looks away. Not a fish."

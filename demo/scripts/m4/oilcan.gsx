@@ -1,0 +1,1 @@
+say The oilcan is full. The lantern will not want for oil.

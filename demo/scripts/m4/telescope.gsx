@@ -1,0 +1,1 @@
+say Out on the marsh the boats are turning for home along the beam.

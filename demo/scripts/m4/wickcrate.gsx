@@ -1,0 +1,1 @@
+say One wick is all the lantern needs.
