@@ -50,9 +50,11 @@ class Device {
   virtual bool fullscreen() const = 0;
   virtual void allowFullscreenShortcut(bool allow) = 0;
   virtual void showPointer(bool show) = 0;
-  // Show this image now (explicit presenting) ...
+  // Show this image now (explicit presenting; automatic presenting then waits until it is
+  // switched on again, so it never shows a frame that the engine presents itself) ...
   virtual void present(const gfx::Image& screen) = 0;
-  // ... or keep showing it by itself whenever the device is polled (automatic presenting).
+  // ... or show it by itself as it changes, while the engine waits for something (automatic
+  // presenting, at the display's pace); null switches it off.
   virtual void setAutoPresent(const gfx::Image* screen) = 0;
 
   // Events. pump() takes whatever the window system or the input script has ready; every

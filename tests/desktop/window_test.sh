@@ -77,8 +77,8 @@ pixel_is() {
 }
 
 # shot NAME X Y RRGGBB: a screenshot of the display, taken again until its pixel at X,Y is that
-# colour: the window shows its picture some frames after a move or a resize (automatic
-# presenting), so the shot waits for a pixel that only the new picture has.
+# colour: the window shows its picture some frames after a move or a resize (it redraws when
+# the window system has told it), so the shot waits for a pixel that only the new picture has.
 shot_once() {
   import -silent -window root "$work/$1.png" || fail "no screenshot"
   current_shot=$work/$1.png

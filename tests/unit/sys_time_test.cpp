@@ -133,6 +133,8 @@ TEST_F(PacerTest, RefusedRatesRaiseFiveAndLeaveTheDeadline) {
   // The deadline is still 0: the next good call waits for 0.02.
   pacer.limit(50);
   EXPECT_NEAR(clock.t, 0.02, 1e-9);
+  // Every call is counted, the refused ones too: the present log compares frames with it.
+  EXPECT_EQ(pacer.calls(), uint64_t(2 + std::size(refused)));
   // A long but allowed period paces normally.
   Failures f2;
   FakeClock c2;

@@ -4,11 +4,23 @@
 //
 // Everything runs on the engine's one thread. The engine never blocks without asking the
 // device for something (a key, the held state, a sleep), so the device does its window work
-// whenever it is polled: it drains the window system's events, redraws the window when it was
-// exposed or resized, and in automatic presenting mode shows the screen image again, at most
-// about 60 times a second. That keeps the window alive and current without a second thread
-// touching the GL context or the screen image while the engine draws on it. Closing the
-// window, and SIGINT or SIGTERM (SDL turns both into a quit event), make a close request.
+// whenever it is asked: it takes the window system's events, redraws the window when it was
+// exposed or resized, and in automatic presenting mode shows the screen image when it changed,
+// at the display's pace (see auto_present.h). That keeps the window alive and current without
+// a second thread touching the GL context or the screen image while the engine draws on it.
+// Closing the window, and SIGINT or SIGTERM (SDL turns both into a quit event), make a close
+// request.
+//
+// Resting: a sleep waits for window events with SDL's timed wait, waking only at its end or at
+// a due automatic present, so an engine that paces its frames wakes about twice a frame. Input
+// queries read the window system only when it was last read some milliseconds ago: a frame
+// asks the held keys several times, and the events that come while the engine sleeps wake the
+// wait at once.
+//
+// GORV_PRESENT_LOG names a file to which every present appends one line: the steady clock's
+// seconds (CLOCK_MONOTONIC on Linux) when the frame was handed over, the kind ("frame":
+// explicit, "auto", "redraw": after an expose or a change of the window), the number of paced
+// calls made so far and the size drawn ("640x360").
 //
 // Ends: exitNow() throws gorv::ProgramEnd, which unwinds to main like every other end of the
 // program, so the sound device, the window and the files are closed by their destructors.
@@ -21,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +41,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/desktop/auto_present.h"
 #include "platform/desktop/desktop_input.h"
 #include "platform/device.h"
 #include "platform/fail.h"
@@ -41,8 +55,20 @@ namespace {
 
 using desktop::View;
 
-constexpr double AUTO_PRESENT_PERIOD = 1.0 / 60;
-constexpr double SLEEP_SLICE = 0.004;  // longest stretch without looking at the window
+// Input queries read the window system at most this often; waits read it as events come.
+// Well under a frame, so a key is still seen within one.
+constexpr double READ_INTERVAL = 0.004;
+// The longest single wait for window events: a signal that lands on another thread than this
+// one (SDL turns SIGTERM into a quit event only when it next looks) is still seen soon.
+constexpr double LONGEST_WAIT = 0.1;
+// The shortest rest between two sleeps. The key loops of the menus, the pocket screen and the
+// terminal pace at 1000 passes a second; waking a thousand times a second costs a few percent of
+// a core in wake-ups alone. A sleep therefore ends no sooner than this after the previous one
+// ended, and the shared pacing deadline, which catches up on anything less than 32 ms late,
+// makes the passes up at once: they keep their rate, in small bursts. A key waits at most one
+// rest (a quarter of a frame) for the engine, and the screen is shown at the display's pace
+// anyway. Frames paced at the display's rates rest longer than this and are not touched.
+constexpr double SHORTEST_REST = 0.004;
 // The engine reads keys every frame and mouse events only on a few screens; the queues are
 // bounded so that a long run that never reads them cannot grow without end.
 constexpr size_t MAX_KEYS = 256;
@@ -83,6 +109,7 @@ class DesktopDevice final : public Device {
   DesktopDevice() : start_(std::chrono::steady_clock::now()) {}
 
   ~DesktopDevice() override {
+    if (presentLog_) std::fclose(presentLog_);
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_);
       if (texture_) glDeleteTextures(1, &texture_);
@@ -92,9 +119,15 @@ class DesktopDevice final : public Device {
     if (sdlUp_) SDL_Quit();
   }
 
+  void attach(Platform& platform) override { platform_ = &platform; }
+
   // Opens SDL, the window and its GL context. On failure `error` says why; the destructor
   // releases whatever was opened.
   bool open(std::string& error) {
+    if (const char* log = std::getenv("GORV_PRESENT_LOG"); log && *log) {
+      presentLog_ = std::fopen(log, "a");
+      if (!presentLog_) std::fprintf(stderr, "gorv: cannot open the present log %s\n", log);
+    }
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 #if defined(__unix__) && !defined(__APPLE__)
     // GLEW loads OpenGL through GLX here, so only an X display can work (a Wayland desktop
@@ -143,7 +176,8 @@ class DesktopDevice final : public Device {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     SDL_StartTextInput();
-    draw();
+    readRefreshPeriod();
+    draw("redraw");
     return true;
   }
 
@@ -163,7 +197,7 @@ class DesktopDevice final : public Device {
   void setVisible(bool visible) override {
     if (visible) {
       SDL_ShowWindow(window_);
-      draw();
+      draw("redraw");
     } else {
       SDL_HideWindow(window_);
     }
@@ -180,7 +214,8 @@ class DesktopDevice final : public Device {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     fullscreen_ = on;
     if (!on) sizeWindow();
-    draw();
+    readRefreshPeriod();
+    draw("redraw");
   }
 
   // A windowed game shows its screen at the largest whole scale that leaves a margin on the
@@ -205,25 +240,25 @@ class DesktopDevice final : public Device {
   void allowFullscreenShortcut(bool allow) override { shortcutAllowed_ = allow; }
   void showPointer(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+  // Explicit presenting holds automatic presenting until the engine switches it on again:
+  // the engine presents its frames itself from now on.
   void present(const gfx::Image& screen) override {
     upload(screen);
-    draw();
-    lastPresent_ = now();
+    draw("frame");
+    lastShown_ = &screen;
+    auto_.hold();
   }
 
-  void setAutoPresent(const gfx::Image* screen) override { auto_ = screen; }
+  void setAutoPresent(const gfx::Image* screen) override {
+    // Switched on with the image that was presented last: the window shows it as it stands.
+    auto_.enable(screen, screen && screen == lastShown_, lastPresent_, now());
+  }
 
   // ---- Events ----
 
   void pump() override {
-    needRedraw_ = false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (auto_ && now() - lastPresent_ >= AUTO_PRESENT_PERIOD) {
-      present(*auto_);
-    } else if (needRedraw_) {
-      draw();
-    }
+    auto_.engineRan();
+    look();
   }
 
   bool keyHeld(int code) override {
@@ -278,18 +313,36 @@ class DesktopDevice final : public Device {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
+  // Waits for window events until the end, waking early only for a due automatic present.
+  // SDL's wait counts whole milliseconds: the part of a millisecond that is left is slept
+  // without looking at the window (the next look reads it).
   void sleep(double seconds) override {
-    if (!(seconds > 0)) {  // also a NaN
-      pump();
-      return;
-    }
-    double until = now() + seconds;
+    auto_.engineRan();
+    const double start = now();
+    // A NaN waits for nothing, like 0: one look at the window. A sleep lengthened to the
+    // shortest rest needs no exact end: it waits whole milliseconds, in one wake-up.
+    const bool rest = seconds > 0 && start + seconds < lastRest_ + SHORTEST_REST;
+    const double until = rest ? lastRest_ + SHORTEST_REST : seconds > 0 ? start + seconds : start;
     for (;;) {
-      pump();
-      double left = until - now();
-      if (left <= 0) break;
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, SLEEP_SLICE)));
+      look();
+      const double t = now();
+      if (t >= until) break;
+      const double wake = std::min({until, auto_.nextCheck(), t + LONGEST_WAIT});
+      const double span = wake - t;
+      const int ms = int(rest && wake == until ? std::ceil(span * 1000) : span * 1000);
+      if (ms >= 1) {
+        SDL_Event e;
+        const int got = SDL_WaitEventTimeout(&e, ms);
+        lastRead_ = now();
+        if (got) {
+          handle(e);
+          takeEvents();
+        }
+      } else if (span > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(span));
+      }
     }
+    if (seconds > 0) lastRest_ = now();
   }
 
   LocalTime localTime() override {
@@ -344,6 +397,39 @@ class DesktopDevice final : public Device {
   }
 
  private:
+  // A look at the window: its events when they were last read long enough ago, then the
+  // window's own work, a redraw after an expose or a due automatic present.
+  void look() {
+    const double t = now();
+    if (t - lastRead_ >= READ_INTERVAL) {
+      SDL_PumpEvents();
+      lastRead_ = t;
+      takeEvents();
+    }
+    if (auto_.check(now())) {
+      const gfx::Image& img = *auto_.image();
+      upload(img);
+      draw("auto");
+      lastShown_ = &img;
+    } else if (needRedraw_) {
+      draw("redraw");
+    }
+  }
+
+  // The events SDL has queued, without reading the window system again for each.
+  void takeEvents() {
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+  }
+
+  // The refresh period of the display the window is on paces automatic presenting.
+  void readRefreshPeriod() {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    bool known = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0;
+    auto_.setPeriod(known ? 1.0 / mode.refresh_rate : 0);
+  }
+
   static bool wellFormed(const gfx::Image& img) {
     return img.width > 0 && img.height > 0 &&
            img.pixels.size() >= size_t(img.width) * size_t(img.height);
@@ -369,8 +455,9 @@ class DesktopDevice final : public Device {
   }
 
   // Draws the last uploaded image into the window: black bars around the largest square-pixel
-  // fit, nearest filtering at whole-number scales (crisp pixels), smoothed otherwise.
-  void draw() {
+  // fit, nearest filtering at whole-number scales (crisp pixels), smoothed otherwise. `kind`
+  // is the present log's word for why.
+  void draw(const char* kind) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     glViewport(0, 0, dw, dh);
@@ -401,7 +488,16 @@ class DesktopDevice final : public Device {
       glEnd();
       glDisable(GL_TEXTURE_2D);
     }
+    lastPresent_ = now();
+    needRedraw_ = false;
+    const double handedOver = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     SDL_GL_SwapWindow(window_);
+    // Written once the swap is done, so a test that reads the line may look at the window.
+    if (presentLog_) {
+      unsigned long long paced = platform_ ? platform_->pacer.calls() : 0;
+      std::fprintf(presentLog_, "%.6f %s %llu %dx%d\n", handedOver, kind, paced, dw, dh);
+      std::fflush(presentLog_);
+    }
   }
 
   // A window point (SDL's window coordinates) to the screen-image pixel under it.
@@ -459,6 +555,9 @@ class DesktopDevice final : public Device {
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           needRedraw_ = true;
         }
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) readRefreshPeriod();
+#endif
         break;
       case SDL_KEYDOWN: {
         SDL_Keycode key = e.key.keysym.sym;
@@ -517,8 +616,13 @@ class DesktopDevice final : public Device {
   bool closeRequested_ = false;
   bool ending_ = false;           // exitNow has run: a further close must not throw again
   bool needRedraw_ = false;
-  const gfx::Image* auto_ = nullptr;
-  double lastPresent_ = -1;
+  desktop::AutoPresenter auto_;
+  const gfx::Image* lastShown_ = nullptr;  // the image last presented; compared, never read
+  double lastPresent_ = -1;                // when anything was last drawn into the window
+  double lastRead_ = -1;                   // when the window system's events were last read
+  double lastRest_ = -1;                   // when the last sleep ended
+  Platform* platform_ = nullptr;
+  FILE* presentLog_ = nullptr;
   std::deque<std::string> keys_;
   std::deque<MouseEvent> mouse_;
   int buttons_ = 0;

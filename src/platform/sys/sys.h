@@ -26,12 +26,16 @@ class Pacer {
   // nothing and leaves the deadline as it was.
   void limit(double rate);
   void reset();  // the next call only sets the deadline again
+  // Every paced call so far, refused ones included: one a frame in the engine loop. The
+  // desktop backend's present log writes it beside each present.
+  uint64_t calls() const { return calls_; }
  private:
   Failures& fail_;
   std::function<double()> now_;
   std::function<void(double)> sleep_;
   bool started_ = false;
   double deadline_ = 0;
+  uint64_t calls_ = 0;
 };
 
 // Seedable generator giving 0 <= r < 1. The results have 24 bits, so they stay below 1 also

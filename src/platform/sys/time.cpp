@@ -34,6 +34,7 @@ void Pacer::reset() {
 }
 
 void Pacer::limit(double rate) {
+  ++calls_;
   if (!(rate > 0)) {  // also NaN: no period to wait for
     fail_.raise(5);
     return;

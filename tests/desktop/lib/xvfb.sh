@@ -125,3 +125,9 @@ close_engine() {
   [ "$rc" = 0 ] || fail "exit code $rc"
 }
 engine_ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# in_play: the console log $log shows the world faded in after the engine loop started (from
+# then on only the loop presents, one frame a pass).
+in_play() {
+  awk '/ENGINE LOOP:/ { loop = 1 } loop && /DISPLAY EFFECT: +fade in/ { found = 1 } END { exit !found }' "$log" 2>/dev/null
+}
