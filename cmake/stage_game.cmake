@@ -5,7 +5,10 @@
 # when it differs). What the player made is never deleted or overwritten: the save folder (the
 # fifth entry of the game's folder list, data/filelocother.ddf) and the console log
 # (data/consolelog.txt) of a staged game that has them. A save folder file the staged game lacks
-# comes from the game, so the first staging brings the game's own save files. A file removed
+# comes from the game, so the first staging brings the game's own save files. Such a file that
+# still holds exactly what a staging brought (DEST/.staged-save keeps their SHA-256) is the
+# game's, not the player's, and follows the game: a new game's default save reaches a player who
+# never changed it, so the menu's erase brings the new game, not a stale one. A file removed
 # from the game since the last staging goes from the staged folder too, unless it is the
 # player's: DEST/.staged-files lists what the last staging brought, so files the engine wrote
 # there itself (a speedrun's result, an updater's download) are never touched.
@@ -56,9 +59,24 @@ function(players_file rel out)
   endif()
 endfunction()
 
+# The player's files as the last staging brought them: "SHA-256 name" lines.
+set(save_manifest "${DEST}/.staged-save")
+set(brought_names "")
+set(brought_sums "")
+if(EXISTS "${save_manifest}")
+  file(STRINGS "${save_manifest}" records)
+  foreach(record IN LISTS records)
+    if(record MATCHES "^([0-9a-f]+) (.+)$")
+      list(APPEND brought_sums "${CMAKE_MATCH_1}")
+      list(APPEND brought_names "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${SOURCE}" "${SOURCE}/*")
 list(SORT entries)
 set(staged "")
+set(save_records "")
 foreach(rel IN LISTS entries)
   if(IS_DIRECTORY "${SOURCE}/${rel}")
     file(MAKE_DIRECTORY "${DEST}/${rel}")
@@ -67,12 +85,27 @@ foreach(rel IN LISTS entries)
   list(APPEND staged "${rel}")
   players_file("${rel}" theirs)
   if(theirs AND EXISTS "${DEST}/${rel}")
-    continue()
+    # Kept unless it still holds what a staging brought.
+    file(SHA256 "${DEST}/${rel}" now)
+    list(FIND brought_names "${rel}" at)
+    if(at EQUAL -1)
+      continue()
+    endif()
+    list(GET brought_sums ${at} was)
+    if(NOT now STREQUAL was)
+      continue()
+    endif()
   endif()
   get_filename_component(parent "${DEST}/${rel}" DIRECTORY)
   file(MAKE_DIRECTORY "${parent}")
   file(COPY_FILE "${SOURCE}/${rel}" "${DEST}/${rel}" ONLY_IF_DIFFERENT)
+  if(theirs)
+    file(SHA256 "${DEST}/${rel}" sum)
+    list(APPEND save_records "${sum} ${rel}")
+  endif()
 endforeach()
+list(JOIN save_records "\n" lines)
+file(WRITE "${save_manifest}" "${lines}\n")
 
 get_filename_component(binary_name "${BINARY}" NAME)
 file(COPY_FILE "${BINARY}" "${DEST}/${binary_name}" ONLY_IF_DIFFERENT)

@@ -90,6 +90,7 @@ def main(argv):
         shutil.copytree(demo, staged)
         shutil.copy2(binary, os.path.join(staged, "gorv"))
         open(os.path.join(staged, ".staged-files"), "w").close()
+        open(os.path.join(staged, ".staged-save"), "w").close()
         home = os.path.join(work, "home")
         os.mkdir(home)
         env = dict(os.environ, HOME=home)

@@ -57,6 +57,26 @@ same "$src/scripts/new.gsx" "$dest/scripts/new.gsx"
 [ ! -e "$dest/data/filelocwin.ddf" ] || fail "a file the game dropped is still staged"
 holds "$dest/gorv" 'binary 2'
 
+# A save file that still holds what a staging brought is the game's and follows it (the player
+# never changed the default save: a new game's reaches them); the player's own save stays.
+echo "a newer new game" >"$src/save/defaultsave.ddf"
+stage
+same "$src/save/defaultsave.ddf" "$dest/save/defaultsave.ddf"
+holds "$dest/save/savedata.ddf" "player's save"
+# A file no staging recorded (a folder staged by an older engine) is the player's.
+rm "$dest/.staged-save"
+echo "the newest new game" >"$src/save/defaultsave.ddf"
+stage
+holds "$dest/save/defaultsave.ddf" "a newer new game"
+# Once the player changed it (the developer prompt writes the default save), it is theirs.
+rm "$dest/save/defaultsave.ddf"
+stage
+same "$src/save/defaultsave.ddf" "$dest/save/defaultsave.ddf"
+echo "player's new game" >"$dest/save/defaultsave.ddf"
+echo "yet another new game" >"$src/save/defaultsave.ddf"
+stage
+holds "$dest/save/defaultsave.ddf" "player's new game"
+
 # A save file the player's folder lacks comes from the game; the rest stays the player's.
 rm "$dest/save/defaultsave.ddf"
 stage
