@@ -110,7 +110,7 @@ void LOADMUSIC(Engine& e) {
     at(e, subStep(loc::LOADMUSIC, 2, 3));
     if (int16_t* h = trackHandle(e, k))
       *h = static_cast<int16_t>(e.p.sound.loadStreamed(
-          files::pathInside(a.MUSICFILE, e.meta.MUSELOC + a.MUSICFILE + ".ogg", files::Reach::Tree)));
+          files::pathInside(a.MUSICFILE, e.meta.MUSELOC + a.MUSICFILE + ".ogg", files::Reach::Tree, &e.p.fail)));
     at(e, subStep(loc::LOADMUSIC, 2, 4));
     logEvent(e, "MUSIC LOADED:", a.MUSICFILE, k);
     if (startingUp(e)) {

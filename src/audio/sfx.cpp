@@ -59,7 +59,7 @@ void LOADSOUNDEFFECTS(Engine& e) {
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 3));
     if (int16_t* h = e.world.SFXDATA.at(e, k))
       *h = static_cast<int16_t>(
-          e.p.sound.load(files::pathInside(a.SFXFILE, e.meta.SFXLOC + a.SFXFILE + ".ogg", files::Reach::Tree)));
+          e.p.sound.load(files::pathInside(a.SFXFILE, e.meta.SFXLOC + a.SFXFILE + ".ogg", files::Reach::Tree, &e.p.fail)));
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 4));
     logEvent(e, "SOUND EFFECT LOADED:", a.SFXFILE, k);
     if (startingUp(e)) {

@@ -176,8 +176,8 @@ const char* describe(int code) {
 // Writes the failure's line on standard error, if it gets one (a missing file only the first
 // time); before anything else of the handling, so that it is there even when the report's wait
 // for a key is never answered.
-void tellStandardError(Engine& e, int code, bool fatal, const std::string& path) {
-  const std::string line = standardErrorLine(code, fatal, e.boot.SETUPBOOT == 1, path);
+void tellStandardError(Engine& e, int code, bool fatal, const std::string& path, bool outside = false) {
+  const std::string line = standardErrorLine(code, fatal, e.boot.SETUPBOOT == 1, path, outside);
   if (line.empty()) return;
   if (!fatal && !e.err.toldMissing.insert(line).second) return;
   std::fputs((line + "\n").c_str(), stderr);
@@ -210,10 +210,13 @@ const char* fatalDescription(int code) {
   return "UNKNOWN ERROR";
 }
 
-std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path) {
+std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path, bool outside) {
   const bool missing = (code == 0 || missingCode(code)) && !path.empty();
   if (!fatal && !(missing && startingUp)) return "";
   std::string line = "gorv: ";
+  // A name refused by the containment rule: the path as the data built it, whose ".." or
+  // absolute part is the fault, never tried.
+  if (outside && code == 0) return line + files::fixPath(path) + ": leads outside its folder, taken as missing";
   // As the file system names it: "/" between the parts, no doubled or "." parts.
   if (!path.empty()) line += std::filesystem::path(files::fixPath(path)).lexically_normal().generic_string() + ": ";
   if (code == 0) return line + "missing";
@@ -235,10 +238,10 @@ bool storeFinite(Engine& e, float& var, float result) {
 void ARMERRORMANAGER(Engine& e) {
   e.p.fail.hook = [&e](int code, int location) { onFailure(e, code, location); };
   // An image, sound or font found missing while the game starts: no error, but a line.
-  e.p.fail.missingHook = [&e](const std::string& path) {
+  e.p.fail.missingHook = [&e](const std::string& path, bool outside) {
     // An empty name with its extension added (a list that could not be read) names no file.
     if (std::filesystem::path(path).filename().string().starts_with('.')) return;
-    tellStandardError(e, 0, false, path);
+    tellStandardError(e, 0, false, path, outside);
   };
 }
 

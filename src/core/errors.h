@@ -34,8 +34,10 @@ void ERRORMANAGER(Engine& e, int code, int location);
 // wrong: "gorv: PATH: missing (error CODE)" for a missing file or folder, "gorv: PATH:
 // DESCRIPTION (error CODE)" for another failure about a file, "gorv: DESCRIPTION (error
 // CODE)" for one about none, and "gorv: PATH: missing" (code 0) for an image, sound or font
-// that a load found missing, which raises no error. Empty when the failure gets no line.
-std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path);
+// that a load found missing, which raises no error. With `outside` (code 0), a name that the
+// containment rule refused: "gorv: PATH: leads outside its folder, taken as missing". Empty when
+// the failure gets no line.
+std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path, bool outside = false);
 
 // The description of a recoverable code, or nullptr when the code is fatal.
 const char* recoverableDescription(int code);

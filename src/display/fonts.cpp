@@ -85,7 +85,7 @@ void LOADFONTS(Engine& e) {
       // A missing file (or a name leading out of the fonts folder) gives -1 and no error; a bad
       // size or style the platform's error 5 and 0.
       atStep(e, loc::LOADFONTS, 22);
-      e.display.*s.handle = e.p.text.loadFont(files::pathInside(name, e.meta.FLOC + name, files::Reach::Tree),
+      e.display.*s.handle = e.p.text.loadFont(files::pathInside(name, e.meta.FLOC + name, files::Reach::Tree, &e.p.fail),
                                               wholePart(size), e.meta.*s.style);
       logEvent(e, std::string(s.kind) + " FONT LOADED:", name + e.meta.*s.style, size);
     } else {

@@ -68,7 +68,7 @@ void SHOWFULLSCREENIMAGE(Engine& e) {
   PictureUnwind unwind(e);
 
   at(e, step(loc::SHOWFULLSCREENIMAGE, 1));
-  d.FULLSCREENIMAGE = float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree)));
+  d.FULLSCREENIMAGE = float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree, &e.p.fail)));
   logEvent(e, "FULLSCREEN IMAGE LOADED:", name, 0);
 
   at(e, step(loc::SHOWFULLSCREENIMAGE, 2));

@@ -76,7 +76,7 @@ void LOADUIIMAGES(Engine& e) {
   for (const UiImage& img : kUiImages) {
     const std::string& name = e.meta.*img.file;
     e.display.*img.handle =
-        float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree)));
+        float(e.p.images.load(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree, &e.p.fail)));
   }
 
   atStep(e, loc::LOADUIIMAGES, 2);

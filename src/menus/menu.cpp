@@ -277,7 +277,7 @@ After showOne(Engine& e) {
   // A backdrop whose name would lead out of the menus folder is a picture that is not there.
   at(e, step(loc::SHOWMENU, 51));
   m.MENUBACKDROP = float(e.p.images.load(
-      files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree)));
+      files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree, &e.p.fail)));
   at(e, step(loc::SHOWMENU, 52));
   drawBackdrop(e);
 

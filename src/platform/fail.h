@@ -32,9 +32,14 @@ struct Failures {
 
   // Told when a load finds nothing at all at its path: an image, a sound or a font that is
   // missing is no failure until it is used, but a game maker wants to know. Unset: not told.
-  std::function<void(const std::string& path)> missingHook;
+  // `outside`: the path was never tried, since the name it was built from leads out of its
+  // folder; the engine treats it as missing all the same.
+  std::function<void(const std::string& path, bool outside)> missingHook;
   void missing(const std::string& path) {
-    if (missingHook) missingHook(path);
+    if (missingHook) missingHook(path, false);
+  }
+  void refused(const std::string& path) {
+    if (missingHook) missingHook(path, true);
   }
 };
 

@@ -184,7 +184,7 @@ void LOADPOCKETITEMS(Engine& e) {
       world::readSlotItem(e, item, w.POCKETNAME, int(count));
       world::readSlotItem(e, item, w.POCKETDESCRIPTION, int(count));
       at(e, step(loc::LOADPOCKETITEMS, 14));
-      const int picture = e.p.images.load(files::pathInside(key, base + ".png"));
+      const int picture = e.p.images.load(files::pathInside(key, base + ".png", files::Reach::Entry, &e.p.fail));
       if (!w.POCKETSPRITE.set(e, count, int16_t(picture))) {
         if (picture > 0) e.p.images.free(picture);  // no entry to keep it in
       }

@@ -133,13 +133,13 @@ void scriptRun(Engine& e) {
   std::string program;
   at(e, step(loc::SCRIPTRUN, 7));
   if (os == "mac") {
-    program = files::pathInside(name, folder + name + "_macos");
+    program = files::pathInside(name, folder + name + "_macos", files::Reach::Entry, &e.p.fail);
     if (!program.empty()) e.p.runLeavingFullscreen({"chmod", "755", program});
   } else if (os == "lnx") {
-    program = files::pathInside(name, folder + name + "_linux");
+    program = files::pathInside(name, folder + name + "_linux", files::Reach::Entry, &e.p.fail);
     if (!program.empty()) e.p.runLeavingFullscreen({"chmod", "+x", program});
   } else if (windows) {
-    program = files::pathInside(name, folder + name + "_win.exe");
+    program = files::pathInside(name, folder + name + "_win.exe", files::Reach::Entry, &e.p.fail);
   }
   at(e, step(loc::SCRIPTRUN, 8));
   if (!program.empty()) e.p.runLeavingFullscreen({program});

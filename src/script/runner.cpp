@@ -82,7 +82,7 @@ std::string scriptFolder(const Engine& e, float kind) {
 
 std::string scriptPath(const Engine& e, float kind, const std::string& name) {
   const std::string folder = scriptFolder(e, kind);
-  return folder.empty() ? folder : files::pathInside(name, folder + name + ".gsx");
+  return folder.empty() ? folder : files::pathInside(name, folder + name + ".gsx", files::Reach::Entry, &e.p.fail);
 }
 
 void RUNSCRIPT(Engine& e) {

@@ -137,7 +137,7 @@ void scriptShowImage(Engine& e) {
   ScriptState& s = e.script;
   at(e, step(loc::SCRIPTSHOWIMAGE, 1));
   const std::string name = argumentText(s.SCRIPTLINE.text);
-  if (!files::fileExists(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree))) return;
+  if (!files::fileExists(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree, &e.p.fail))) return;
   at(e, step(loc::SCRIPTSHOWIMAGE, 2));
   s.SHOWIMAGE = name;
   SHOWFULLSCREENIMAGE(e);

@@ -74,7 +74,7 @@ std::string directoryFile(const Engine& e) {
 // Whether the directory file is there. A name that would lead out of the terminals folder
 // counts as missing.
 bool directoryExists(const Engine& e) {
-  return files::fileExists(files::pathInside(e.terminal.RUNTERMINAL, directoryFile(e)));
+  return files::fileExists(files::pathInside(e.terminal.RUNTERMINAL, directoryFile(e), files::Reach::Entry, &e.p.fail));
 }
 
 void readDirectory(Engine& e) {

@@ -81,8 +81,8 @@ void LOADMAPOBJECTS(Engine& e) {
       readSlotItem(e, file, w.OBJECTRESY, i);
       readSlotItem(e, file, w.OBJECTS, i);
       at(e, step(loc::LOADMAPOBJECTS, 13));
-      w.OBJECTA.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "a.png"))));
-      w.OBJECTB.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "b.png"))));
+      w.OBJECTA.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "a.png", files::Reach::Entry, &e.p.fail))));
+      w.OBJECTB.set(e, i, int16_t(e.p.images.load(files::pathInside(name, folder + "b.png", files::Reach::Entry, &e.p.fail))));
       at(e, step(loc::LOADMAPOBJECTS, 14));
       file.close();
     } else {

@@ -81,7 +81,7 @@ void LOADMAPPLAYERS(Engine& e) {
     const std::string stem = e.meta.PLOC + "/" + name + "/" + name + "-";
     for (int k : kCharacterLoad)
       (w.*kSprites[size_t(k)].npc)
-          .set(e, i, int16_t(e.p.images.load(files::pathInside(name, stem + kSprites[size_t(k)].suffix + ".png"))));
+          .set(e, i, int16_t(e.p.images.load(files::pathInside(name, stem + kSprites[size_t(k)].suffix + ".png", files::Reach::Entry, &e.p.fail))));
 
     at(e, step(loc::LOADMAPPLAYERS, 3));
     file.close();
@@ -147,7 +147,7 @@ void LOADMAINPLAYER(Engine& e) {
   at(e, step(loc::LOADMAINPLAYER, 4));
   for (int k : kMainLoad)
     m.*kSprites[size_t(k)].main =
-        float(e.p.images.load(files::pathInside(model, stem + "-" + kSprites[size_t(k)].suffix + ".png")));
+        float(e.p.images.load(files::pathInside(model, stem + "-" + kSprites[size_t(k)].suffix + ".png", files::Reach::Entry, &e.p.fail)));
 
   // The screen's centre less half the sprite, halves of a pixel included.
   at(e, step(loc::LOADMAINPLAYER, 5));

@@ -53,6 +53,22 @@ TEST(CoreErrors, StandardErrorNamesWhatIsMissing) {
   }
 }
 
+// A name from the game's data that leads out of its folder is taken as a missing file; during
+// the start-up standard error names it as the data built it, so the ".." shows, and says that it
+// was refused rather than looked for.
+TEST(CoreErrors, StandardErrorNamesANameThatLeadsOutside) {
+  GameCopy g;
+  g.copyFresh(kDemo);
+  g.setLine("pockets/pocketfiles.ddf", 1, "../../outside");
+  g.setLine("music/musicfiles.ddf", 2, "../../../etc/tune");
+  const RunResult r = g.run("1 key space\n30 close\n", {}, g.datedAndPrinted(60));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            "gorv: music/../../../etc/tune.ogg: leads outside its folder, taken as missing\n"
+            "gorv: pockets/../../outside/../../outside.ddf: leads outside its folder, taken as missing\n"
+            "gorv: pockets/../../outside/../../outside.png: leads outside its folder, taken as missing\n");
+}
+
 // A fatal report after the start-up gets its line too, with the description when no file is
 // concerned; a file missing after the start-up is left to the log.
 TEST(CoreErrors, FatalReportsAfterTheStartUpAreNamedToo) {

@@ -215,6 +215,7 @@ TEST(StandardErrorLine, NamesTheFileForFatalFailuresAndMissingFilesAtStartUp) {
     int code;
     bool fatal, startingUp;
     std::string path, line;
+    bool outside = false;
   };
   const Case cases[] = {
       {420, true, true, "data\\colours.ddf", "gorv: data/colours.ddf: missing (error 420)"},
@@ -224,6 +225,10 @@ TEST(StandardErrorLine, NamesTheFileForFatalFailuresAndMissingFilesAtStartUp) {
       {53, false, true, "maps///m1//./map1.ddf", "gorv: maps/m1/map1.ddf: missing (error 53)"},
       {76, false, true, "nowhere/list.ddf", "gorv: nowhere/list.ddf: missing (error 76)"},
       {0, false, true, "ui/logo.png", "gorv: ui/logo.png: missing"},
+      // A refused name, as the data built it, so that its ".." or absolute part shows.
+      {0, false, true, "music/../../x.ogg", "gorv: music/../../x.ogg: leads outside its folder, taken as missing", true},
+      {0, false, true, "fonts\\/etc/f.ttf", "gorv: fonts//etc/f.ttf: leads outside its folder, taken as missing", true},
+      {0, false, false, "music/../../x.ogg", "", true},
       {67, true, false, "data/engine.ddf", "gorv: data/engine.ddf: TOO MANY FILES OPEN (error 67)"},
       {666, true, false, "", "gorv: DEMONIC ERROR - CONTACT LOCAL UAC REP (error 666)"},
       {1234, true, false, "", "gorv: UNKNOWN ERROR (error 1234)"},
@@ -236,7 +241,7 @@ TEST(StandardErrorLine, NamesTheFileForFatalFailuresAndMissingFilesAtStartUp) {
       {53, false, true, "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(standardErrorLine(c.code, c.fatal, c.startingUp, c.path), c.line) << c.code << " " << c.path;
+    EXPECT_EQ(standardErrorLine(c.code, c.fatal, c.startingUp, c.path, c.outside), c.line) << c.code << " " << c.path;
 }
 
 }  // namespace

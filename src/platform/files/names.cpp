@@ -33,14 +33,18 @@ bool staysInFolder(std::string_view name, Reach reach) {
   }
 }
 
-std::string pathInside(std::string_view name, std::string path, Reach reach) {
-  if (!staysInFolder(name, reach)) path.clear();
+std::string pathInside(std::string_view name, std::string path, Reach reach, Failures* tell) {
+  if (!staysInFolder(name, reach)) {
+    if (tell) tell->refused(path);
+    path.clear();
+  }
   return path;
 }
 
 bool Reader::openInside(std::string_view name, std::string_view path, Reach reach) {
   if (staysInFolder(name, reach)) return open(path);
   close();
+  fail_.refused(std::string(path));
   fail_.raise(53);
   return false;
 }

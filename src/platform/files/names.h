@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace gorv {
+struct Failures;
+}
+
 namespace gorv::files {
 
 // How far below its folder a name may reach.
@@ -24,8 +28,8 @@ bool staysInFolder(std::string_view name, Reach reach = Reach::Entry);
 
 // `path` (built by joining `name` to its folder) when the name stays inside, else the empty
 // text: an image, sound or font load of "" fails as at a missing file, and fileExists("") is
-// false.
-std::string pathInside(std::string_view name, std::string path, Reach reach = Reach::Entry);
+// false. A refused path is told to `tell` (Failures::refused), as a load tells a missing file.
+std::string pathInside(std::string_view name, std::string path, Reach reach = Reach::Entry, Failures* tell = nullptr);
 
 // Files read by the item rules take the rule through Reader::openInside (textfile.h).
 
