@@ -71,7 +71,7 @@ run_target() {
 report() {
   local t=$1 status=$2
   if [ "$status" -eq 0 ]; then
-    echo "== fuzz: $t: $(grep -E "^stat::(number_of_executed_units|average_exec_per_sec):" "$build/$t.log" \
+    echo "== fuzz: $t: $(grep -a -E "^stat::(number_of_executed_units|average_exec_per_sec):" "$build/$t.log" \
       | sed 's/^stat:://' | tr -s ' ' | tr '\n' ' ')"
   else
     tail -n 60 "$build/$t.log"
