@@ -1909,10 +1909,9 @@ def write_world(out):
 
 
 def engine_view():
-    """The screen size and the main player's model size: the view and the player's box."""
+    """The screen size (the view) and the main player's collision margin s."""
     items = read_items(os.path.join(DEMO, "data", "engine.ddf"))
-    resx, resy, step = int(float(items[12])), int(float(items[13])), int(float(items[29]))
-    return resx, resy, step
+    return int(float(items[12])), int(float(items[13])), int(float(items[29]))
 
 
 def script_lines(folder):
@@ -1936,7 +1935,6 @@ class Walk:
     corner in map pixels."""
 
     def __init__(self, number, sprite, margin):
-        self.number = number
         self.width, self.height = map_size(number)
         self.sprite_w, self.sprite_h = sprite
         objects, boxes, characters, triggers = placed_plan(number)
@@ -2017,23 +2015,25 @@ class Walk:
         return new
 
 
-def check_views(scripts=None, save=None, places=None, bumps=None):
+def check_views(scripts=None, save=None, bumps=None):
     """Fails (AssertionError) unless the view stays on the map from every reachable place and
     everything with an interaction script can be bumped into (check_bumps). Returns, per map,
-    the range of reachable screen centres, for the record; a dict given as `places` receives,
-    per map, every reachable screen centre, and one given as `bumps`, per map, a place to bump
-    each scripted thing from (check_bumps)."""
+    the range of reachable screen centres, for the record; a dict given as `bumps` receives,
+    per map, a place to bump each scripted thing from (check_bumps)."""
     scripts = scripts or os.path.join(DEMO, "scripts")
     save = save or os.path.join(DEMO, "save", "defaultsave.ddf")
     resx, resy, margin = engine_view()
-    model = read_items(save)[-1]
-    sprite = MODELS[model][1:3]
+    items = read_items(save)
+    sprite = MODELS[items[-1]][1:3]
     # The main player's sprite stands at the screen's centre less half its size.
     left, top = resx // 2 - sprite[0] // 2, resy // 2 - sprite[1] // 2
     walks = {n: Walk(n, sprite, margin) for n in MAPS}
 
     def centre_place(x, y):  # a script's map coordinate (the screen centre) as a sprite corner
         return (x - resx // 2 + left, y - resy // 2 + top)
+
+    def centre(p):  # and back: a sprite corner as the screen centre
+        return (p[0] + resx // 2 - left, p[1] + resy // 2 - top)
 
     # The scripts of each map's folder: warps to another map, walks out of trigger zones.
     seeds = {n: [] for n in MAPS}
@@ -2062,7 +2062,6 @@ def check_views(scripts=None, save=None, places=None, bumps=None):
                     seeds[target].append(centre_place(x, y))
                     if name.split("-if")[0] in names:
                         moves[n].setdefault(name.split("-if")[0], [])
-    items = read_items(save)
     start_map = int(float(items[0]))
     seeds[start_map].append((left - int(float(items[3])), top - int(float(items[4]))))
 
@@ -2079,7 +2078,7 @@ def check_views(scripts=None, save=None, places=None, bumps=None):
             walk = walks[n]
             for p in seeds[n]:
                 assert walk.inside(p) and not walk.is_blocked(p), "map %d: a script places the main player " \
-                    "in a wall at %s" % (n, (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+                    "in a wall at %s" % (n, centre(p))
             new = walk.flood(seeds[n], moves[n])
             seeds[n] = []
             if new:
@@ -2087,8 +2086,8 @@ def check_views(scripts=None, save=None, places=None, bumps=None):
             for p in new:
                 for name in walk.trigger_at.get(p, ()):
                     for (x, y) in moves[n].get(name, ()):
-                        q = centre_place(x if x is not None else p[0] + resx // 2 - left,
-                                         y if y is not None else p[1] + resy // 2 - top)
+                        q = centre_place(x if x is not None else centre(p)[0],
+                                         y if y is not None else centre(p)[1])
                         paths.append((n, p, q))
                         seeds[n].append(q)
             for (a, b) in stays:
@@ -2100,12 +2099,9 @@ def check_views(scripts=None, save=None, places=None, bumps=None):
         assert walk.seen, "map %d is never reached" % n
         for p in walk.seen:
             assert covered(n, p), "map %d: the view passes the map's edge with the screen's centre at %s" % (
-                n, (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
-        xs = [p[0] + resx // 2 - left for p in walk.seen]
-        ys = [p[1] + resy // 2 - top for p in walk.seen]
+                n, centre(p))
+        xs, ys = zip(*(centre(p) for p in walk.seen))
         ranges[n] = (min(xs), max(xs), min(ys), max(ys))
-        if places is not None:
-            places[n] = set(zip(xs, ys))
     # A scripted walk passes every place between its start and its end.
     for (n, p, q) in paths:
         for x in range(min(p[0], q[0]), max(p[0], q[0]) + 1):
@@ -2125,7 +2121,7 @@ def check_views(scripts=None, save=None, places=None, bumps=None):
                     "map %d: %s can push the main player into %s" % (
                         n, model, "a trigger" if p in walk.trigger_at else "a wall")
                 assert covered(n, p), "map %d: %s can push the main player off the view" % (n, model)
-    found = check_bumps(walks, scripts, lambda p: (p[0] + resx // 2 - left, p[1] + resy // 2 - top))
+    found = check_bumps(walks, scripts, centre)
     if bumps is not None:
         bumps.update(found)
     return ranges
