@@ -39,6 +39,19 @@ Image expected(const Image& dst, const Image& src, int x, int y) {
   return out;
 }
 
+// The source resized by hand to w x h, each pixel the source pixel nearest its centre, and
+// mirrored as asked: what a scaled draw over a w x h box must blend.
+Image resized(const Image& src, int w, int h, bool mirrorX = false, bool mirrorY = false) {
+  Image out = image(w, h);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j) {
+      const int sx = int((2 * int64_t(j) + 1) * src.width / (2 * int64_t(w)));
+      const int sy = int((2 * int64_t(i) + 1) * src.height / (2 * int64_t(h)));
+      out.row(mirrorY ? h - 1 - i : i)[mirrorX ? w - 1 - j : j] = src.row(sy)[sx];
+    }
+  return out;
+}
+
 }  // namespace
 
 // Every alpha, every source and every destination channel value, in rows of 256 pixels.
@@ -87,16 +100,10 @@ TEST(BlitRows, MixedGroupsAnyOffsetAnyLengthAndScaledDraws) {
     for (Pixel& p : src.pixels) p = pixel(rng() % 3);
     for (Pixel& p : dst.pixels) p = rng();
     for (bool mirrored : {false, true}) {
-      Image resized = image(w, 2);
-      for (int y = 0; y < 2; ++y)
-        for (int i = 0; i < w; ++i) {
-          const int sx = int((2 * int64_t(i) + 1) * 13 / (2 * int64_t(w)));
-          resized.row(y)[mirrored ? w - 1 - i : i] = src.row(y)[sx];
-        }
       Image got = dst;
       if (mirrored) blitScaled(got, src, -3 + w - 1, 1, -3, 2);
       else blitScaled(got, src, -3, 1, -3 + w - 1, 2);
-      ASSERT_EQ(got.pixels, expected(dst, resized, -3, 1).pixels) << "w=" << w << " mirrored=" << mirrored;
+      ASSERT_EQ(got.pixels, expected(dst, resized(src, w, 2, mirrored), -3, 1).pixels) << "w=" << w << " mirrored=" << mirrored;
     }
   }
 }
@@ -202,16 +209,10 @@ TEST_F(StoredImages, ScaledDrawsBlendTheNearestPixel) {
     for (const Box& b : boxes) {
       // The source resized by hand to the box, mirrored as the corners say.
       const int w = std::abs(b.x2 - b.x1) + 1, h = std::abs(b.y2 - b.y1) + 1;
-      Image resized = image(w, h);
-      for (int i = 0; i < h; ++i)
-        for (int j = 0; j < w; ++j) {
-          const int sx = int((2 * int64_t(j) + 1) * k.w / (2 * int64_t(w)));
-          const int sy = int((2 * int64_t(i) + 1) * k.h / (2 * int64_t(h)));
-          resized.row(b.y2 < b.y1 ? h - 1 - i : i)[b.x2 < b.x1 ? w - 1 - j : j] = src.row(sy)[sx];
-        }
+      const Image want = resized(src, w, h, b.x2 < b.x1, b.y2 < b.y1);
       *images.get(screen) = backdrop;
       images.drawScaled(screen, handle, b.x1, b.y1, b.x2, b.y2);
-      ASSERT_EQ(images.peek(screen)->pixels, expected(backdrop, resized, std::min(b.x1, b.x2), std::min(b.y1, b.y2)).pixels)
+      ASSERT_EQ(images.peek(screen)->pixels, expected(backdrop, want, std::min(b.x1, b.x2), std::min(b.y1, b.y2)).pixels)
           << k.name << " into " << b.x1 << "," << b.y1 << " " << b.x2 << "," << b.y2;
     }
   }
@@ -242,10 +243,7 @@ TEST_F(StoredImages, ChangedImagesDrawTheirNewPixels) {
     images.draw(screen, handle, 5, 4);
     ASSERT_EQ(images.peek(screen)->pixels, expected(before, now, 5, 4).pixels) << what;
     images.drawScaled(screen, handle, 0, 0, 39, 19);
-    Image resized = image(40, 20);
-    for (int i = 0; i < 20; ++i)
-      for (int j = 0; j < 40; ++j) resized.row(i)[j] = now.row((2 * i + 1) * now.height / 40)[(2 * j + 1) * now.width / 80];
-    ASSERT_EQ(images.peek(screen)->pixels, expected(expected(before, now, 5, 4), resized, 0, 0).pixels) << what << ", scaled";
+    ASSERT_EQ(images.peek(screen)->pixels, expected(expected(before, now, 5, 4), resized(now, 40, 20), 0, 0).pixels) << what << ", scaled";
   }
   EXPECT_EQ(fail.count, 0);
 }

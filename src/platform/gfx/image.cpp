@@ -263,6 +263,10 @@ struct Images::Entry {
 
   // An unscaled draw of this image, with what blit() gives to the last bit.
   void drawOnto(Image& dst, int x, int y) const {
+    if (!opaque && !listed) {  // nothing known beyond the pixels: blended row by row
+      blit(dst, image, x, y);
+      return;
+    }
     Placement at;
     if (!usable(dst) || !usable(image) || !place(dst, image, x, y, at)) return;
     const size_t rows = size_t(at.y1 - at.y0), n = size_t(at.n);
@@ -273,10 +277,6 @@ struct Images::Entry {
     const size_t sw = size_t(image.width), dw = size_t(dst.width);
     if (opaque) {
       for (size_t r = 0; r < rows; ++r, srow += sw, drow += dw) std::memcpy(drow, srow, n * sizeof(Pixel));
-      return;
-    }
-    if (!listed) {
-      for (size_t r = 0; r < rows; ++r, srow += sw, drow += dw) blendRow(drow, srow, at.n);
       return;
     }
     // From here on both pointers are lined up with the rows' first columns, so that a span's

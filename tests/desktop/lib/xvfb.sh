@@ -32,8 +32,9 @@ run_inside_xvfb() {
 }
 
 # demo_test SCRIPT TOOL... -- ARG...: the start of a test on the demo, whose arguments ARG are
-# the gorv binary and the build folder. Outside a server it checks the tools
-# and the demo and runs SCRIPT again inside one; inside, $gorv and $build are set.
+# the gorv binary and the build folder. Outside a server it checks the tools and runs SCRIPT
+# again inside one (the demo is copied from the source tree by stage_demo); inside, $gorv and
+# $build are set.
 demo_test() {
   local script=$1 tools=()
   shift
