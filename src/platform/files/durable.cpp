@@ -24,13 +24,6 @@ void note(std::string_view step, const std::string& path) {
   if (trace()) trace()(step, path);
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t s = path.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return path.substr(0, s);
-}
-
 // fsync of what `path` names, opened read-only (which is enough for fsync on Linux and macOS).
 int flush(const std::string& path, int flags, bool folder) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
@@ -53,7 +46,7 @@ int flushFile(const std::string& path) {
 }
 
 int flushFolderOf(const std::string& path) {
-  const std::string folder = folderOf(path);
+  const std::string folder = parentOf(path);
   note("flush folder", folder);
   return flush(folder, O_DIRECTORY, true);
 }
