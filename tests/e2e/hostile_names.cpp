@@ -7,7 +7,6 @@
 // then that the engine treated it as the missing file of its kind and never touched the bait.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -189,13 +188,6 @@ TEST(HostileNames, MapNamesNeverReachOutside) {
   g.expectBaitUntouched(log);
 }
 
-gorv::gfx::Image decode(const std::string& path) {
-  gorv::gfx::Image img;
-  const std::string bytes = readFile(path);
-  EXPECT_TRUE(gorv::gfx::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) << path;
-  return img;
-}
-
 size_t baitPixels(const gorv::gfx::Image& img) {
   size_t n = 0;
   for (gorv::gfx::Pixel p : img.pixels) n += p == kBaitColour;
@@ -244,7 +236,7 @@ TEST(HostileNames, MenuNamesAndBackdropsNeverReachOutside) {
     EXPECT_EQ(log.back(), "=== SYSTEM QUIT ===");
     for (const std::string& l : g.printed()) EXPECT_NE(l, "BAIT");
     ASSERT_TRUE(fs::exists(g.path("menu.png")));
-    EXPECT_EQ(baitPixels(decode(g.path("menu.png"))) > 0, c.baitShown);
+    EXPECT_EQ(baitPixels(decodeShot(g.path("menu.png"))) > 0, c.baitShown);
     g.expectBaitUntouched(log);
   }
 }

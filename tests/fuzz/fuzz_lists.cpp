@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,12 +31,10 @@ using fuzz::check;
 
 constexpr size_t kMaxList = 8192;
 constexpr int kMaxRequests = 8;
-const std::string kSound = GORV_FIXTURES "/audio-tones/blip.ogg";
 
 struct Harness : fuzz::Harness {
   Harness() : fuzz::Harness("lists", {"music", "sfx"}) {
-    for (const char* f : {"music/a.ogg", "music/b.ogg", "sfx/a.ogg", "sfx/b.ogg"})
-      std::filesystem::copy_file(kSound, dir / f, std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"music/a.ogg", "music/b.ogg", "sfx/a.ogg", "sfx/b.ogg"}) fuzz::ogg(dir / f);
   }
 };
 

@@ -10,7 +10,6 @@
 // would. Every failure must be recoverable, and the unloads free every image and sound.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -29,14 +28,12 @@ using namespace gorv;
 using fuzz::check;
 
 constexpr gfx::Pixel kPicture = gfx::rgba(40, 80, 120, 255);
-const std::string kSound = GORV_FIXTURES "/audio-tones/blip.ogg";
 constexpr const char* kMenuTrack = "menutrack";
 
 struct Harness : fuzz::Harness {
   Harness() : fuzz::Harness("mapmusic", {"maps", "music"}) {
     fuzz::png("maps/m1/map1a.png", kPicture);
-    for (const char* f : {"music/marsh.ogg", "music/menutrack.ogg"})
-      std::filesystem::copy_file(kSound, dir / f, std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"music/marsh.ogg", "music/menutrack.ogg"}) fuzz::ogg(dir / f);
   }
 };
 

@@ -142,6 +142,12 @@ inline void png(const fs::path& path, gfx::Pixel colour) {
   gfx::savePng(img, path.string());
 }
 
+// A short real sound (a fixture's), with its folders: a sound file the loaders can take.
+inline void ogg(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  fs::copy_file(GORV_FIXTURES "/audio-tones/blip.ogg", path, fs::copy_options::overwrite_existing);
+}
+
 // Splits the input at the byte 0x1E into at most `max` parts, the last of which takes the rest;
 // gives the number of parts.
 inline int splitParts(std::string_view input, std::string_view* parts, int max) {

@@ -24,16 +24,10 @@ void note(std::string_view step, const std::string& path) {
   if (trace()) trace()(step, path);
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t s = path.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return path.substr(0, s);
-}
-
-// fsync of what `path` names, opened read-only (which is enough for fsync on Linux and macOS).
-int flush(const std::string& path, int flags, bool folder) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+// fsync of the file or folder `path` names, opened read-only (which is enough for fsync on Linux
+// and macOS).
+int flush(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return errnoToCode(errno, false);
   int code = 0;
   if (::fsync(fd) != 0) {
@@ -49,13 +43,13 @@ int flush(const std::string& path, int flags, bool folder) {
 
 int flushFile(const std::string& path) {
   note("flush file", path);
-  return flush(path, 0, false);
+  return flush(path, false);
 }
 
 int flushFolderOf(const std::string& path) {
-  const std::string folder = folderOf(path);
+  const std::string folder = parentOf(path);
   note("flush folder", folder);
-  return flush(folder, O_DIRECTORY, true);
+  return flush(folder, true);
 }
 
 int replaceDurably(const std::string& temp, const std::string& target) {

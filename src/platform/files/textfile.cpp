@@ -24,13 +24,6 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // A name the C library would silently cut short or cannot take at all.
 bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
 
-std::string parentOf(const std::string& p) {
-  const size_t s = p.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return p.substr(0, s);
-}
-
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 double roundHalfEven(double v) {
@@ -69,6 +62,13 @@ bool folderExists(std::string_view path) {
   if (badName(p)) return false;
   std::error_code ec;
   return std::filesystem::is_directory(p, ec);
+}
+
+std::string parentOf(const std::string& p) {
+  const size_t s = p.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return p.substr(0, s);
 }
 
 int errnoToCode(int err, bool forReading) {

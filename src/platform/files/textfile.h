@@ -19,6 +19,9 @@ namespace gorv::files {
 std::string fixPath(std::string_view path);
 bool fileExists(std::string_view path);
 bool folderExists(std::string_view path);
+// The folder that holds `path` (parts split by "/", as fixPath leaves them): the part before
+// its last "/", "/" for a name in the root, "." for a bare name.
+std::string parentOf(const std::string& path);
 
 // A text file opened for reading. Reads fail with the platform codes (53 missing file,
 // 62 past the end, 6 overflow, ...) raised on the Failures given; a failed read returns false
