@@ -51,6 +51,11 @@ inline std::string error(const std::string& code, const std::string& line, const
   return zoned({"ERROR:  " + code + " ", "LINE:  " + line + " ", description});
 }
 
+// Whether one of `lines` is exactly `want`.
+inline bool has(const std::vector<std::string>& lines, const std::string& want) {
+  return std::find(lines.begin(), lines.end(), want) != lines.end();
+}
+
 // Whether `want` occurs in `lines` in this order (other lines may stand between them).
 inline ::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
                                           const std::vector<std::string>& want) {

@@ -36,10 +36,6 @@ class Game : public GameCopy {
   }
 };
 
-bool has(const std::vector<std::string>& lines, const std::string& want) {
-  return std::find(lines.begin(), lines.end(), want) != lines.end();
-}
-
 // The error lines of one routine (its number: the location's digits before the last two).
 size_t errorsOf(const std::vector<std::string>& log, int routine) {
   size_t n = 0;

@@ -20,10 +20,6 @@ using namespace gorv::test::e2e;
 
 const std::string kDemo = GORV_SOURCE_DIR "/demo";
 
-bool has(const std::vector<std::string>& lines, const std::string& want) {
-  return std::find(lines.begin(), lines.end(), want) != lines.end();
-}
-
 TEST(PromptOverlay, TheDemoShowsTheOverlaysAndTakesChangeAndWhatis) {
   GameCopy game;
   game.copyFresh(kDemo);
