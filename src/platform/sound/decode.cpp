@@ -554,10 +554,15 @@ bool checkOgg(const std::string& path, int outRate) {
   File file = openFile(path, size);
   if (!file) return false;
   std::vector<uint8_t> bytes;
+  // The file's first n bytes into `bytes`, reading only those not there yet.
+  auto readTo = [&](std::size_t n) {
+    const std::size_t have = bytes.size();
+    bytes.resize(n);
+    return std::fseek(file.get(), static_cast<long>(have), SEEK_SET) == 0 &&
+           std::fread(bytes.data() + have, 1, n - have, file.get()) == n - have;
+  };
   for (std::size_t want = HEAD_BYTES; want < size; want *= 2) {
-    bytes.resize(want);
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, want, file.get()) != want)
-      return false;
+    if (!readTo(want)) return false;
     Decoder decoder;
     if (!decoder.open(bytes.data(), want)) continue;
     const LengthRule rule(decoder, outRate);
@@ -573,9 +578,7 @@ bool checkOgg(const std::string& path, int outRate) {
   }
   // The whole file, for a long sound (the bound is not enough) or a file whose headers are
   // long or broken.
-  bytes.resize(size);
-  return std::fseek(file.get(), 0, SEEK_SET) == 0 &&
-         std::fread(bytes.data(), 1, size, file.get()) == size && checkOggMemory(bytes.data(), size, outRate);
+  return readTo(size) && checkOggMemory(bytes.data(), size, outRate);
 }
 
 // ------------------------------------------------------------------------------------------
