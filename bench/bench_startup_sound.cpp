@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -243,11 +242,16 @@ class StopAfterSoundLoad : public gorv::Device {
   std::unique_ptr<gorv::Device> in_;
 };
 
-void startup(benchmark::State& state, const fs::path& game) {
+// The headless backend on `game`, with no input script and no sound file.
+void headlessEnvironment(const fs::path& game) {
   ::setenv("GORV_PLATFORM", "headless", 1);
   ::setenv("GORV_HOME", game.c_str(), 1);
   ::unsetenv("GORV_INPUT");
   ::unsetenv("GORV_AUDIO_OUT");
+}
+
+void startup(benchmark::State& state, const fs::path& game) {
+  headlessEnvironment(game);
   for (auto _ : state) {
     fs::remove(game / "data" / "consolelog.txt");
     const auto t0 = std::chrono::steady_clock::now();
@@ -296,10 +300,7 @@ Launch launchToTitle(const std::string& binary, const fs::path& game) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    ::setenv("GORV_PLATFORM", "headless", 1);
-    ::setenv("GORV_HOME", game.c_str(), 1);
-    ::unsetenv("GORV_INPUT");
-    ::unsetenv("GORV_AUDIO_OUT");
+    headlessEnvironment(game);
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

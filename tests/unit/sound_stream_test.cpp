@@ -62,10 +62,12 @@ std::vector<int16_t> readAll(OggStream& stream, const std::vector<std::size_t>& 
   return ::testing::AssertionSuccess();
 }
 
-std::string fixture(const std::string& name) {
-  return test::readFile(name.find('/') == std::string::npos ? soundFixture(name)
-                                                            : std::string(GORV_FIXTURES) + "/" + name);
+// A sound fixture's path: a bare name in the sound fixtures, a path below the fixtures folder.
+std::string fixturePath(const std::string& name) {
+  return name.find('/') == std::string::npos ? soundFixture(name) : std::string(GORV_FIXTURES) + "/" + name;
 }
+
+std::string fixture(const std::string& name) { return test::readFile(fixturePath(name)); }
 
 // Stereo at 44.1 kHz (resampled), mono at 22.05 kHz, 5.1 mixed down, and a 48 kHz file that
 // needs no resampling.
@@ -270,7 +272,7 @@ class StreamedLoopback : public ::testing::Test {
 
 TEST_F(StreamedLoopback, PlaysTheWholeSoundToItsLastSampleAndThenEnds) {
   for (const char* name : kFiles) {
-    const std::string path = name[0] == 'a' ? std::string(GORV_FIXTURES) + "/" + name : soundFixture(name);
+    const std::string path = fixturePath(name);
     const std::vector<int16_t> want = wholeSound(test::readFile(path));
     const int h = streamed.loadStreamed(path);
     ASSERT_GT(h, 0) << name;
@@ -412,16 +414,14 @@ int threadCount() {
   return n;
 }
 
-test::RunResult runChild(const std::string& test, const test::TempDir& dir) {
+// Runs one of the child tests with the file writer as the output, writing into `dir`.
+void expectChildPasses(const std::string& test, const test::TempDir& dir) {
   const std::string conf = dir / "alsoft.conf";
   test::writeFile(conf, "[general]\nfrequency=48000\nsample-type=float32\nchannels=stereo\n"
                         "[wave]\nfile=" + (dir / "out.wav") + "\n");
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return test::run({self, "--gtest_filter=StreamedDevice." + test},
-                   {std::string(kChild) + "=1", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
-}
-
-void expectChildPassed(const test::RunResult& r, const std::string& test) {
+  const test::RunResult r = test::run({self, "--gtest_filter=StreamedDevice." + test},
+                                      {std::string(kChild) + "=1", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[       OK ] StreamedDevice." + test), std::string::npos) << r.out;
 }
@@ -451,7 +451,7 @@ TEST(StreamedDevice, ChildLoopsWhileTheCallerIsBusy) {
 TEST(StreamedDevice, FeederKeepsABusyEnginesMusicWhole) {
   if (std::getenv(kChild)) GTEST_SKIP();
   test::TempDir dir;
-  expectChildPassed(runChild("ChildLoopsWhileTheCallerIsBusy", dir), "ChildLoopsWhileTheCallerIsBusy");
+  expectChildPasses("ChildLoopsWhileTheCallerIsBusy", dir);
   // What the device played: silence, then the sound looped without a gap.
   const std::vector<int16_t> played = wavSamples(dir / "out.wav");
   const std::vector<int16_t> once = wholeSound(fixture("tone1000_stereo.ogg"));
@@ -502,7 +502,7 @@ TEST(StreamedDevice, ChildEndsItsFeeder) {
 TEST(StreamedDevice, NoFeederOutlivesTheMusicOrTheOutput) {
   if (std::getenv(kChild)) GTEST_SKIP();
   test::TempDir dir;
-  expectChildPassed(runChild("ChildEndsItsFeeder", dir), "ChildEndsItsFeeder");
+  expectChildPasses("ChildEndsItsFeeder", dir);
 }
 
 }  // namespace

@@ -189,6 +189,19 @@ void convertFrame(float** frame, int frameChannels, int n, int16_t* dst) {
   }
 }
 
+// Interleaved frames of one or two channels as stereo frames: one channel goes to both sides.
+void toStereo(const int16_t* in, int channels, std::size_t frames, int16_t* stereo) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    stereo[2 * i] = in[i * channels];
+    stereo[2 * i + 1] = in[i * channels + channels - 1];
+  }
+}
+
+// A mono sound filtered into the left channel only (half the work): copied to the right one.
+void copyLeftToRight(int16_t* stereo, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) stereo[2 * i + 1] = stereo[2 * i];
+}
+
 // An open file, its size known: 0 when it cannot be read or is empty or larger than the decoder
 // can address.
 File openFile(const std::string& path, std::size_t& size) {
@@ -451,14 +464,10 @@ Pcm resample(const Pcm& in, int outRate) {
 
   std::vector<int16_t> samples(outFrames * 2);
   if (in.sampleRate == outRate) {
-    for (std::size_t i = 0; i < outFrames; ++i) {
-      samples[2 * i] = in.samples[i * ch];
-      samples[2 * i + 1] = in.samples[i * ch + ch - 1];
-    }
+    toStereo(in.samples.data(), ch, outFrames, samples.data());
   } else if (ch == 1) {
-    // Filtered once and copied to the right channel: half the work of a doubled signal.
     if (!resampleChannel(in, 0, outRate, samples.data(), outFrames)) return out;
-    for (std::size_t i = 0; i < outFrames; ++i) samples[2 * i + 1] = samples[2 * i];
+    copyLeftToRight(samples.data(), outFrames);
   } else {
     // The two channels are independent: the right one is filtered on a second thread, which
     // nearly halves the load time of a long sound. Each writes only its own samples.
@@ -554,10 +563,15 @@ bool checkOgg(const std::string& path, int outRate) {
   File file = openFile(path, size);
   if (!file) return false;
   std::vector<uint8_t> bytes;
+  // The file's first n bytes into `bytes`, reading only those not there yet.
+  auto readTo = [&](std::size_t n) {
+    const std::size_t have = bytes.size();
+    bytes.resize(n);
+    return std::fseek(file.get(), static_cast<long>(have), SEEK_SET) == 0 &&
+           std::fread(bytes.data() + have, 1, n - have, file.get()) == n - have;
+  };
   for (std::size_t want = HEAD_BYTES; want < size; want *= 2) {
-    bytes.resize(want);
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, want, file.get()) != want)
-      return false;
+    if (!readTo(want)) return false;
     Decoder decoder;
     if (!decoder.open(bytes.data(), want)) continue;
     const LengthRule rule(decoder, outRate);
@@ -573,9 +587,7 @@ bool checkOgg(const std::string& path, int outRate) {
   }
   // The whole file, for a long sound (the bound is not enough) or a file whose headers are
   // long or broken.
-  bytes.resize(size);
-  return std::fseek(file.get(), 0, SEEK_SET) == 0 &&
-         std::fread(bytes.data(), 1, size, file.get()) == size && checkOggMemory(bytes.data(), size, outRate);
+  return readTo(size) && checkOggMemory(bytes.data(), size, outRate);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -623,8 +635,7 @@ struct OggStream::State {
       made.assign((total - outFrames) * 2, 0);
       left.flush(made.data(), total - outFrames);
       if (channels == 2) right.flush(made.data() + 1, total - outFrames);
-      else
-        for (std::size_t i = 0; i < made.size(); i += 2) made[i + 1] = made[i];
+      else copyLeftToRight(made.data(), total - outFrames);
       outFrames = total;
       return;
     }
@@ -633,10 +644,7 @@ struct OggStream::State {
     inFrames += static_cast<uint64_t>(n);
     if (!resampling) {
       made.resize(static_cast<std::size_t>(n) * 2);
-      for (int i = 0; i < n; ++i) {
-        made[2 * i] = frame[static_cast<std::size_t>(i) * channels];
-        made[2 * i + 1] = frame[static_cast<std::size_t>(i) * channels + channels - 1];
-      }
+      toStereo(frame.data(), channels, static_cast<std::size_t>(n), made.data());
       outFrames += static_cast<uint64_t>(n);
       return;
     }
@@ -659,8 +667,7 @@ struct OggStream::State {
       }
     }
     made.resize(leftMade * 2);
-    if (channels == 1)
-      for (std::size_t i = 0; i < made.size(); i += 2) made[i + 1] = made[i];
+    if (channels == 1) copyLeftToRight(made.data(), leftMade);
     outFrames += leftMade;
   }
 };
