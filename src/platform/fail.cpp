@@ -1,5 +1,7 @@
 #include "platform/fail.h"
 
+#include <filesystem>
+
 namespace gorv {
 
 void Failures::raise(int code, std::string_view failedPath) {
@@ -13,6 +15,12 @@ void Failures::raise(int code, std::string_view failedPath) {
     ~Forget() { path.clear(); }
   } forget{path};
   if (hook) hook(code, location);
+}
+
+void Failures::missingIfAbsent(const std::string& missingPath) {
+  if (!missingHook || missingPath.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(missingPath, ec))) missingHook(missingPath, false);
 }
 
 }  // namespace gorv

@@ -35,9 +35,9 @@ struct Failures {
   // `outside`: the path was never tried, since the name it was built from leads out of its
   // folder; the engine treats it as missing all the same.
   std::function<void(const std::string& path, bool outside)> missingHook;
-  void missing(const std::string& path) {
-    if (missingHook) missingHook(path, false);
-  }
+  // Tells the hook when nothing at all stands at `path` (not even a broken link); a load that
+  // failed on a file that is there is no missing file.
+  void missingIfAbsent(const std::string& path);
   void refused(const std::string& path) {
     if (missingHook) missingHook(path, true);
   }

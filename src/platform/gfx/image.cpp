@@ -526,7 +526,7 @@ int Images::load(const std::string& path) {
   try {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-      if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail_.missing(path);
+      fail_.missingIfAbsent(path);
       return -1;
     }
     std::ifstream in(path, std::ios::binary);

@@ -314,7 +314,7 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
     {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(path, ec)) {
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) impl_->fail.missing(path);
+        impl_->fail.missingIfAbsent(path);
         return -1;
       }
       std::ifstream in(path, std::ios::binary);

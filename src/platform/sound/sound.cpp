@@ -447,12 +447,6 @@ struct Sound::Impl {
     if (setThreadContext) setThreadContext(nullptr);
   }
 
-  // A sound that failed to load because its file is not there is named once on standard error.
-  void tellIfMissing(const std::string& path) {
-    std::error_code ec;
-    if (!path.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fail.missing(path);
-  }
-
   // Takes the buffers that have played off the queue, for the next tones.
   void reclaimTones() {
     if (!toneSource) return;
@@ -647,7 +641,7 @@ int Sound::load(const std::string& path) {
 
     Pcm pcm;
     if (!decodeOgg(path, pcm)) {
-      m.tellIfMissing(path);
+      m.fail.missingIfAbsent(path);
       return 0;
     }
     Slot s;
@@ -684,7 +678,7 @@ int Sound::loadStreamed(const std::string& path) {
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     if (!checkOgg(path, m.context ? m.rate : 0)) {
-      m.tellIfMissing(path);
+      m.fail.missingIfAbsent(path);
       return 0;
     }
     Slot s;
