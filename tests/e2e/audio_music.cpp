@@ -21,7 +21,7 @@ int loudest(const std::string& wav, double from, double to) {
   int peak = 0;
   const size_t end = std::min(wav.size(), 44 + size_t(to * 48000) * 4);
   for (size_t i = 44 + size_t(from * 48000) * 4; i + 2 <= end; i += 2)
-    peak = std::max(peak, std::abs(int(int16_t(uint16_t(uint8_t(wav[i])) | uint16_t(uint8_t(wav[i + 1])) << 8))));
+    peak = std::max(peak, std::abs(wavSample(wav, i)));
   return peak;
 }
 

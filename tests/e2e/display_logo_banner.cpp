@@ -34,8 +34,7 @@ int requestFrames(const std::vector<std::string>& lines) {
 double onset(const std::string& wav) {
   const std::string b = readFile(wav);
   for (size_t i = 44; i + 2 <= b.size(); i += 4) {
-    const int16_t v = int16_t(uint16_t(uint8_t(b[i])) | uint16_t(uint8_t(b[i + 1])) << 8);
-    if (std::abs(int(v)) > 1000) return double((i - 44) / 4) / 48000;
+    if (std::abs(wavSample(b, i)) > 1000) return double((i - 44) / 4) / 48000;
   }
   return -1;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -49,6 +50,11 @@ inline std::string event(const std::string& title, const std::string& text, cons
 
 inline std::string error(const std::string& code, const std::string& line, const std::string& description) {
   return zoned({"ERROR:  " + code + " ", "LINE:  " + line + " ", description});
+}
+
+// The 16-bit little-endian sample at byte `i` of a WAV file's bytes.
+inline int wavSample(const std::string& wav, size_t i) {
+  return int16_t(uint16_t(uint8_t(wav[i])) | uint16_t(uint8_t(wav[i + 1])) << 8);
 }
 
 // Whether one of `lines` is exactly `want`.
