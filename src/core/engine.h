@@ -5,7 +5,6 @@
 // because rounding, overflow and the number text written to files depend on it.
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 
 #include "audio/audio.h"
@@ -68,9 +67,6 @@ struct ErrorState {
   bool handling = false;
   bool reporting = false;
   bool superguru = false;
-  // The lines already written on standard error for missing files and folders during the
-  // start-up (a list read by several loaders is named once).
-  std::set<std::string> toldMissing;
 };
 
 // Switches set by the command line (a few also by the metadata, which Metadata holds:

@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "core/engine.h"
@@ -173,15 +171,13 @@ const char* describe(int code) {
   return d ? d : fatalDescription(code);
 }
 
-// Writes the failure's line on standard error, if it gets one (a missing file only the first
-// time); before anything else of the handling, so that it is there even when the report's wait
-// for a key is never answered.
-void tellStandardError(Engine& e, int code, bool fatal, const std::string& path, bool outside = false) {
-  const std::string line = standardErrorLine(code, fatal, e.boot.SETUPBOOT == 1, path, outside);
+// Writes the failure's line on standard error, if it gets one, before anything else of the
+// handling, so that it is there even when the report's wait for a key is never answered.
+void tellStandardError(Engine& e, int code, bool fatal) {
+  const std::string line = failureText(code, fatal, e.p.fail.path, e.p.fail.what);
   if (line.empty()) return;
-  if (!fatal && !e.err.toldMissing.insert(line).second) return;
-  std::fputs((line + "\n").c_str(), stderr);
-  std::fflush(stderr);
+  if (e.p.fail.path.empty()) e.p.fail.tell(line);
+  else e.p.fail.tellFile(e.p.fail.path, line);
 }
 
 void onFailure(Engine& e, int code, int location) {
@@ -190,7 +186,8 @@ void onFailure(Engine& e, int code, int location) {
   if (e.err.handling) {
     // The error line itself could not be written: the engine defines nothing further, so the
     // platform's standard error gets a last-resort note.
-    std::fprintf(stderr, "gorv: error %d at %d while logging error %d\n", code, location, e.err.code);
+    e.p.fail.tell("error " + std::to_string(code) + " at " + std::to_string(location) + " while logging error " +
+                  std::to_string(e.err.code));
     return;
   }
   ERRORMANAGER(e, code, location);
@@ -210,18 +207,10 @@ const char* fatalDescription(int code) {
   return "UNKNOWN ERROR";
 }
 
-std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path, bool outside) {
-  const bool missing = (code == 0 || missingCode(code)) && !path.empty();
-  if (!fatal && !(missing && startingUp)) return "";
-  std::string line = "gorv: ";
-  // A name refused by the containment rule: the path as the data built it, whose ".." or
-  // absolute part is the fault, never tried.
-  if (outside && code == 0) return line + files::fixPath(path) + ": leads outside its folder, taken as missing";
-  // As the file system names it: "/" between the parts, no doubled or "." parts.
-  if (!path.empty()) line += std::filesystem::path(files::fixPath(path)).lexically_normal().generic_string() + ": ";
-  if (code == 0) return line + "missing";
-  line += missing ? "missing" : describe(code);
-  return line + " (error " + std::to_string(code) + ")";
+std::string failureText(int code, bool fatal, const std::string& path, const std::string& what) {
+  if (path.empty() && !fatal) return "";
+  const std::string happened = !what.empty() ? what : missingCode(code) && !path.empty() ? "missing" : describe(code);
+  return happened + " (error " + std::to_string(code) + ")";
 }
 
 void RAISE(Engine& e, int code, std::string_view path) { e.p.fail.raise(code, path); }
@@ -237,12 +226,6 @@ bool storeFinite(Engine& e, float& var, float result) {
 
 void ARMERRORMANAGER(Engine& e) {
   e.p.fail.hook = [&e](int code, int location) { onFailure(e, code, location); };
-  // An image, sound or font found missing while the game starts: no error, but a line.
-  e.p.fail.missingHook = [&e](const std::string& path, bool outside) {
-    // An empty name with its extension added (a list that could not be read) names no file.
-    if (std::filesystem::path(path).filename().string().starts_with('.')) return;
-    tellStandardError(e, 0, false, path, outside);
-  };
 }
 
 void ERRORMANAGER(Engine& e, int code, int location) {
@@ -250,7 +233,7 @@ void ERRORMANAGER(Engine& e, int code, int location) {
   e.err.location = location;
 
   if (const char* d = recoverableDescription(code)) {
-    tellStandardError(e, code, false, e.p.fail.path);
+    tellStandardError(e, code, false);
     Handling handling(e);
     e.err.ERRDESCRIPTION = d;
     if (code == 423) e.err.ERRDESCRIPTION += e.script.SCRIPTNAME;
@@ -260,7 +243,7 @@ void ERRORMANAGER(Engine& e, int code, int location) {
     return;
   }
 
-  tellStandardError(e, code, true, e.p.fail.path);
+  tellStandardError(e, code, true);
   // From here any further failure goes to SUPERGURU.
   e.err.reporting = true;
   e.err.ERRDESCRIPTION = fatalDescription(code);
@@ -271,7 +254,7 @@ void SUPERGURU(Engine& e, int code, int location) {
   e.err.superguru = true;
   e.err.code = code;
   e.err.location = location;
-  tellStandardError(e, code, true, e.p.fail.path);
+  tellStandardError(e, code, true);
 
   at(e, step(loc::SUPERGURU, 1));
   e.p.beep();

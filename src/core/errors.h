@@ -29,15 +29,13 @@ void ERRORMANAGER(Engine& e, int code, int location);
 // The second-level report for a failure during the fatal report. Never returns.
 [[noreturn]] void SUPERGURU(Engine& e, int code, int location);
 
-// The line that standard error gets, besides the report and the log, for a fatal failure and
-// for a missing file or folder during the start-up, so that a game maker sees which file is
-// wrong: "gorv: PATH: missing (error CODE)" for a missing file or folder, "gorv: PATH:
-// DESCRIPTION (error CODE)" for another failure about a file, "gorv: DESCRIPTION (error
-// CODE)" for one about none, and "gorv: PATH: missing" (code 0) for an image, sound or font
-// that a load found missing, which raises no error. With `outside` (code 0), a name that the
-// containment rule refused: "gorv: PATH: leads outside its folder, taken as missing". Empty when
-// the failure gets no line.
-std::string standardErrorLine(int code, bool fatal, bool startingUp, const std::string& path, bool outside = false);
+// What standard error says of a failure, besides the report and the log, so that a game maker
+// sees which file is wrong: for a failure about a file (any failure raised with a path) "missing
+// (error CODE)" when it is not there, else what happened to it, as the raiser said it or as the
+// code's description ("ends before its item 14 (error 62)", "DISK FULL (error 61)"), written
+// after "gorv: PATH: " once a run; for a fatal failure about no file "DESCRIPTION (error CODE)".
+// Empty for a recoverable failure about no file, which only the log tells.
+std::string failureText(int code, bool fatal, const std::string& path, const std::string& what);
 
 // The description of a recoverable code, or nullptr when the code is fatal.
 const char* recoverableDescription(int code);

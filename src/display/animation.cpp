@@ -76,8 +76,9 @@ void PLAYANIMATION(Engine& e) {
   at(e, step(loc::PLAYANIMATION, 1));
   const std::string folder = m.ALOC + a.ANIFILE + "/";
   // A name that would lead out of the animations folder is taken as a missing file.
-  if (!files::fileExists(files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail))) {
-    RAISE(e, 424);  // the error line names ANIFILE, so it is emptied only afterwards
+  const std::string file = files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
+  if (!files::fileExists(file)) {
+    RAISE(e, 424, file);  // the error line names ANIFILE, so it is emptied only afterwards
     a.ANIFILE.clear();
     a.ANISPRITE.clear();
     return;

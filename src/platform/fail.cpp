@@ -1,26 +1,99 @@
 #include "platform/fail.h"
 
+#include <cstdio>
 #include <filesystem>
+
+#include "platform/files/textfile.h"
 
 namespace gorv {
 
-void Failures::raise(int code, std::string_view failedPath) {
+namespace {
+
+// At most kShownNameLength characters of `name`, control characters (a terminal would act on
+// them) shown as "?".
+std::string cut(std::string_view name) {
+  std::string out(name.substr(0, kShownNameLength));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  if (name.size() > kShownNameLength) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string shownPath(std::string_view path) {
+  // Normalising a name megabytes long would only be cut afterwards: a bounded head is enough.
+  const std::string_view head = path.substr(0, 4 * kShownNameLength);
+  const std::string normal = std::filesystem::path(files::fixPath(head)).lexically_normal().generic_string();
+  std::string out = cut(normal);
+  if (head.size() < path.size() && normal.size() <= kShownNameLength) out += "...";
+  return out;
+}
+
+void Failures::raise(int code, std::string_view failedPath, std::string_view failedWhat) {
   if (code <= 0) code = 5;
   lastCode = code;
   ++count;
   path.assign(failedPath);
-  // The path belongs to this failure only, also when the hook unwinds (a fatal code's end).
+  what.assign(failedWhat);
+  // Both belong to this failure only, also when the hook unwinds (a fatal code's end).
   struct Forget {
-    std::string& path;
-    ~Forget() { path.clear(); }
-  } forget{path};
+    Failures& f;
+    ~Forget() {
+      f.path.clear();
+      f.what.clear();
+    }
+  } forget{*this};
   if (hook) hook(code, location);
 }
 
+void Failures::writeLine(const std::string& line, int limit) {
+  std::string out;
+  auto it = told_.find(line);
+  if (it == told_.end()) {
+    // Distinct lines are bounded too, and so is what is kept of them: a broken game cannot
+    // name more files than anyone reads.
+    if (told_.size() > kToldLines) return;
+    if (told_.size() == kToldLines) {
+      told_.emplace(line, 0);
+      out = "gorv: further lines not shown";
+    } else {
+      told_.emplace(line, 1);
+      out = line;
+    }
+  } else {
+    const int times = ++it->second;
+    if (times <= limit) out = line;
+    // A line told once a run repeats silently; one told several times says when it stops.
+    else if (times == limit + 1 && limit > 1) out = "gorv: further repeats not shown: " + line.substr(6);
+    else return;
+  }
+  if (lineSink) {
+    lineSink(out);
+    return;
+  }
+  std::fputs((out + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void Failures::tellFile(std::string_view filePath, std::string_view fileWhat) {
+  if (filePath.empty()) return;
+  writeLine("gorv: " + shownPath(filePath) + ": " + std::string(fileWhat), 1);
+}
+
+void Failures::tell(std::string_view message) { writeLine("gorv: " + std::string(message), kTellRepeats); }
+
 void Failures::missingIfAbsent(const std::string& missingPath) {
-  if (!missingHook || missingPath.empty()) return;
+  if (missingPath.empty()) return;
+  // An empty name with its extension added (a list that could not be read) names no file.
+  if (std::filesystem::path(missingPath).filename().string().starts_with('.')) return;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(missingPath, ec))) missingHook(missingPath, false);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(missingPath, ec))) tellFile(missingPath, "missing");
+}
+
+void Failures::refused(const std::string& refusedPath) {
+  if (refusedPath.empty()) return;
+  writeLine("gorv: " + cut(files::fixPath(refusedPath)) + ": leads outside its folder, taken as missing", 1);
 }
 
 }  // namespace gorv

@@ -1,6 +1,6 @@
-// What a game maker reads on standard error: one line for each fatal report and for each file
-// or folder found missing during the start-up, naming it, on fixture games with files taken
-// away. The reports and the log lines stay as they are (the other start-up tests check them).
+// What a game maker reads on standard error at the start-up: one line for each fatal report and
+// for each file or folder found missing, naming it, on fixture games with files taken away. The
+// reports and the log lines stay as they are (the other start-up tests check them).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,9 +53,9 @@ TEST(CoreErrors, StandardErrorNamesWhatIsMissing) {
   }
 }
 
-// A name from the game's data that leads out of its folder is taken as a missing file; during
-// the start-up standard error names it as the data built it, so the ".." shows, and says that it
-// was refused rather than looked for.
+// A name from the game's data that leads out of its folder is taken as a missing file; standard
+// error names it as the data built it, so the ".." shows, and says that it was refused rather
+// than looked for.
 TEST(CoreErrors, StandardErrorNamesANameThatLeadsOutside) {
   GameCopy g;
   g.copyFresh(kDemo);
@@ -70,7 +70,7 @@ TEST(CoreErrors, StandardErrorNamesANameThatLeadsOutside) {
 }
 
 // A fatal report after the start-up gets its line too, with the description when no file is
-// concerned; a file missing after the start-up is left to the log.
+// concerned.
 TEST(CoreErrors, FatalReportsAfterTheStartUpAreNamedToo) {
   GameCopy g;
   g.copyFresh(kDemo);

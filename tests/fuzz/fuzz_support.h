@@ -114,6 +114,8 @@ struct Harness {
       : p(fuzzDevice(scratch, idleKey)), dir(target, folders) {
     // A small screen: fades and frames cover every pixel, and the size changes no path.
     p.newScreen(64, 36);
+    // Inputs name files by the million: the game maker's lines would only slow the run.
+    p.fail.lineSink = [](const std::string&) {};
   }
   Failures scratch;  // the device's own reports before the platform's hook exists
   Platform p;

@@ -208,40 +208,94 @@ TEST_F(EngineTest, FailureWhileLoggingARecoverableErrorIsNotHandedOn) {
   EXPECT_EQ(logBodies().back(), zoned({"ERROR:  97 ", "LINE:  321 ", "FALSE FLAG"}));
 }
 
-// The line on standard error: every fatal failure, and a missing file or folder while the game
-// starts; the path as the file system names it.
-TEST(StandardErrorLine, NamesTheFileForFatalFailuresAndMissingFilesAtStartUp) {
+// What standard error says of a failure: a fatal one always, a recoverable one only when it is
+// about a file; what happened to the file as its raiser said it, else "missing" or the code's
+// description.
+TEST(StandardErrorLine, SaysWhatHappenedToTheFile) {
   struct Case {
     int code;
-    bool fatal, startingUp;
-    std::string path, line;
-    bool outside = false;
+    bool fatal;
+    std::string path, what, text;
   };
   const Case cases[] = {
-      {420, true, true, "data\\colours.ddf", "gorv: data/colours.ddf: missing (error 420)"},
-      {421, true, true, "maps/", "gorv: maps/: missing (error 421)"},
-      {421, true, true, "", "gorv: MISSING METADATA DIRECTORY - TRY REINSTALL (error 421)"},
-      {422, true, false, "save/defaultsave.ddf", "gorv: save/defaultsave.ddf: missing (error 422)"},
-      {53, false, true, "maps///m1//./map1.ddf", "gorv: maps/m1/map1.ddf: missing (error 53)"},
-      {76, false, true, "nowhere/list.ddf", "gorv: nowhere/list.ddf: missing (error 76)"},
-      {0, false, true, "ui/logo.png", "gorv: ui/logo.png: missing"},
-      // A refused name, as the data built it, so that its ".." or absolute part shows.
-      {0, false, true, "music/../../x.ogg", "gorv: music/../../x.ogg: leads outside its folder, taken as missing", true},
-      {0, false, true, "fonts\\/etc/f.ttf", "gorv: fonts//etc/f.ttf: leads outside its folder, taken as missing", true},
-      {0, false, false, "music/../../x.ogg", "", true},
-      {67, true, false, "data/engine.ddf", "gorv: data/engine.ddf: TOO MANY FILES OPEN (error 67)"},
-      {666, true, false, "", "gorv: DEMONIC ERROR - CONTACT LOCAL UAC REP (error 666)"},
-      {1234, true, false, "", "gorv: UNKNOWN ERROR (error 1234)"},
-      {75, true, false, "", "gorv: PATH/FILE ACCESS ERROR (error 75)"},  // the second-level report's
-      // No line: a missing file after the start-up (the log names it), a failure that is not a
-      // missing file, a missing file nobody named.
-      {53, false, false, "maps/m1/map1.ddf", ""},
-      {0, false, false, "ui/logo.png", ""},
-      {62, false, true, "maps/m1/map1.ddf", ""},
-      {53, false, true, "", ""},
+      {420, true, "data\\colours.ddf", "", "missing (error 420)"},
+      {421, true, "", "", "MISSING METADATA DIRECTORY - TRY REINSTALL (error 421)"},
+      {422, true, "save/defaultsave.ddf", "", "missing (error 422)"},
+      {53, false, "maps/m1/map1.ddf", "", "missing (error 53)"},
+      {76, false, "nowhere/list.ddf", "", "missing (error 76)"},
+      {423, false, "scripts/m2/togarden.gsx", "", "missing (error 423)"},
+      {62, false, "menus/title.ddf", "ends before its item 14", "ends before its item 14 (error 62)"},
+      {61, false, "data/consolelog.txt", "", "DISK FULL (error 61)"},
+      {67, true, "data/engine.ddf", "", "TOO MANY FILES OPEN (error 67)"},
+      {666, true, "", "", "DEMONIC ERROR - CONTACT LOCAL UAC REP (error 666)"},
+      {1234, true, "", "", "UNKNOWN ERROR (error 1234)"},
+      {75, true, "", "", "PATH/FILE ACCESS ERROR (error 75)"},  // the second-level report's
+      // No line: a recoverable failure about no file, which the log tells.
+      {62, false, "", "", ""},
+      {258, false, "", "", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(standardErrorLine(c.code, c.fatal, c.startingUp, c.path, c.outside), c.line) << c.code << " " << c.path;
+  for (const Case& c : cases) EXPECT_EQ(failureText(c.code, c.fatal, c.path, c.what), c.text) << c.code << " " << c.path;
+}
+
+// The lines themselves: a path as the file system names it and cut short, each line about a file
+// once a run, a message about no file a few times and then a line that says the rest are not
+// shown.
+TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
+  TempDir dir;
+  Failures fail;
+  std::vector<std::string> lines;
+  fail.lineSink = [&](const std::string& l) { lines.push_back(l); };
+
+  fail.tellFile("maps///m1//./map1.ddf", "missing (error 53)");
+  fail.tellFile("maps/m1/map1.ddf", "missing (error 53)");  // the same file, said again
+  fail.tellFile("data\\colours.ddf", "missing (error 420)");
+  fail.tellFile("chars/a\x1b[2Jb/a.ddf", "missing (error 53)");
+  fail.refused("music/../../x.ogg");
+  fail.refused("fonts\\/etc/f.ttf");
+  fail.missingIfAbsent(dir / "ui/logo.png");
+  writeFile(dir / "ui/face.png", "");
+  fail.missingIfAbsent(dir / "ui/face.png");  // there: a load that failed on it is no missing file
+  fail.missingIfAbsent(dir / "music/.ogg");    // an empty name: no file at all
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "gorv: maps/m1/map1.ddf: missing (error 53)",
+                       "gorv: data/colours.ddf: missing (error 420)",
+                       "gorv: chars/a?[2Jb/a.ddf: missing (error 53)",
+                       "gorv: music/../../x.ogg: leads outside its folder, taken as missing",
+                       "gorv: fonts//etc/f.ttf: leads outside its folder, taken as missing",
+                       "gorv: " + shownPath(dir / "ui/logo.png") + ": missing",
+                   }));
+
+  // A model name a megabyte long, as a broken save can hold: every sprite's path is cut to the
+  // same bounded line, which is written once.
+  lines.clear();
+  const std::string model(1 << 20, 'w');
+  for (const char* sprite : {"up1.png", "down1.png", "left1.png"}) fail.missingIfAbsent("chars/" + model + "/" + sprite);
+  fail.refused("chars/../" + model);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& l : lines) {
+    EXPECT_LE(l.size(), 6 + kShownNameLength + 3 + 50) << l.substr(0, 300);
+    EXPECT_NE(l.find("...: "), std::string::npos) << l.substr(0, 300);
+  }
+
+  // The same message about no file again and again: three times, then one line, then nothing.
+  lines.clear();
+  for (int i = 0; i < 200; ++i) fail.tell("error 61 at 701 while logging error 61");
+  fail.tell("error 61 at 702 while logging error 61");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "gorv: error 61 at 701 while logging error 61",
+                       "gorv: error 61 at 701 while logging error 61",
+                       "gorv: error 61 at 701 while logging error 61",
+                       "gorv: further repeats not shown: error 61 at 701 while logging error 61",
+                       "gorv: error 61 at 702 while logging error 61",
+                   }));
+
+  // So many files that nobody reads their lines: after a thousand, one line says so.
+  Failures many;
+  lines.clear();
+  many.lineSink = [&](const std::string& l) { lines.push_back(l); };
+  for (size_t i = 0; i < Failures::kToldLines + 50; ++i) many.tellFile("maps/m" + std::to_string(i) + ".ddf", "missing");
+  ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
+  EXPECT_EQ(lines.back(), "gorv: further lines not shown");
 }
 
 }  // namespace

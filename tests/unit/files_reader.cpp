@@ -232,6 +232,52 @@ TEST(Reader, ShortFileStopsTheRequest) {
   }
 }
 
+// A failed read names the file and the item, for the game maker's line on standard error: the
+// first read past the end says which item the file lacks (the ones after it fail the same way
+// and name nothing more), a number out of range says which item it was; bytes name no file.
+TEST(Reader, FailedReadsNameTheFileAndTheItem) {
+  struct Raised {
+    int code;
+    std::string path, what;
+    bool operator==(const Raised&) const = default;
+  };
+  test::TempDir dir;
+  const std::string path = dir / "menu.ddf";
+  test::writeFile(path, "a,1e39\r\n7\r\n");
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "bytes");
+    Failures f;
+    std::vector<Raised> raised;
+    f.hook = [&](int code, int) { raised.push_back({code, f.path, f.what}); };
+    Reader r(f);
+    if (fromFile) r.open(path);
+    else r.openBytes("a,1e39\r\n7\r\n");
+    std::string text;
+    float n = 0;
+    r.read(text);
+    r.read(n);  // item 2 is beyond the range
+    r.read(n);  // item 3 is 7
+    EXPECT_EQ(n, 7.0f);
+    r.read(text);
+    r.read(n);
+    r.readLine(text);
+    const std::string p = fromFile ? fixPath(path) : "";
+    const std::vector<Raised> want = {
+        {6, p, fromFile ? "item 2 is beyond the number range" : ""},
+        {62, p, fromFile ? "ends before its item 4" : ""},
+        {62, "", ""},
+        {62, "", ""},
+    };
+    if (fromFile) {
+      EXPECT_EQ(raised, want);
+    } else {
+      // Without a file the raiser still says what happened; only the path is missing.
+      ASSERT_EQ(raised.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(raised[i].path, "");
+    }
+  }
+}
+
 TEST(Reader, ReadLine) {
   CodeRecorder rec;
   Reader r(rec.failures);

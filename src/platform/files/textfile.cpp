@@ -146,6 +146,7 @@ bool Reader::open(std::string_view path) {
   }
   pos_ = 0;
   open_ = true;
+  path_ = p;
   return true;
 }
 
@@ -163,6 +164,9 @@ bool Reader::isOpen() const { return open_; }
 void Reader::close() {
   open_ = false;
   pos_ = 0;
+  items_ = 0;
+  toldEnd_ = false;
+  path_.clear();
   std::string().swap(data_);
 }
 
@@ -182,11 +186,24 @@ size_t Reader::consumeDelimiter(size_t p) const {
   return p;
 }
 
+bool Reader::done(int code) {
+  if (code != 52 && code != 62) ++items_;  // an item was taken, also one out of range
+  if (code == 0) return true;
+  if (code == 62 && !toldEnd_) {
+    toldEnd_ = true;
+    fail_.raise(code, path_, "ends before its item " + std::to_string(items_ + 1));
+  } else if (code == 6) {
+    fail_.raise(code, path_, "item " + std::to_string(items_) + " is beyond the number range");
+  } else {
+    fail_.raise(code);
+  }
+  return false;
+}
+
 bool Reader::read(std::string& item) {
   if (!open_) {
     item.clear();
-    fail_.raise(52);
-    return false;
+    return done(52);
   }
   const char* d = data_.data();
   const size_t n = data_.size();
@@ -195,13 +212,12 @@ bool Reader::read(std::string& item) {
   if (p >= n) {
     pos_ = p;
     item.clear();
-    fail_.raise(62);
-    return false;
+    return done(62);
   }
   if (isLineEnd(d[p])) {
     item.clear();
     pos_ = skipLineEnd(p);
-    return true;
+    return done(0);
   }
   if (d[p] == '"') {
     const void* q = std::memchr(d + p + 1, '"', n - p - 1);
@@ -210,7 +226,7 @@ bool Reader::read(std::string& item) {
     p = close < n ? close + 1 : n;
     while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;  // whatever trails the quote is dropped
     pos_ = consumeDelimiter(p);
-    return true;
+    return done(0);
   }
   const size_t start = p;
   while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;
@@ -218,7 +234,7 @@ bool Reader::read(std::string& item) {
   while (end > start && (d[end - 1] == ' ' || d[end - 1] == '\t')) --end;
   item.assign(d + start, end - start);
   pos_ = consumeDelimiter(p);
-  return true;
+  return done(0);
 }
 
 bool Reader::readNumber(Number& num) {
@@ -251,8 +267,7 @@ bool Reader::read(float& value) {
   else if (!readNumber(num)) code = 62;
   else if (num.floatOverflow) code = 6;
   value = code ? 0.0f : num.f;
-  if (code) fail_.raise(code);
-  return code == 0;
+  return done(code);
 }
 
 bool Reader::read(double& value) {
@@ -261,8 +276,7 @@ bool Reader::read(double& value) {
   if (!open_) code = 52;
   else if (!readNumber(num)) code = 62;
   value = code ? 0.0 : num.doubleOverflow ? (num.negative ? -DBL_MAX : DBL_MAX) : num.d;
-  if (code) fail_.raise(code);
-  return code == 0;
+  return done(code);
 }
 
 bool Reader::read(int16_t& value) {
@@ -274,8 +288,7 @@ bool Reader::read(int16_t& value) {
   else if (num.floatOverflow) code = 6;
   else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = 6;
   value = code ? int16_t(0) : int16_t(r);
-  if (code) fail_.raise(code);
-  return code == 0;
+  return done(code);
 }
 
 bool Reader::read(int32_t& value) {
@@ -287,8 +300,7 @@ bool Reader::read(int32_t& value) {
   else if (num.floatOverflow) code = 6;
   else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = 6;
   value = code ? 0 : int32_t(r);
-  if (code) fail_.raise(code);
-  return code == 0;
+  return done(code);
 }
 
 bool Reader::readLine(std::string& line) {
@@ -297,8 +309,7 @@ bool Reader::readLine(std::string& line) {
   else if (pos_ >= data_.size()) code = 62;
   if (code) {
     line.clear();
-    fail_.raise(code);
-    return false;
+    return done(code);
   }
   const char* d = data_.data();
   const size_t n = data_.size();
@@ -306,7 +317,7 @@ bool Reader::readLine(std::string& line) {
   while (p < n && !isLineEnd(d[p])) ++p;
   line.assign(d + pos_, p - pos_);
   pos_ = p < n ? skipLineEnd(p) : n;
-  return true;
+  return done(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,6 +370,7 @@ bool Writer::openMode(std::string_view path, const char* mode) {
     if (!f_) code = errnoToCode(errno, false);
   }
   if (code) fail_.raise(code, p);
+  else path_ = p;
   return code == 0;
 }
 
@@ -379,8 +391,7 @@ bool Writer::write(const Line& line) {
   if (ok) return true;
   const int err = errno;
   std::clearerr(f_);  // each later step reports its own outcome
-  fail_.raise(writeCode(err));
-  return false;
+  return failed(err);
 }
 
 bool Writer::close() {
@@ -395,7 +406,11 @@ bool Writer::close() {
     err = errno;
   }
   if (ok) return true;
-  fail_.raise(writeCode(err));
+  return failed(err);
+}
+
+bool Writer::failed(int err) {
+  fail_.raise(writeCode(err), path_);
   return false;
 }
 

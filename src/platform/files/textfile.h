@@ -55,6 +55,9 @@ class Reader {
  private:
   struct Number;
   bool readNumber(Number& n);  // false at the end of the file (nothing raised yet)
+  // Counts a read that worked, or raises the failure of one that did not (naming the file and
+  // the item for the first read past the end and for a number out of range), and says which.
+  bool done(int code);
   size_t consumeDelimiter(size_t p) const;
   size_t skipLineEnd(size_t p) const;
 
@@ -63,6 +66,9 @@ class Reader {
   std::string scratch_;  // reused by number reads
   size_t pos_ = 0;
   bool open_ = false;
+  std::string path_;     // the file open, "" for bytes
+  size_t items_ = 0;     // the items read so far
+  bool toldEnd_ = false; // the end was named once: the reads after it fail the same way
 };
 
 // A line under construction: items with "," (zone) or ";" (join) between them.
@@ -93,8 +99,10 @@ class Writer {
   bool close();                         // false (and the code raised) when the data did not reach the disk
  private:
   bool openMode(std::string_view path, const char* mode);
+  bool failed(int err);  // raises a write's or close's failure, naming the file
   Failures& fail_;
   std::FILE* f_ = nullptr;
+  std::string path_;
 };
 
 // Number text: a leading blank unless negative; floats to 7 (float) or 16 (double) digits.
