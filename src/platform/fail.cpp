@@ -83,12 +83,13 @@ void Failures::tellFile(std::string_view filePath, std::string_view fileWhat) {
 
 void Failures::tell(std::string_view message) { writeLine("gorv: " + std::string(message), kTellRepeats); }
 
-void Failures::missingIfAbsent(const std::string& missingPath) {
-  if (missingPath.empty()) return;
+void Failures::loadFailed(const std::string& failedPath, std::string_view failedWhat) {
+  if (failedPath.empty()) return;
   // An empty name with its extension added (a list that could not be read) names no file.
-  if (std::filesystem::path(missingPath).filename().string().starts_with('.')) return;
+  if (std::filesystem::path(failedPath).filename().string().starts_with('.')) return;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(missingPath, ec))) tellFile(missingPath, "missing");
+  const bool absent = !std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec));
+  tellFile(failedPath, absent ? std::string_view("missing") : failedWhat);
 }
 
 void Failures::refused(const std::string& refusedPath) {

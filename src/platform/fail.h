@@ -57,10 +57,10 @@ struct Failures {
   // Where the lines go; unset: standard error.
   std::function<void(const std::string& line)> lineSink;
 
-  // An image, a sound or a font that a load found missing is no failure until it is used, but
-  // a game maker wants to know: names it when nothing at all stands at `path` (not even a
-  // broken link), since a load that failed on a file that is there is no missing file.
-  void missingIfAbsent(const std::string& path);
+  // An image, a sound or a font that a load could not take is no failure until it is used, but
+  // a game maker wants to know: names the file, as "missing" when nothing at all stands at
+  // `path` (not even a broken link), else as `what` ("cannot be read as a picture").
+  void loadFailed(const std::string& path, std::string_view what);
   // A path built from a name that leads out of its folder: never tried, taken as missing. It
   // is named as the data built it, so that its ".." or absolute part shows.
   void refused(const std::string& path);

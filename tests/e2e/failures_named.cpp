@@ -58,12 +58,13 @@ TEST(FailuresNamed, EachMissingOrShortFileDuringPlayIsNamedOnce) {
        error("53", "23241", "METADATA FILE NOT FOUND"), 1},
       {"sprites of a character on a map entered later, entered twice",
        [](const GameCopy& g) {
-         for (const char* s : {"f", "fi1", "fi2"}) fs::remove(g.path("players/Edda/Edda-" + std::string(s) + ".png"));
+         for (const char* s : {"f", "fi1"}) fs::remove(g.path("players/Edda/Edda-" + std::string(s) + ".png"));
+         writeFile(g.path("players/Edda/Edda-fi2.png"), "not a picture");
        },
        "map 2\r\nmap 1\r\nmap 2\r\nwarp mainplayer x 300\r\nwarp mainplayer y 250\r\n", "12 close\n",
        "gorv: players/Edda/Edda-f.png: missing\n"
        "gorv: players/Edda/Edda-fi1.png: missing\n"
-       "gorv: players/Edda/Edda-fi2.png: missing\n",
+       "gorv: players/Edda/Edda-fi2.png: cannot be read as a picture\n",
        error("258", "4921", "INVALID HANDLE"), 3},
       {"a menu file one line short, opened twice",
        [](const GameCopy& g) {

@@ -252,10 +252,10 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
   fail.tellFile("chars/a\x1b[2Jb/a.ddf", "missing (error 53)");
   fail.refused("music/../../x.ogg");
   fail.refused("fonts\\/etc/f.ttf");
-  fail.missingIfAbsent(dir / "ui/logo.png");
+  fail.loadFailed(dir / "ui/logo.png", "cannot be read as a picture");
   writeFile(dir / "ui/face.png", "");
-  fail.missingIfAbsent(dir / "ui/face.png");  // there: a load that failed on it is no missing file
-  fail.missingIfAbsent(dir / "music/.ogg");    // an empty name: no file at all
+  fail.loadFailed(dir / "ui/face.png", "cannot be read as a picture");  // there, but no picture
+  fail.loadFailed(dir / "music/.ogg", "cannot be read as a sound");     // an empty name: no file at all
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "gorv: maps/m1/map1.ddf: missing (error 53)",
                        "gorv: data/colours.ddf: missing (error 420)",
@@ -263,13 +263,14 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
                        "gorv: music/../../x.ogg: leads outside its folder, taken as missing",
                        "gorv: fonts//etc/f.ttf: leads outside its folder, taken as missing",
                        "gorv: " + shownPath(dir / "ui/logo.png") + ": missing",
+                       "gorv: " + shownPath(dir / "ui/face.png") + ": cannot be read as a picture",
                    }));
 
   // A model name a megabyte long, as a broken save can hold: every sprite's path is cut to the
   // same bounded line, which is written once.
   lines.clear();
   const std::string model(1 << 20, 'w');
-  for (const char* sprite : {"up1.png", "down1.png", "left1.png"}) fail.missingIfAbsent("chars/" + model + "/" + sprite);
+  for (const char* sprite : {"up1.png", "down1.png", "left1.png"}) fail.loadFailed("chars/" + model + "/" + sprite, "cannot be read as a picture");
   fail.refused("chars/../" + model);
   ASSERT_EQ(lines.size(), 2u);
   for (const std::string& l : lines) {

@@ -523,12 +523,15 @@ int Images::store(std::unique_ptr<Entry> entry) {
 
 int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
+  const int handle = decodeFile(path);
+  if (handle < 0) fail_.loadFailed(path, "cannot be read as a picture");
+  return handle;
+}
+
+int Images::decodeFile(const std::string& path) {
   try {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      fail_.missingIfAbsent(path);
-      return -1;
-    }
+    if (!std::filesystem::is_regular_file(path, ec)) return -1;
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     in.seekg(0, std::ios::end);

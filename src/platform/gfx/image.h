@@ -67,6 +67,7 @@ class Images {
  private:
   struct Entry;
   int allocate();  // a free handle, or -1 when all are live
+  int decodeFile(const std::string& path);  // load() but for naming the file that failed
   int store(std::unique_ptr<Entry> entry);
   Entry* source(int handle);  // a live image about to be drawn from, its runs up to date
 

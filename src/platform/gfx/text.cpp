@@ -309,14 +309,17 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
     return 0;
   }
   if (pixelSize > MAX_FONT_SIZE || !impl_->library || path.empty()) return -1;
+  const int handle = openFont(path, pixelSize, bits);
+  if (handle < 0) impl_->fail.loadFailed(path, "cannot be read as a font");
+  return handle;
+}
+
+int Text::openFont(const std::string& path, int pixelSize, unsigned bits) {
   try {
     auto font = std::make_unique<Font>();
     {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(path, ec)) {
-        impl_->fail.missingIfAbsent(path);
-        return -1;
-      }
+      if (!std::filesystem::is_regular_file(path, ec)) return -1;
       std::ifstream in(path, std::ios::binary);
       if (!in) return -1;
       in.seekg(0, std::ios::end);

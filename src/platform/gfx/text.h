@@ -86,6 +86,7 @@ class Text {
 
   struct Impl;
  private:
+  int openFont(const std::string& path, int pixelSize, unsigned styleBits);  // loadFont's work
   std::unique_ptr<Impl> impl_;
 };
 

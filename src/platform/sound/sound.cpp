@@ -33,6 +33,8 @@ namespace gorv::sound {
 namespace {
 
 constexpr int MAX_HANDLE = 32767;          // handles live in the engine's 16-bit integers
+// What standard error says of a sound file that is there but will not load.
+constexpr const char* kNotASound = "cannot be read as an Ogg Vorbis sound";
 constexpr ALCint STEREO_SOURCES = 4096;    // every loaded sound keeps a source of its own
 constexpr double TONE_AMPLITUDE = 0.3;     // of full scale
 constexpr double BEEP_FREQUENCY = 800;
@@ -641,7 +643,7 @@ int Sound::load(const std::string& path) {
 
     Pcm pcm;
     if (!decodeOgg(path, pcm)) {
-      m.fail.missingIfAbsent(path);
+      m.fail.loadFailed(path, kNotASound);
       return 0;
     }
     Slot s;
@@ -678,7 +680,7 @@ int Sound::loadStreamed(const std::string& path) {
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     if (!checkOgg(path, m.context ? m.rate : 0)) {
-      m.fail.missingIfAbsent(path);
+      m.fail.loadFailed(path, kNotASound);
       return 0;
     }
     Slot s;
