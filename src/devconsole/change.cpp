@@ -112,7 +112,8 @@ static_assert(std::size(kChange) == 30);
 #undef NUM
 #undef TXT
 
-void readValue(Engine& e, Input input) {
+// Reads the typed value; false when it could not be taken as typed.
+bool readValue(Engine& e, Input input) {
   PromptState& p = e.prompt;
   switch (input) {
     case Input::Number: {
@@ -121,7 +122,8 @@ void readValue(Engine& e, Input input) {
       // reads as 0 rather than storing an infinity.
       if (!(std::fabs(v) <= double(FLT_MAX))) {
         RAISE(e, 6);
-        v = 0;
+        p.TEMP5 = 0;
+        return false;
       }
       p.TEMP5 = float(v);
       break;
@@ -136,6 +138,7 @@ void readValue(Engine& e, Input input) {
     case Input::None:
       break;
   }
+  return true;
 }
 
 // ---- whatis -------------------------------------------------------------------------------
@@ -297,9 +300,10 @@ void PROMPTCHANGE(Engine& e) {
   if (p.ACTION != "change") return;
 
   at(e, step(loc::PROMPTCHANGE, 1));
+  bool taken = true;
   if (const ChangeRow* row = findRow<ChangeRow>(kChange, p.VALUE)) {
     at(e, step(loc::PROMPTCHANGE, 21));
-    readValue(e, row->input);
+    taken = readValue(e, row->input);
     at(e, step(loc::PROMPTCHANGE, 22));
     if (row->first) row->first(e);
     if (row->number) *row->number(e) = p.TEMP5;
@@ -315,6 +319,8 @@ void PROMPTCHANGE(Engine& e) {
   if (p.TEMP == 1) {
     if (p.TEMP5 != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.TEMP5);
     else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.TEMP1);
+    // The value was set, but not to what was typed.
+    if (!taken) promptAnswer(e, false, "", "VALUE TOO LARGE - SET TO 0");
   }
 
   at(e, step(loc::PROMPTCHANGE, 4));

@@ -39,8 +39,9 @@ void clearPromptState(Engine& e) {
 }
 
 // `markback`: finds the item in the pocket list and makes it "not carried" again, so that an
-// item marked gone for good can be given once more. The carried count stays as it is.
-void markBack(Engine& e) {
+// item marked gone for good can be given once more. The carried count stays as it is. False
+// when nothing was recovered: the key is not in a list that could be read, or it is the money's.
+bool markBack(Engine& e) {
   PromptState& p = e.prompt;
   std::string& found = e.script.POCKETFILE;
 
@@ -76,31 +77,39 @@ void markBack(Engine& e) {
 
   at(e, step(loc::PROMPTMARKBACK, 6));
   p.LISTPOS = 0;
+  return known;
 }
 
 // `script` with a name: the current map's script folder first, then "combine/". The "image/"
-// folder is not searched.
+// folder is not searched. A script that ran gets "OK!"; one refused because another one runs
+// (the prompt was opened inside it), or one not found, says so.
 void runNamedScript(Engine& e) {
   PromptState& p = e.prompt;
   ScriptState& s = e.script;
-  at(e, step(loc::PROMPTSCRIPT, 1));
-  if (files::fileExists(scriptPath(e, 1, p.VALUE))) {
-    s.SCRIPTNAME = p.VALUE;
-    s.MAPSCRIPT = 1;
-    RUNSCRIPT(e);
-    return;
-  }
-  at(e, step(loc::PROMPTSCRIPT, 2));
-  if (files::fileExists(scriptPath(e, 2, p.VALUE))) {
-    s.SCRIPTNAME = p.VALUE;
-    s.MAPSCRIPT = 2;
-    RUNSCRIPT(e);
-    return;
+  for (const float kind : {1.0f, 2.0f}) {
+    at(e, step(loc::PROMPTSCRIPT, int(kind)));
+    if (files::fileExists(scriptPath(e, kind, p.VALUE))) {
+      s.SCRIPTNAME = p.VALUE;
+      s.MAPSCRIPT = kind;
+      promptAnswer(e, RUNSCRIPT(e), "", "SCRIPT NOT RUN - ANOTHER SCRIPT IS RUNNING");
+      return;
+    }
   }
   at(e, step(loc::PROMPTSCRIPT, 3));
-  promptPrint(e, "SCRIPT NOT FOUND");
+  promptAnswer(e, false, "", "SCRIPT NOT FOUND");
   // No longer "script": the prompt stays open.
   p.ACTION = "devedidudiz";
+}
+
+// `givecurrency` and `takecurrency`: the amount the argument begins with (0 when it begins with
+// no number). An amount, or a sum, beyond the 32-bit range is the overflow error, and the money
+// stays as it was.
+void promptCurrency(Engine& e, void (*routine)(Engine&)) {
+  FailureWatch watch(e);
+  e.pockets.CURRENCYCHANGE = numberValue(e, e.prompt.VALUE);
+  routine(e);
+  setPromptColours(e);
+  promptAnswer(e, !watch.raised(6), "", "CURRENCY NOT CHANGED!");
 }
 
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
@@ -127,21 +136,13 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     if (v == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
     // Only a save that was written is announced; a failed one says so (its error line is in
     // the log) and gets no "OK!".
-    if (v == "game") {
-      const bool saved = SAVEGAME(e);
-      promptPrint(e, saved ? "GAME SAVED!" : "SAVE FAILED!");
-      p.TEMP = saved ? 1 : 3;
-    }
+    if (v == "game") promptAnswer(e, SAVEGAME(e), "GAME SAVED!", "SAVE FAILED!");
     if (v == "load") {
       LOADSAVEDATA(e);
       promptPrint(e, "GAME LOADED!");
       p.TEMP = 1;
     }
-    if (v == "default") {
-      const bool saved = WRITEDEFAULTSAVE(e);
-      promptPrint(e, saved ? "SAVE DEFAULT SET!" : "DEFAULT SAVE FAILED!");
-      p.TEMP = saved ? 1 : 3;
-    }
+    if (v == "default") promptAnswer(e, WRITEDEFAULTSAVE(e), "SAVE DEFAULT SET!", "DEFAULT SAVE FAILED!");
   }
 
   if (a == "say") {
@@ -157,34 +158,28 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     promptPrint(e, "WARNING: this will remove the " + v + " from the gameplay FOREVER!");
     promptPrint(e, "are you sure you want to proceed? (Y/N)");
     p.CONFIRM = e.p.inputText("? ");
+    // Declining changes nothing and is no failure; an item the routine did not mark (not in
+    // the pocket list, or the money) is.
+    p.TEMP = 1;
     if (files::upper(p.CONFIRM) == "Y") {
       e.pockets.TAKEITEM = v;
-      MARKPOCKETITEMGONE(e);
-      promptPrint(e, v + " marked as gone forever");
+      promptAnswer(e, MARKPOCKETITEMGONE(e), v + " marked as gone forever", v + " not marked as gone");
     }
-    p.TEMP = 1;
   }
 
   if (a == "markback") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 4));
-    markBack(e);
-    p.TEMP = 1;
+    promptAnswer(e, markBack(e), "", v + " not recovered");
   }
 
   if (a == "givecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 5));
-    e.pockets.CURRENCYCHANGE = numberValue(e, v);
-    ADDCURRENCY(e);
-    setPromptColours(e);
-    p.TEMP = 1;
+    promptCurrency(e, ADDCURRENCY);
   }
 
   if (a == "takecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 6));
-    e.pockets.CURRENCYCHANGE = numberValue(e, v);
-    REMOVECURRENCY(e);
-    setPromptColours(e);
-    p.TEMP = 1;
+    promptCurrency(e, REMOVECURRENCY);
   }
 
   if (a == "giveitem") {
@@ -211,13 +206,13 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
   if (a == "script") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 10));
     if (v == "stop") {
-      // The running script ends after its current line.
+      // The running script ends after its current line. Without one the status stays until a
+      // script line sets it again, but nothing was stopped.
       e.script.TEMP26 = 2;
-      promptPrint(e, "SCRIPT STOPPED!");
+      promptAnswer(e, e.script.SCRIPTRUN == 1, "SCRIPT STOPPED!", "NO SCRIPT RUNNING");
     } else {
       runNamedScript(e);
     }
-    p.TEMP = 1;
   }
 
   if (a == "error") {
@@ -231,9 +226,10 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
   if (a == "shell") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 12));
     // Running the typed line is this command's whole purpose, so it goes to the system shell;
-    // an empty line runs nothing.
-    if (!v.empty()) e.p.runShellLine(v);
-    p.TEMP = 1;
+    // an empty line runs nothing. What the line itself ends with is its own matter; a shell
+    // that could not be started ran nothing.
+    const bool ran = v.empty() || e.p.runShellLine(v) >= 0;
+    promptAnswer(e, ran, "", "SHELL NOT STARTED!");
   }
 }
 
@@ -282,6 +278,27 @@ void setPromptColours(Engine& e) {
 }
 
 void promptPrint(Engine& e, const std::string& text) { e.p.text.print(text, true); }
+
+void promptAnswer(Engine& e, bool done, const std::string& doneText, const std::string& failedText) {
+  const std::string& text = done ? doneText : failedText;
+  if (!text.empty()) promptPrint(e, text);
+  e.prompt.TEMP = done ? 1 : 3;
+}
+
+FailureWatch::FailureWatch(Engine& e) : fail_(e.p.fail), handOn_(fail_.hook) {
+  fail_.hook = [this](int code, int location) {
+    codes_.push_back(code);
+    if (handOn_) handOn_(code, location);
+  };
+}
+
+FailureWatch::~FailureWatch() { fail_.hook = std::move(handOn_); }
+
+bool FailureWatch::failed() const {
+  return std::any_of(codes_.begin(), codes_.end(), [](int code) { return code != 258; });
+}
+
+bool FailureWatch::raised(int code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
 
 void RUNPROMPT(Engine& e) {
   KeepLocation keep(e);

@@ -1,10 +1,13 @@
 // The developer prompt and the debug overlays.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace gorv {
 
 struct Engine;
+struct Failures;
 
 // The developer prompt's state.
 struct PromptState {
@@ -12,7 +15,7 @@ struct PromptState {
   std::string ACTION;         // the command word, lower case
   std::string VALUE;          // the argument, lower case ("now", "hang", ...)
   float TEMP = 0;             // PROMPTRESULT of the line: 0 no command, 1 done, 2 bad argument,
-                              // 3 done but failed (the command printed so; no "OK!")
+                              // 3 failed (the command printed so; no "OK!")
   float TEMP5 = 0;            // the last number typed for `change`; kept from line to line
   std::string TEMP1;          // the last text typed for `change`; kept from line to line
   std::string CONFIRM;        // the answer typed to `markgone`'s question
@@ -44,6 +47,31 @@ void PROMPTDISPLAY(Engine& e);
 void setPromptColours(Engine& e);
 // Prints a text at the text cursor and ends the screen line.
 void promptPrint(Engine& e, const std::string& text);
+// Answers a command by what it did: `done` printed and PROMPTRESULT 1, or `failed` printed and
+// PROMPTRESULT 3 (no "OK!" follows; the failure's error line is in the log). An empty text
+// prints nothing.
+void promptAnswer(Engine& e, bool done, const std::string& doneText, const std::string& failedText);
+
+// Sees the failures raised while it lives, each still handed on to the error manager, so that
+// a command can tell whether what it announces was done.
+class FailureWatch {
+ public:
+  explicit FailureWatch(Engine& e);
+  ~FailureWatch();
+  FailureWatch(const FailureWatch&) = delete;
+  FailureWatch& operator=(const FailureWatch&) = delete;
+
+  // Whether a failure other than an invalid handle was raised. An image that is missing is no
+  // failure until it is used, and reloads free their sets a second time: both leave only
+  // invalid handles behind.
+  bool failed() const;
+  bool raised(int code) const;
+
+ private:
+  Failures& fail_;
+  std::function<void(int code, int location)> handOn_;
+  std::vector<int> codes_;
+};
 
 // The prompt's `change` and `whatis` commands: act on ACTION and VALUE, set PROMPTRESULT.
 void PROMPTCHANGE(Engine& e);

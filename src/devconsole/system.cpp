@@ -35,9 +35,15 @@ void answer(Engine& e, const char* message) {
   promptPrint(e, message);
 }
 
+// A row that may fail: its message when it was done, its failure line when not.
+void answer(Engine& e, bool done, const char* message, const char* failed) {
+  setPromptColours(e);
+  promptAnswer(e, done, message, failed);
+}
+
 // The colour table read again, as at start-up: the reading stops at the first item that cannot
 // be read, which is left 0, and the later colours keep their values.
-void reloadColours(Engine& e) {
+bool reloadColours(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::PROMPTCOLOURS, 1));
   files::Reader file(e.p.fail);
@@ -47,35 +53,49 @@ void reloadColours(Engine& e) {
   at(e, step(loc::PROMPTCOLOURS, 3));
   file.close();
   at(e, step(loc::PROMPTCOLOURS, 4));
-  answer(e, "COLOURS RELOADED!");
-  e.prompt.TEMP = 1;
+  return true;
 }
 
 // The console log emptied down to its header line, whether logging is on or not. The file is
-// one of its own, so a running script's file is not touched.
+// one of its own, so a running script's file is not touched. The header is written over the
+// log's start and the rest is cut off only then: a header that cannot be written (a full disk)
+// leaves the log as it was, and the log stays the same file for links and for whoever follows it.
 void eraseConsoleLog(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::PROMPTERASELOG, 1));
   files::Writer log(e.p.fail);
-  const bool open = log.create(e.boot.CONSOLELOG);
+  bool erased = log.rewrite(e.boot.CONSOLELOG);
   at(e, step(loc::PROMPTERASELOG, 2));
-  if (open) {
+  if (erased) {
     files::Line header;
     header.text(e.p.dateText()).zone().text(e.p.timeText()).zone().text("Gorv CONSOLE LOG");
-    log.write(header);
+    erased = log.write(header) && log.cut();
   }
   at(e, step(loc::PROMPTERASELOG, 3));
-  log.close();
-  // A log that could not be opened anew still holds what it held: not announced as erased.
+  erased = log.close() && erased;
   at(e, step(loc::PROMPTERASELOG, 4));
-  answer(e, open ? "CONSOLELOG.TXT ERASED" : "CONSOLELOG.TXT NOT ERASED");
-  e.prompt.TEMP = open ? 1 : 3;
+  answer(e, erased, "CONSOLELOG.TXT ERASED", "CONSOLELOG.TXT NOT ERASED");
 }
 
-// One row of `system`: its argument and its steps.
+// The update check as the prompt runs it: complete only when it found the installation up to
+// date; a refusal, no server and an update that did not come are not.
+void updateCheck(Engine& e, bool repair, const char* message, const char* failed) {
+  e.prompt.TEMP = 1;
+  if (repair) e.sw.FIXGORV = 1;
+  const bool checked = UPDATECHECK(e);
+  if (repair) e.sw.FIXGORV = 0;
+  answer(e, checked, message, failed);
+}
+
+// One row of `system`: its argument and its steps. A reload row instead names what it reloads
+// and its steps (false when its loader loaded nothing); it was done when it loaded and no
+// failure was raised meanwhile (see FailureWatch).
 struct SystemRow {
   const char* argument;
   void (*run)(Engine& e);
+  bool (*reload)(Engine& e) = nullptr;
+  const char* reloaded = nullptr;
+  const char* notReloaded = nullptr;
 };
 
 const std::array<SystemRow, 17> kSystemRows = {{
@@ -95,35 +115,33 @@ const std::array<SystemRow, 17> kSystemRows = {{
        // No shutdown, no save: the end after a key, as the fatal report's.
        e.p.endAfterKey(0);
      }},
-    {"map",
+    {"map", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADMAP(e);
-       LOADMAP(e);
-       answer(e, "MAP DATA RELOADED!");
-     }},
-    {"mainplayer",
+       return LOADMAP(e);
+     },
+     "MAP DATA RELOADED!", "MAP DATA NOT RELOADED!"},
+    {"mainplayer", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADMAINPLAYER(e);
-       LOADMAINPLAYER(e);
-       answer(e, "MAINPLAYER DATA RELOADED!");
-     }},
-    {"screen",
+       return LOADMAINPLAYER(e);
+     },
+     "MAINPLAYER DATA RELOADED!", "MAINPLAYER DATA NOT RELOADED!"},
+    {"screen", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        SETSCREENMODE(e);
        LOADFONTS(e);
        e.loop.CLEARSCREEN = 1;
-       answer(e, "SCREEN DATA RELOADED!");
-     }},
-    {"font",
+       return true;
+     },
+     "SCREEN DATA RELOADED!", "SCREEN DATA NOT RELOADED!"},
+    {"font", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADFONTS(e);
        LOADFONTS(e);
-       answer(e, "FONT DATA RELOADED!");
-     }},
+       return true;
+     },
+     "FONT DATA RELOADED!", "FONT DATA NOT RELOADED!"},
     {"quit",
      [](Engine& e) {
        e.prompt.TEMP = 1;
@@ -131,47 +149,42 @@ const std::array<SystemRow, 17> kSystemRows = {{
        // The orderly way out: it saves when the exit save is on and writes its own marker.
        SHUTDOWN(e);
      }},
-    {"ui",
+    {"ui", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADUIIMAGES(e);
        LOADUIIMAGES(e);
-       answer(e, "UI DATA RELOADED!");
-     }},
-    {"pockets",
+       return true;
+     },
+     "UI DATA RELOADED!", "UI DATA NOT RELOADED!"},
+    {"pockets", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADPOCKETITEMS(e);
        LOADPOCKETITEMS(e);
-       answer(e, "POCKET DATA RELOADED!");
-     }},
-    {"music",
+       return true;
+     },
+     "POCKET DATA RELOADED!", "POCKET DATA NOT RELOADED!"},
+    {"music", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADMUSIC(e);
        LOADMUSIC(e);
-       answer(e, "MUSIC DATA RELOADED!");
-     }},
-    {"sfx",
+       return true;
+     },
+     "MUSIC DATA RELOADED!", "MUSIC DATA NOT RELOADED!"},
+    {"sfx", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADSOUNDEFFECTS(e);
        LOADSOUNDEFFECTS(e);
-       answer(e, "SOUND EFFECT DATA RELOADED!");
-     }},
-    {"terminal",
+       return true;
+     },
+     "SOUND EFFECT DATA RELOADED!", "SOUND EFFECT DATA NOT RELOADED!"},
+    {"terminal", nullptr,
      [](Engine& e) {
-       e.prompt.TEMP = 1;
        UNLOADTERMINALITEMS(e);
        LOADTERMINALITEMS(e);
-       answer(e, "TERMINAL DATA RELOADED!");
-     }},
-    {"update",
-     [](Engine& e) {
-       e.prompt.TEMP = 1;
-       UPDATECHECK(e);
-       answer(e, "UPDATE CHECK COMPLETE!");
-     }},
+       return true;
+     },
+     "TERMINAL DATA RELOADED!", "TERMINAL DATA NOT RELOADED!"},
+    {"update", [](Engine& e) { updateCheck(e, false, "UPDATE CHECK COMPLETE!", "UPDATE CHECK FAILED!"); }},
     {"speedrun",
      [](Engine& e) {
        e.prompt.TEMP = 1;
@@ -179,17 +192,17 @@ const std::array<SystemRow, 17> kSystemRows = {{
        e.sw.SPEEDRUN = 1;
        answer(e, "SPEEDRUN ENABLED!");
      }},
-    {"fix",
-     [](Engine& e) {
-       e.prompt.TEMP = 1;
-       e.sw.FIXGORV = 1;
-       UPDATECHECK(e);
-       e.sw.FIXGORV = 0;
-       answer(e, "FIXING COMPLETE!");
-     }},
-    {"colour", reloadColours},
+    {"fix", [](Engine& e) { updateCheck(e, true, "FIXING COMPLETE!", "FIXING FAILED!"); }},
+    {"colour", nullptr, reloadColours, "COLOURS RELOADED!", "COLOURS NOT RELOADED!"},
     {"consolelog", eraseConsoleLog},
 }};
+
+void runReload(Engine& e, const SystemRow& row) {
+  e.prompt.TEMP = 1;
+  FailureWatch watch(e);
+  const bool loaded = row.reload(e);
+  answer(e, loaded && !watch.failed(), row.reloaded, row.notReloaded);
+}
 
 // The arguments of `display` that choose an overlay mode, with the mode.
 struct HudRow {
@@ -224,7 +237,8 @@ void PROMPTSYSTEM(Engine& e) {
   for (size_t row = 0; row < kSystemRows.size(); ++row) {
     if (p.VALUE != kSystemRows[row].argument) continue;
     at(e, step(loc::PROMPTSYSTEMROW, int(row) + 1));
-    kSystemRows[row].run(e);
+    if (kSystemRows[row].reload) runReload(e, kSystemRows[row]);
+    else kSystemRows[row].run(e);
     break;  // the arguments differ: at most one row matches
   }
 

@@ -293,7 +293,7 @@ void changeItem(Engine& e, const Change& c) {
 void GIVEPOCKETITEM(Engine& e) { changeItem(e, kGive); }
 void TAKEPOCKETITEM(Engine& e) { changeItem(e, kTake); }
 
-void MARKPOCKETITEMGONE(Engine& e) {
+bool MARKPOCKETITEMGONE(Engine& e) {
   KeepLocation keep(e);
   PocketState& p = e.pockets;
   const std::string key = p.TAKEITEM;
@@ -302,7 +302,7 @@ void MARKPOCKETITEMGONE(Engine& e) {
   if (e.script.POCKETFILE != key || key == "currency") {
     logEvent(e, "INVALID ITEM:", key, 0);
     p.lookupPosition = 0;
-    return;
+    return false;
   }
   at(e, step(loc::MARKPOCKETITEMGONE, 3));
   if (liveEntry(e, index)) e.world.POCKETITEM.set(e, index, int16_t(2));
@@ -310,6 +310,7 @@ void MARKPOCKETITEMGONE(Engine& e) {
   logEvent(e, "ITEM FULLY TAKEN:", key, index);
   at(e, step(loc::MARKPOCKETITEMGONE, 5));
   p.lookupPosition = 0;
+  return true;
 }
 
 }  // namespace gorv

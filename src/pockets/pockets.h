@@ -26,7 +26,8 @@ void LOADPOCKETITEMS(Engine& e);
 void UNLOADPOCKETITEMS(Engine& e);
 void GIVEPOCKETITEM(Engine& e);
 void TAKEPOCKETITEM(Engine& e);
-void MARKPOCKETITEMGONE(Engine& e);
+// Marks TAKEITEM gone for good; false when the key is not in the pocket list or is the money's.
+bool MARKPOCKETITEMGONE(Engine& e);
 void ADDCURRENCY(Engine& e);
 void REMOVECURRENCY(Engine& e);
 // The pocket screen, opened by "I" during play; returns when it is closed.

@@ -67,7 +67,8 @@ void scriptTake(Engine& e) {
 }
 
 void scriptMarkGone(Engine& e) {
-  itemCommand(e, loc::SCRIPTMARKGONE, &PocketState::TAKEITEM, nullptr, nullptr, MARKPOCKETITEMGONE);
+  itemCommand(e, loc::SCRIPTMARKGONE, &PocketState::TAKEITEM, nullptr, nullptr,
+              [](Engine& g) { MARKPOCKETITEMGONE(g); });
 }
 
 void scriptGiveCurrency(Engine& e) {

@@ -85,7 +85,7 @@ std::string scriptPath(const Engine& e, float kind, const std::string& name) {
   return folder.empty() ? folder : files::pathInside(name, folder + name + ".gsx", files::Reach::Entry, &e.p.fail);
 }
 
-void RUNSCRIPT(Engine& e) {
+bool RUNSCRIPT(Engine& e) {
   KeepLocation keep(e);
   ScriptState& s = e.script;
   at(e, step(loc::RUNSCRIPT, 1));
@@ -97,7 +97,7 @@ void RUNSCRIPT(Engine& e) {
     s.SCRIPTNAME = s.OLDSCRIPT;
     s.MAPSCRIPT = s.runningKind;
     logEvent(e, "SCRIPT REFUSED:", refused, 0);
-    return;
+    return false;
   }
   s.SCRIPTRUN = 1;
   s.runningKind = s.MAPSCRIPT;
@@ -125,6 +125,7 @@ void RUNSCRIPT(Engine& e) {
 
   endRun(e);
   guard.release();
+  return true;
 }
 
 void SCRIPTNEXTLINE(Engine& e) {

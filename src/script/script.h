@@ -107,8 +107,9 @@ struct ScriptState {
 // A start request while a script runs (the developer prompt, opened from a one-frame step
 // inside a waiting command) is refused: it is logged as "SCRIPT REFUSED:" with the requested
 // name, and SCRIPTNAME and MAPSCRIPT get the running script's values back, so the running
-// script reads on in its own file and queues its follow-ups under its own name.
-void RUNSCRIPT(Engine& e);
+// script reads on in its own file and queues its follow-ups under its own name. False for a
+// refused request, true once the script has run.
+bool RUNSCRIPT(Engine& e);
 
 // One line of the running script: read, scan, run the chain's command, log, clear.
 void SCRIPTNEXTLINE(Engine& e);

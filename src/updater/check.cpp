@@ -244,7 +244,7 @@ void readUpdateDescriptor(Engine& e) {
   }
 }
 
-void UPDATECHECK(Engine& e) {
+bool UPDATECHECK(Engine& e) {
   KeepLocation keep(e);
   UpdaterState& u = e.updater;
   UpdateDescriptor& d = u.descriptor;
@@ -267,7 +267,7 @@ void UPDATECHECK(Engine& e) {
     at(e, step(loc::UPDATECHECK, 12));
     u.FINDDEV = 0;
     logEvent(e, modeTitle(e), "Blocked due to developer build!", 0);
-    return;
+    return false;
   }
   u.FINDDEV = 0;
 
@@ -298,7 +298,7 @@ void UPDATECHECK(Engine& e) {
     if (os == "win") removeQuietly(kBatchDownloaderFile);
     clearScreen(e);
     restoreScreen(e);
-    return;
+    return false;
   }
 
   at(e, step(loc::UPDATECHECK, 6));
@@ -312,7 +312,7 @@ void UPDATECHECK(Engine& e) {
     removeDownloads(e);
     clearScreen(e);
     restoreScreen(e);
-    return;
+    return true;
   }
 
   // 8. The versions differ (always in repair mode).
@@ -369,6 +369,7 @@ void UPDATECHECK(Engine& e) {
     STARTMUSIC(e);
   }
   restoreScreen(e);
+  return false;
 }
 
 }  // namespace gorv

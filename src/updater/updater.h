@@ -58,8 +58,9 @@ inline constexpr const char* kTrustedDigestsFile = "data\\updater.sha256";
 // FIXGORV 1), saves, downloads the updater program for this system, checks it against the
 // trusted digests, shuts the engine down and starts the updater, ending the process. Every
 // other outcome tells the player with a banner and returns. A developer build (VERSIONNO
-// holding "DEV") refuses at once.
-void UPDATECHECK(Engine& e);
+// holding "DEV") refuses at once. True only when it found the installation up to date: every
+// other outcome that returns did not check (refused, no descriptor) or did not update.
+bool UPDATECHECK(Engine& e);
 
 // Deletes the leftovers of an update from the working folder and logs once when it did.
 void CLEANUPDATERFILES(Engine& e);

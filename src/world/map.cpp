@@ -87,7 +87,7 @@ void drawPhases(Engine& e, F32Table& table, float count, float capacity) {
 
 }  // namespace
 
-void LOADMAP(Engine& e) {
+bool LOADMAP(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
   const float MAPNO = e.save.MAPNO;
@@ -101,7 +101,7 @@ void LOADMAP(Engine& e) {
     atStep(e, 1);
     UNLOADMAP(e);
   }
-  if (e.boot.SETUPBOOT == 0 && MAPNO == m.OLDMAPNO) return;
+  if (e.boot.SETUPBOOT == 0 && MAPNO == m.OLDMAPNO) return false;
 
   atStep(e, 3);
   const std::string n = files::ltrim(files::numberText(MAPNO));
@@ -148,6 +148,7 @@ void LOADMAP(Engine& e) {
 
   atStep(e, 11);
   if (e.boot.SETUPBOOT == 0 && e.script.SCRIPTRUN == 0) FADEIN(e);
+  return true;
 }
 
 void UNLOADMAP(Engine& e) {

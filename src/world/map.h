@@ -19,8 +19,9 @@ struct Engine;
 // Changes the world to the map MAPNO. After start-up the same number as OLDMAPNO does nothing
 // at all; a new one first frees the current map (characters, objects, background frames).
 // Then the map is read, its objects and characters loaded, carried values applied, random
-// phases drawn, its music started, and it fades in (not during start-up or a script).
-void LOADMAP(Engine& e);
+// phases drawn, its music started, and it fades in (not during start-up or a script). False when
+// it did nothing.
+bool LOADMAP(Engine& e);
 // Frees the two background frames and logs the map left (the current one during the shutdown).
 void UNLOADMAP(Engine& e);
 // Moves the characters' carried values into the slots of the same index and clears them.

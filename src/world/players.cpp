@@ -116,7 +116,7 @@ void UNLOADMAPPLAYERS(Engine& e) {
   }
 }
 
-void LOADMAINPLAYER(Engine& e) {
+bool LOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
   const std::string& model = e.save.MPLAYERMODEL;
@@ -126,7 +126,7 @@ void LOADMAINPLAYER(Engine& e) {
     UNLOADMAINPLAYER(e);
   }
   // Also at start-up: an empty model in the save leaves the main player without sprites.
-  if (m.OLDMPLAYERMODEL == model) return;
+  if (m.OLDMPLAYERMODEL == model) return false;
 
   // A model whose name would lead out of the characters folder is a model whose files are
   // missing (and the save never keeps that name).
@@ -160,6 +160,7 @@ void LOADMAINPLAYER(Engine& e) {
   // The facing, the map origin and the walking state stay: a new model keeps its place.
   at(e, step(loc::LOADMAINPLAYER, 7));
   logEvent(e, "MAIN PLAYER LOADED: ", model, 0);
+  return true;
 }
 
 void UNLOADMAINPLAYER(Engine& e) {

@@ -12,8 +12,8 @@ struct Engine;
 
 // Loads the model MPLAYERMODEL and centres the main player on the screen. Nothing when the
 // name equals OLDMPLAYERMODEL (also during start-up); after start-up a new name first frees
-// the old sprites.
-void LOADMAINPLAYER(Engine& e);
+// the old sprites. False when it loaded nothing.
+bool LOADMAINPLAYER(Engine& e);
 // Frees the main player's 22 sprites.
 void UNLOADMAINPLAYER(Engine& e);
 // Loads the model of every live character slot and puts each character in its starting state.

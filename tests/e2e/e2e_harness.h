@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/image.h"
@@ -178,6 +179,9 @@ class GameCopy {
   void pressPlayAtTitle(bool on) { pressPlay_ = on; }
   // Caps every file a run writes at `bytes` (0: no cap), as test::run() does.
   void limitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
+  // Starts the binary through `launcher` (a program by its full path and its arguments), as
+  // {"/usr/bin/unshare", "-m"} gives a run a mount namespace of its own; empty: directly.
+  void launchThrough(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
 
   // When the title menu takes its key: after the developer logo's last key read (its 52-step
   // fade-in at FADESPEED and its three seconds), halfway through its fade-out, so the key is
@@ -205,7 +209,8 @@ class GameCopy {
     const double titleKey = reachesMenu ? titleMenuKeyTime() : 0;
     writeFile(input, titleKey > 0 ? withTitleMenuKey(events, titleKey) : events);
     std::filesystem::remove(printedPath());
-    std::vector<std::string> argv{GORV_BINARY_DIR "/gorv"};
+    std::vector<std::string> argv = launcher_;
+    argv.push_back(GORV_BINARY_DIR "/gorv");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> all{"GORV_PLATFORM=headless", "GORV_HOME=" + home(), "GORV_INPUT=" + input};
     all.insert(all.end(), env.begin(), env.end());
@@ -224,6 +229,7 @@ class GameCopy {
   TempDir dir_;
   bool pressPlay_ = true;
   long long fileSizeLimit_ = 0;
+  std::vector<std::string> launcher_;
 };
 
 }  // namespace gorv::test::e2e

@@ -151,6 +151,9 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
   std::filesystem::remove(logPath());
   PocketState& p = g.pockets;
 
+  // Marking gone also tells whether it marked the item.
+  static bool marked = false;
+  constexpr auto MARKGONE = [](Engine& e) { marked = MARKPOCKETITEMGONE(e); };
   struct Step {
     void (*routine)(Engine&);
     std::string key;
@@ -164,10 +167,10 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
       {GIVEPOCKETITEM, "wick", 2, 1, 1, ev("ITEM GIVEN:", "wick", " 2 "), true},
       {GIVEPOCKETITEM, "wick", 2, 1, 2, ev("ITEM GIVEN:", "wick", " 2 "), true},  // counted again
       {TAKEPOCKETITEM, "matches", 3, 0, 1, ev("ITEM TAKEN:", "matches", " 3 "), true},  // never given
-      {MARKPOCKETITEMGONE, "wick", 2, 2, 1, ev("ITEM FULLY TAKEN:", "wick", " 2 "), true},  // tally stays
+      {MARKGONE, "wick", 2, 2, 1, ev("ITEM FULLY TAKEN:", "wick", " 2 "), true},  // tally stays
       {TAKEPOCKETITEM, "matches", 3, 0, 0, ev("ITEM TAKEN:", "matches", " 3 "), true},
       {TAKEPOCKETITEM, "matches", 3, 0, -1, ev("ITEM TAKEN:", "matches", " 3 "), true},  // below 0
-      {MARKPOCKETITEMGONE, "currency", 1, 0, -1, ev("INVALID ITEM:", "currency"), false},
+      {MARKGONE, "currency", 1, 0, -1, ev("INVALID ITEM:", "currency"), false},
       {GIVEPOCKETITEM, "Wick", 4, 0, -1, ev("INVALID ITEM:", "Wick"), false},  // case counts
       {TAKEPOCKETITEM, "", 1, 0, -1, ev("INVALID ITEM:", ""), false},
   };
@@ -176,7 +179,11 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
     std::filesystem::remove(logPath());
     p.GIVEITEM = p.TAKEITEM = s.key;
     p.SILENTGIVE = p.SILENTTAKE = 1;
+    marked = !s.known;
     s.routine(g);
+    if (s.routine == +MARKGONE) {
+      EXPECT_EQ(marked, s.known);
+    }
     EXPECT_EQ(events(), std::vector<std::string>{s.line});
     EXPECT_EQ(state(s.index), s.state);
     EXPECT_EQ(g.save.POCKETCARRY, s.carry);

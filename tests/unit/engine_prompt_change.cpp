@@ -249,9 +249,10 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   g.meta.PACE = 3;
   change("pace");
   EXPECT_EQ(g.meta.PACE, 0);
-  EXPECT_EQ(g.prompt.TEMP, 1);
+  EXPECT_EQ(g.prompt.TEMP, 3);  // not what was typed: no "OK!"
   change("direction");
   EXPECT_EQ(g.save.DIRECTION, -7.25f);
+  EXPECT_EQ(g.prompt.TEMP, 1);
   change("posx");
   EXPECT_EQ(g.save.POSX, 0);
   const std::vector<std::string> ev = events();

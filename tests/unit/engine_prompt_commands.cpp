@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const std::string kInvalid = "INVALID PROMPT COMMAND: ";
 const std::string kArgument = "INVALID PROMPT ARGUMENT: ";
-const std::string kOk = "PROMPT COMMAND: ";
+const std::string kOk = "PROMPT COMMAND: ";  // also the title of a line that failed
 
 // One typed line, what the screen answers and the title of its report in the log.
 struct Row {
@@ -38,7 +38,7 @@ TEST_F(PromptTest, EachLineIsAnsweredOnTheScreenAndInTheLog) {
       {"system Warp", {"INVALID ARGUMENT - warp"}, kArgument},         // the argument lower-cased
       {"display Sideways", {"INVALID ARGUMENT - sideways"}, kArgument},
       {"sfx nosuchsound", {"OK!"}, kOk},                               // the effect player logs it
-      {"markback currency", {"OK!"}, kOk},
+      {"markback currency", {"currency not recovered"}, kOk},         // the money is no item
       {"giveitem anchor", {"INVALID COMMAND - giveitem anchor"}, kInvalid},  // not in the list
       {"takeitem Anchor", {"INVALID COMMAND - takeitem Anchor"}, kInvalid},
       {"error 97", {"OK!"}, kOk},
@@ -100,7 +100,8 @@ TEST_F(PromptTest, ScriptStopClosesThePromptAndLeavesTheScreenAsItIs) {
   e().p.images.fillBox(screen, 0, 0, 639, 399, gfx::rgba(200, 10, 10, 255));
   prompt();
   ASSERT_EQ(answers().size(), 1u);
-  EXPECT_EQ(answers()[0].out, (std::vector<std::string>{"SCRIPT STOPPED!", "OK!"}));
+  // No script runs: nothing was stopped.
+  EXPECT_EQ(answers()[0].out, std::vector<std::string>{"NO SCRIPT RUNNING"});
   EXPECT_EQ(e().script.TEMP26, 2);  // stays until a script line sets it again
   EXPECT_EQ(e().p.images.peek(screen)->row(390)[320], gfx::rgba(200, 10, 10, 255));
   // The colours stay the prompt's.
@@ -117,7 +118,7 @@ TEST_F(PromptTest, ScriptRunsFromTheMapFolderFirstThenCombine) {
   prompt();  // the second line runs a script and closes the prompt
   const std::vector<Answered> got = answers();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].out, (std::vector<std::string>{"SCRIPT NOT FOUND", "OK!"}));  // stays open
+  EXPECT_EQ(got[0].out, std::vector<std::string>{"SCRIPT NOT FOUND"});  // stays open
   EXPECT_EQ(got[1].out, std::vector<std::string>{"OK!"});
   EXPECT_EQ(e().world.CHECKPOINT.get(e(), 1), 1);
   EXPECT_EQ(e().world.CHECKPOINT.get(e(), 2), 0);
@@ -132,7 +133,7 @@ TEST_F(PromptTest, ScriptOnlyInCombineRunsFromThere) {
   prompt();
   const std::vector<Answered> got = answers();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].out, (std::vector<std::string>{"SCRIPT NOT FOUND", "OK!"}));  // image/chart.gsx
+  EXPECT_EQ(got[0].out, std::vector<std::string>{"SCRIPT NOT FOUND"});  // image/chart.gsx
   EXPECT_EQ(e().world.CHECKPOINT.get(e(), 3), 1);
   EXPECT_EQ(e().script.OLDSCRIPT, "onlycombined");
 }
@@ -197,6 +198,8 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   input.line("markgone rope").line("");
   input.line("markgone LANTERN").line("y");
   input.line("markgone rope").line("Y");
+  input.line("markgone anchor").line("y");
+  input.line("markgone currency").line("y");
   input.line("");
   begin(input);
   e().world.POCKETITEM.set(e(), 2, 1);
@@ -213,12 +216,16 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
     return v;
   };
   const std::vector<Answered> got = answers();
-  ASSERT_EQ(got.size(), 6u);
+  ASSERT_EQ(got.size(), 8u);
   EXPECT_EQ(got[0].out, plus(asked("rope", "yes"), {"OK!"}));
   EXPECT_EQ(got[1].out, plus(asked("rope", "n"), {"OK!"}));
   EXPECT_EQ(got[2].out, plus(asked("rope", ""), {"OK!"}));
   EXPECT_EQ(got[3].out, plus(asked("lantern", "y"), {"lantern marked as gone forever", "OK!"}));
   EXPECT_EQ(got[4].out, plus(asked("rope", "Y"), {"rope marked as gone forever", "OK!"}));
+  // Not in the pocket list, and the money: nothing is marked.
+  EXPECT_EQ(got[5].out, plus(asked("anchor", "y"), {"anchor not marked as gone"}));
+  EXPECT_EQ(got[6].out, plus(asked("currency", "y"), {"currency not marked as gone"}));
+  EXPECT_EQ(e().world.POCKETITEM.get(e(), 1), 0);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 2), 2);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 2);
   EXPECT_EQ(e().save.POCKETCARRY, 2);  // marking gone leaves the tally
@@ -232,6 +239,11 @@ TEST_F(PromptTest, MarkBackMakesAnItemGivableAgain) {
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
   EXPECT_EQ(e().save.POCKETCARRY, 5);
   EXPECT_EQ(e().prompt.LISTPOS, 0);
+  const std::vector<Answered> got = answers();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].out, std::vector<std::string>{"OK!"});
+  EXPECT_EQ(got[1].out, std::vector<std::string>{"currency not recovered"});
+  EXPECT_EQ(got[2].out, std::vector<std::string>{"anchor not recovered"});
   const std::vector<std::string> ev = events();
   const std::vector<std::string> want = {event("ITEM RECOVERED:", "rope", 3), ok("markback rope"),
                                          event("INVALID ITEM:", "currency"), ok("markback Currency"),
@@ -250,6 +262,7 @@ TEST_F(PromptTest, MarkBackWithoutAPocketListFindsNothing) {
   EXPECT_EQ(ev[ev.size() - 2], event("INVALID ITEM:", ""));
   EXPECT_EQ(ev.back(), ok("markback "));
   EXPECT_EQ(ev.front(), errorLine(53, 25301, "METADATA FILE NOT FOUND"));
+  EXPECT_EQ(answers()[0].out, std::vector<std::string>{" not recovered"});
 }
 
 TEST_F(PromptTest, GiveAndTakeItemAnswerByWhetherTheListHoldsTheKey) {

@@ -93,8 +93,8 @@ TEST_F(PromptTest, SystemAnswersEachKnownArgumentAndClearsPromptQuit) {
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].out, (std::vector<std::string>{"SPEEDRUN ENABLED!", "OK!"}));
   EXPECT_EQ(got[1].out, std::vector<std::string>{"INVALID ARGUMENT - sideways"});
-  EXPECT_EQ(got[2].out.back(), "OK!");
-  EXPECT_EQ(got[2].out[got[2].out.size() - 2], "FIXING COMPLETE!");
+  // A developer build refuses to repair: nothing was fixed.
+  EXPECT_EQ(got[2].out.back(), "FIXING FAILED!");
   EXPECT_EQ(e().loop.HUD, 12);
   EXPECT_EQ(e().sw.SPEEDRUN, 1);
   EXPECT_EQ(e().sw.FIXGORV, 0);

@@ -129,10 +129,10 @@ TEST(Writer, OpenFailures) {
       {"", 64},
   };
   for (const auto& c : cases) {
-    for (bool append : {false, true}) {
+    for (bool (Writer::*open)(std::string_view) : {&Writer::create, &Writer::append, &Writer::rewrite}) {
       CodeRecorder rec;
       Writer w(rec.failures);
-      EXPECT_FALSE(append ? w.append(c.path) : w.create(c.path)) << c.path;
+      EXPECT_FALSE((w.*open)(c.path)) << c.path;
       EXPECT_FALSE(w.isOpen());
       EXPECT_FALSE(w.write(Line().text("x")));
       EXPECT_TRUE(w.close());  // nothing to close
@@ -173,6 +173,52 @@ TEST(Writer, RefusedWriteIsReported) {
     EXPECT_FALSE(w.isOpen());
     EXPECT_EQ(rec.codes, std::vector<int>{61});
   }
+}
+
+// A rewrite keeps the file (its links, its place) and what it held until the cut: lines that
+// were written replace its start, and the cut ends it after them.
+TEST(Writer, RewriteReplacesTheStartAndCutsAfterIt) {
+  test::TempDir dir;
+  const std::string path = dir / "log.txt";
+  CodeRecorder rec;
+  const auto rewrite = [&](const std::string& at, bool cut) {
+    Writer w(rec.failures);
+    ASSERT_TRUE(w.rewrite(at));
+    EXPECT_TRUE(w.write(Line().text("new")));
+    if (cut) {
+      EXPECT_TRUE(w.cut());
+    }
+    EXPECT_TRUE(w.close());
+  };
+  rewrite(path, true);  // created when missing
+  EXPECT_EQ(test::readFile(path), "new\r\n");
+
+  test::writeFile(path, "old line one\r\nold line two\r\n");
+  rewrite(path, false);
+  EXPECT_EQ(test::readFile(path), "new\r\nine one\r\nold line two\r\n");
+  rewrite(path, true);
+  EXPECT_EQ(test::readFile(path), "new\r\n");
+
+  // Through a link, the link stays and its file is rewritten.
+  test::writeFile(path, "old line one\r\n");
+  std::filesystem::create_symlink(path, dir / "link.txt");
+  rewrite(dir / "link.txt", true);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(test::readFile(path), "new\r\n");
+  EXPECT_TRUE(rec.codes.empty());
+}
+
+// A line that cannot be written fails at once, nothing of it is left to the close, and nothing
+// is cut.
+TEST(Writer, RefusedRewriteIsReportedAtTheWrite) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  CodeRecorder rec;
+  Writer w(rec.failures);
+  ASSERT_TRUE(w.rewrite("/dev/full"));
+  EXPECT_FALSE(w.write(Line().text("short")));
+  EXPECT_EQ(rec.codes, std::vector<int>{61});
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(rec.codes, std::vector<int>{61});
 }
 
 // A fatal hook throws out of raise(): no handle may stay open behind it.

@@ -1,7 +1,9 @@
 // Text files: paths, existence tests, the item reader and the line writer.
 #include "platform/files/textfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -32,6 +34,20 @@ double roundHalfEven(double v) {
   if (diff > 0.5) return fl + 1;
   if (diff < 0.5) return fl;
   return std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+}
+
+// Opens `p` for writing without emptying it, created when missing as fopen's "w" creates it.
+// Null with errno set when it cannot be opened.
+std::FILE* openUnemptied(const std::string& p) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");  // fdopen never empties the file
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
 }
 
 // Write failures: the open-only codes make no sense once the file is open.
@@ -366,7 +382,7 @@ bool Writer::openMode(std::string_view path, const char* mode) {
   if (badName(p)) {
     code = 64;
   } else {
-    f_ = std::fopen(p.c_str(), mode);
+    f_ = mode ? std::fopen(p.c_str(), mode) : openUnemptied(p);
     if (!f_) code = errnoToCode(errno, false);
   }
   if (code) fail_.raise(code, p);
@@ -377,6 +393,13 @@ bool Writer::openMode(std::string_view path, const char* mode) {
 bool Writer::create(std::string_view path) { return openMode(path, "wb"); }
 
 bool Writer::append(std::string_view path) { return openMode(path, "ab"); }
+
+bool Writer::rewrite(std::string_view path) {
+  if (!openMode(path, nullptr)) return false;
+  // Unbuffered: a line that failed is not written later by the close, over the kept contents.
+  std::setvbuf(f_, nullptr, _IONBF, 0);
+  return true;
+}
 
 bool Writer::isOpen() const { return f_ != nullptr; }
 
@@ -391,6 +414,19 @@ bool Writer::write(const Line& line) {
   if (ok) return true;
   const int err = errno;
   std::clearerr(f_);  // each later step reports its own outcome
+  return failed(err);
+}
+
+bool Writer::cut() {
+  if (!f_) {
+    fail_.raise(52);
+    return false;
+  }
+  errno = 0;
+  const off_t end = std::fflush(f_) == 0 ? ::ftello(f_) : -1;
+  if (end >= 0 && ::ftruncate(::fileno(f_), end) == 0) return true;
+  const int err = errno;
+  std::clearerr(f_);
   return failed(err);
 }
 

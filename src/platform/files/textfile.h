@@ -94,11 +94,16 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
   bool create(std::string_view path);   // anew (emptied)
   bool append(std::string_view path);   // created when missing
+  // Created when missing, but not emptied: the lines written replace the file's start, written
+  // straight through, and cut() ends the file after them. Until the cut the file keeps the rest
+  // of what it held, so lines that cannot be written (a full disk) lose nothing of it.
+  bool rewrite(std::string_view path);
   bool isOpen() const;
   bool write(const Line& line);         // the line and CR LF
+  bool cut();                           // ends the file after what has been written
   bool close();                         // false (and the code raised) when the data did not reach the disk
  private:
-  bool openMode(std::string_view path, const char* mode);
+  bool openMode(std::string_view path, const char* mode);  // mode null: rewrite()
   bool failed(int err);  // raises a write's or close's failure, naming the file
   Failures& fail_;
   std::FILE* f_ = nullptr;
