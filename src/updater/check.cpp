@@ -5,8 +5,6 @@
 // address and file name one argument. Deletions and the copy of the batch downloader are plain
 // file operations; like a system command, a failed one is not the engine's concern.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "display/display.h"
 #include "game/loop.h"
 #include "menus/savedata.h"
+#include "platform/files/infile.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/sha256.h"
@@ -108,13 +107,8 @@ void download(Engine& e, const std::string& address, const std::string& name) {
 
 bool readTrustedList(std::string& out) {
   out.clear();
-  const std::string path = files::fixPath(kTrustedDigestsFile);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kTrustedListLimit || ec) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  files::InFile in(files::fixPath(kTrustedDigestsFile), kTrustedListLimit);
+  return in.readAll(out) == 0 && in.refusal() == files::Refusal::None;
 }
 
 // The updater check: the downloaded program must have the SHA-256 digest that the installation's

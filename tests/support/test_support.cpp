@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;
@@ -83,6 +85,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::vector<std::string> unreadableNames(const TempDir& dir, const std::string& extension) {
+  const std::string fifo = dir / ("fifo" + extension), zero = dir / ("zero" + extension),
+                    folder = dir / ("folder" + extension);
+  if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + fifo);
+  fs::create_symlink("/dev/zero", zero);
+  fs::create_directories(folder);
+  return {fifo, zero, folder};
 }
 
 void copyTree(const std::string& from, const std::string& to) {

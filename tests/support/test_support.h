@@ -33,6 +33,10 @@ void writeFile(const std::string& path, const std::string& bytes);
 // Headless input lines pressing space every `gap` seconds of virtual time from `from` to `to`
 // (both included): what ends the waits of text banners.
 std::string spacePresses(double from, double to, double gap = 0.5);
+// Names under `dir` that stand for what no loader may read, each named `stem` + `extension`
+// after its kind: a FIFO (whose open would wait for a writer for ever), a link to /dev/zero
+// (which never ends) and a folder.
+std::vector<std::string> unreadableNames(const TempDir& dir, const std::string& extension);
 // Copies a folder tree (fixtures into a temp folder so runs never write into the source tree).
 void copyTree(const std::string& from, const std::string& to);
 

@@ -1,8 +1,10 @@
 // The item reader: text items, number items, line ends, the end of the file and open failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -343,7 +345,7 @@ TEST(Reader, OpenFailures) {
       {dir / "missing.ddf", 53},
       {dir / "nofolder/missing.ddf", 76},
       {dir / "sub/file.ddf/below", 76},
-      {dir / "sub", 75},
+      {dir / "sub", 53},  // a folder is not a file to read: taken as missing
       {"", 64},
       {std::string("a\0b", 3), 64},
   };
@@ -358,6 +360,62 @@ TEST(Reader, OpenFailures) {
     EXPECT_EQ(s, "");
     EXPECT_EQ(rec.codes, (std::vector<int>{c.code, 52})) << c.path;
   }
+}
+
+// A name that stands for anything but a regular text file is taken as missing, at once: a
+// folder, a FIFO (whose open would wait for a writer for ever), a device (a link to /dev/zero
+// would be read until memory ran out), a file beyond 16 MB (a sparse one costs nothing to make).
+// Standard error names the file and why, once however often it is read. A link to a regular
+// file reads as that file, and a file of exactly 16 MB is read.
+TEST(Reader, WhatIsNotARegularTextFileIsTakenAsMissing) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::writeFile(dir / "real.ddf", "shared\r\n");
+  fs::create_symlink(dir / "real.ddf", dir / "link.ddf");
+  fs::create_directories(dir / "folder.ddf");
+  ASSERT_EQ(mkfifo((dir / "fifo.ddf").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo.ddf", dir / "tofifo.ddf");
+  fs::create_symlink("/dev/zero", dir / "zero.ddf");
+  test::writeFile(dir / "big.ddf", "");
+  fs::resize_file(dir / "big.ddf", (16u << 20) + 1);
+  test::writeFile(dir / "bound.ddf", "");
+  fs::resize_file(dir / "bound.ddf", 16u << 20);
+
+  struct Case {
+    const char* name;
+    const char* why;  // empty: read
+  } cases[] = {
+      {"folder.ddf", "not a regular file"}, {"fifo.ddf", "not a regular file"},
+      {"tofifo.ddf", "not a regular file"}, {"zero.ddf", "not a regular file"},
+      {"big.ddf", "larger than 16 MB"},     {"link.ddf", ""},
+      {"bound.ddf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    testing::internal::CaptureStderr();
+    const bool opened = r.open(path);
+    r.open(path);  // told once
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, *c.why == 0);
+    if (*c.why) {
+      EXPECT_EQ(rec.codes, (std::vector<int>{53, 53}));
+      EXPECT_EQ(told, "gorv: " + shownPath(path) + ": " + c.why + ", taken as missing\n");
+      std::string s = "x";
+      EXPECT_FALSE(r.read(s));  // nothing open
+    } else {
+      EXPECT_TRUE(rec.codes.empty());
+      EXPECT_EQ(told, "");
+    }
+  }
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  std::string s;
+  ASSERT_TRUE(r.open(dir / "link.ddf"));
+  ASSERT_TRUE(r.read(s));
+  EXPECT_EQ(s, "shared");
 }
 
 TEST(Reader, PermissionDenied) {

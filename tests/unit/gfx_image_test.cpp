@@ -413,6 +413,21 @@ TEST_F(ImagesTest, BadFilesLoadAsMinusOneWithoutAnError) {
   EXPECT_EQ(codes, std::vector<int>{258});
 }
 
+// A FIFO, a link to /dev/zero or a folder at a picture's name is no picture: the load fails at
+// once (never waiting for a FIFO's writer, never reading without end), raises nothing, and
+// standard error names it once.
+TEST_F(ImagesTest, WhatIsNotARegularFileIsNoPictureAndIsNamed) {
+  test::TempDir dir;
+  for (const std::string& path : test::unreadableNames(dir, ".png")) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(images.load(path), -1) << path;
+    EXPECT_EQ(images.load(path), -1) << path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gorv: " + shownPath(path) + ": not a regular file, taken as missing\n");
+  }
+  EXPECT_TRUE(codes.empty());
+}
+
 // A PNG whose image data chunk claims 2 GB in a file of 80 bytes: the decoder must refuse it
 // without first reserving what the chunk claims (stb_image grows its buffer to a chunk's stated
 // length before it reads it).

@@ -124,6 +124,20 @@ TEST_F(TextTest, FontLoadingRules) {
   }
 }
 
+// A FIFO, a link to /dev/zero or a folder at a font's name is no font: the load fails at once
+// and standard error names it once.
+TEST_F(TextTest, WhatIsNotARegularFileIsNoFontAndIsNamed) {
+  test::TempDir dir;
+  for (const std::string& path : test::unreadableNames(dir, ".ttf")) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(text.loadFont(path, 16, ""), -1) << path;
+    EXPECT_EQ(text.loadFont(path, 16, ""), -1) << path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gorv: " + shownPath(path) + ": not a regular file, taken as missing\n");
+  }
+  EXPECT_TRUE(codes.empty());
+}
+
 TEST_F(TextTest, SelectingAndFreeingFonts) {
   EXPECT_EQ(text.font(), FONT_BUILTIN_16);
   const int a = text.loadFont(DEJAVU, 20, "");

@@ -366,6 +366,23 @@ TEST_F(StreamedLoopback, FilesThatWouldNotLoadWholeGiveHandleZero) {
   EXPECT_EQ(fail.count, 0);
 }
 
+// A FIFO, a link to /dev/zero or a folder at a sound's name is no sound, whole or streamed: the
+// load gives 0 at once (the effect loader and the stream read whole files, which a FIFO would
+// hold up for ever and /dev/zero never end) and standard error names it once.
+TEST(StreamedWithoutOutput, WhatIsNotARegularFileIsNoSoundAndIsNamed) {
+  Failures fail;
+  Sound sound{fail};
+  test::TempDir dir;
+  for (const std::string& path : test::unreadableNames(dir, ".ogg")) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sound.load(path), 0) << path;
+    EXPECT_EQ(sound.loadStreamed(path), 0) << path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gorv: " + shownPath(path) + ": not a regular file, taken as missing\n");
+  }
+  EXPECT_EQ(fail.count, 0);
+}
+
 // The same checks and handles without any output; nothing sounds and nothing is fed.
 TEST(StreamedWithoutOutput, TakeTheSameFilesSilently) {
   Failures fail;

@@ -2,7 +2,6 @@
 #include "platform/files/textfile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "platform/fail.h"
+#include "platform/files/infile.h"
 #include "platform/files/numscan.h"
 
 namespace gorv::files {
@@ -25,8 +25,6 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // A name the C library would silently cut short or cannot take at all.
 bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
-
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 double roundHalfEven(double v) {
   const double fl = std::floor(v);
@@ -124,42 +122,34 @@ bool Reader::open(std::string_view path) {
   close();
   const std::string p = fixPath(path);
   int code = 0;
+  Refusal refused = Refusal::None;
   if (badName(p)) {
     code = 64;
   } else {
-    FilePtr f(std::fopen(p.c_str(), "rb"), &std::fclose);
-    if (!f) {
-      code = errnoToCode(errno, true);
-      if (code == 53 && !folderExists(parentOf(p))) code = 76;
+    InFile f(p, kMaxTextBytes);
+    if (!f.isOpen()) {
+      refused = f.refusal();
+      if (refused == Refusal::None) {
+        code = errnoToCode(f.error(), true);
+        if (code == 53 && !folderExists(parentOf(p))) code = 76;
+      }
+    } else if (const int err = f.readAll(data_)) {
+      code = writeCode(err);
     } else {
-      struct stat st {};
-      if (fstat(fileno(f.get()), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) code = 75;
-        else if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (1LL << 30))
-          data_.reserve(size_t(st.st_size));
-      }
-      constexpr size_t kChunk = 1 << 16;
-      while (code == 0) {
-        const size_t old = data_.size();
-        data_.resize(old + kChunk);
-        const size_t got = std::fread(&data_[old], 1, kChunk, f.get());
-        data_.resize(old + got);
-        if (const void* z = std::memchr(data_.data() + old, kEndOfFile, got)) {
-          data_.resize(size_t(static_cast<const char*>(z) - data_.data()));
-          break;  // nothing after a byte 26 is ever read
-        }
-        if (got < kChunk) {
-          if (std::ferror(f.get())) code = writeCode(errno);
-          break;
-        }
-      }
+      refused = f.refusal();  // grew past the bound while it was read
     }
   }  // the file is closed here, before a failure is raised
+  if (refused != Refusal::None) {
+    std::string().swap(data_);
+    raiseRefused(fail_, p, refused, kMaxTextBytes);
+    return false;
+  }
   if (code != 0) {
     std::string().swap(data_);
     fail_.raise(code, p);
     return false;
   }
+  if (const size_t z = data_.find(kEndOfFile); z != std::string::npos) data_.resize(z);  // nothing after it is read
   pos_ = 0;
   open_ = true;
   path_ = p;

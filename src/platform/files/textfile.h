@@ -34,7 +34,10 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  bool open(std::string_view path);   // 53 when missing; other open failures by their code
+  // 53 when missing; other open failures by their code. A folder, FIFO, socket or device, or a
+  // file larger than kMaxTextBytes, is not read: the open fails as at a missing file (53), and
+  // standard error names the file and why.
+  bool open(std::string_view path);
   // Opens `path`, built by joining `name` to its folder; a name that would leave the folder
   // (staysInFolder) fails as a missing file does (53) and opens nothing.
   bool openInside(std::string_view name, std::string_view path, Reach reach = Reach::Entry);

@@ -1,10 +1,7 @@
 #include "platform/gfx/image.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
 #if defined(__SSE2__)
@@ -12,6 +9,7 @@
 #endif
 
 #include "platform/fail.h"
+#include "platform/files/infile.h"
 
 namespace gorv::gfx {
 
@@ -524,22 +522,14 @@ int Images::store(std::unique_ptr<Entry> entry) {
 int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
   const int handle = decodeFile(path);
-  if (handle < 0) fail_.loadFailed(path, "cannot be read as a picture");
+  if (handle < 0) fail_.loadFailed(path, files::assetNotLoaded(path, "cannot be read as a picture"));
   return handle;
 }
 
 int Images::decodeFile(const std::string& path) {
   try {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > std::streamoff(INT_MAX)) return -1;
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
+    std::vector<uint8_t> bytes;
+    if (!files::readAsset(path, bytes)) return -1;
     auto entry = std::make_unique<Entry>();
     if (!decodeImage(bytes.data(), bytes.size(), entry->image)) return -1;
     entry->survey();

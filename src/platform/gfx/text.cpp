@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <new>
 
 #include "platform/fail.h"
+#include "platform/files/infile.h"
 #include "platform/gfx/builtin_fonts.h"
 
 namespace gorv::gfx {
@@ -310,25 +309,14 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
   }
   if (pixelSize > MAX_FONT_SIZE || !impl_->library || path.empty()) return -1;
   const int handle = openFont(path, pixelSize, bits);
-  if (handle < 0) impl_->fail.loadFailed(path, "cannot be read as a font");
+  if (handle < 0) impl_->fail.loadFailed(path, files::assetNotLoaded(path, "cannot be read as a font"));
   return handle;
 }
 
 int Text::openFont(const std::string& path, int pixelSize, unsigned bits) {
   try {
     auto font = std::make_unique<Font>();
-    {
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(path, ec)) return -1;
-      std::ifstream in(path, std::ios::binary);
-      if (!in) return -1;
-      in.seekg(0, std::ios::end);
-      const std::streamoff size = in.tellg();
-      if (size <= 0) return -1;
-      in.seekg(0, std::ios::beg);
-      font->data.resize(size_t(size));
-      if (!in.read(reinterpret_cast<char*>(font->data.data()), size)) return -1;
-    }
+    if (!files::readAsset(path, font->data)) return -1;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(impl_->library, font->data.data(), FT_Long(font->data.size()), 0, &face)) return -1;
     font->face.reset(face);

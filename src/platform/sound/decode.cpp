@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/files/infile.h"
 #include "platform/sound/sound.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -202,15 +203,14 @@ void copyLeftToRight(int16_t* stereo, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) stereo[2 * i + 1] = stereo[2 * i];
 }
 
-// An open file, its size known: 0 when it cannot be read or is empty or larger than the decoder
-// can address.
+// An open file, its size known: none when it is not a regular file, or is empty or larger than
+// the decoder can address. A FIFO is never waited for, nor a device read.
 File openFile(const std::string& path, std::size_t& size) {
   size = 0;
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
-  const long end = std::ftell(file.get());
-  if (end <= 0 || end > INT_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
-  size = static_cast<std::size_t>(end);
+  files::InFile in(path, files::kMaxAssetBytes);
+  if (!in.isOpen() || in.size() == 0) return nullptr;
+  File file(in.release());
+  if (file) size = static_cast<std::size_t>(in.size());
   return file;
 }
 
@@ -310,10 +310,8 @@ uint64_t packetsAtMost(std::FILE* file) {
 
 // A whole file into memory; empty when it cannot be read or is empty or too large.
 std::vector<uint8_t> readFile(const std::string& path) {
-  std::size_t size = 0;
-  File file = openFile(path, size);
-  std::vector<uint8_t> bytes(size);
-  if (!file || std::fread(bytes.data(), 1, size, file.get()) != size) bytes.clear();
+  std::vector<uint8_t> bytes;
+  files::readAsset(path, bytes);
   return bytes;
 }
 

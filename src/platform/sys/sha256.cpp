@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/files/infile.h"
+
 namespace gorv::sys {
 
 namespace {
@@ -35,7 +37,9 @@ std::string sha256Hex(std::string_view bytes) {
 
 bool sha256File(const std::string& path, std::string& out) {
   out.clear();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  // Only a regular file: a FIFO at the name would never end its open, a device its reading.
+  files::InFile in(path, uint64_t(INT64_MAX));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(in.release(), &std::fclose);
   if (!f) return false;
   sha256_ctx ctx;
   sha256_init(&ctx);

@@ -8,7 +8,8 @@ namespace gorv::sys {
 
 // The digest as 64 lower-case hex digits.
 std::string sha256Hex(std::string_view bytes);
-// The digest of a file's bytes, read in pieces; false (and `out` empty) when it cannot be read.
+// The digest of a file's bytes, read in pieces; false (and `out` empty) when it cannot be read
+// or is not a regular file.
 bool sha256File(const std::string& path, std::string& out);
 
 }  // namespace gorv::sys

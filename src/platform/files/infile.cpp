@@ -1,0 +1,96 @@
+// Opening a file for reading without waiting, and what the open descriptor is.
+#include "platform/files/infile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fail.h"
+
+namespace gorv::files {
+
+namespace {
+
+Refusal refusalOf(const struct stat& st, uint64_t bound) {
+  if (!S_ISREG(st.st_mode)) return Refusal::NotRegular;
+  if (st.st_size > 0 && uint64_t(st.st_size) > bound) return Refusal::TooLarge;
+  return Refusal::None;
+}
+
+}  // namespace
+
+std::string refusalText(Refusal why, uint64_t bound) {
+  if (why == Refusal::NotRegular) return "not a regular file";
+  if (why == Refusal::TooLarge) return "larger than " + std::to_string(bound >> 20) + " MB";
+  return "";
+}
+
+Refusal refusalAt(const std::string& path, uint64_t bound) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? refusalOf(st, bound) : Refusal::None;
+}
+
+void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t bound) {
+  fail.tellFile(path, refusalText(why, bound) + ", taken as missing");
+  fail.raise(53);
+}
+
+InFile::InFile(const std::string& path, uint64_t bound) : bound_(bound) {
+  // A look at the name first, so that a device is never opened (an open can rewind a tape or
+  // raise a modem's line); the descriptor's own kind decides after the open.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && refusalOf(st, bound) != Refusal::None) {
+    refuse(refusalOf(st, bound));
+    return;
+  }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  if (::fstat(fd_, &st) != 0) {
+    error_ = errno;
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  if (const Refusal why = refusalOf(st, bound); why != Refusal::None) {
+    refuse(why);
+    return;
+  }
+  size_ = uint64_t(st.st_size);
+}
+
+InFile::~InFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void InFile::refuse(Refusal why) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  error_ = 0;
+  refusal_ = why;
+}
+
+long InFile::readSome(void* into, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, n);
+    if (got >= 0 || errno != EINTR) return long(got);
+  }
+}
+
+std::FILE* InFile::release() {
+  if (fd_ < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd_, "rb");
+  if (!f) return nullptr;  // the descriptor stays ours and is closed with us
+  fd_ = -1;
+  return f;
+}
+
+std::string assetNotLoaded(const std::string& path, std::string_view otherwise) {
+  if (refusalAt(path, kMaxAssetBytes) == Refusal::NotRegular)
+    return refusalText(Refusal::NotRegular, 0) + ", taken as missing";
+  return std::string(otherwise);
+}
+
+}  // namespace gorv::files

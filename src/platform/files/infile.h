@@ -1,0 +1,130 @@
+// Files opened for reading without waiting and checked on the open descriptor, so that a name
+// that stands for a folder, a FIFO, a socket, a device or a file far beyond any game's data
+// never hangs the engine nor exhausts its memory. A tar or zip can carry a FIFO, and a link can
+// point at /dev/zero. Links are followed: what counts is what the name stands for, so that a
+// game may share asset folders through links.
+#pragma once
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace gorv {
+struct Failures;
+}
+
+namespace gorv::files {
+
+// The largest text file the engine reads. Its data files, scripts and saves are a few KB.
+constexpr uint64_t kMaxTextBytes = uint64_t(16) << 20;
+
+// Why a file that stands at a name is not read.
+enum class Refusal {
+  None,
+  NotRegular,  // a folder, a FIFO, a socket or a device
+  TooLarge,    // a regular file beyond the bound its reader sets
+};
+
+// How a line on standard error gives the reason: "not a regular file", "larger than 16 MB".
+std::string refusalText(Refusal why, uint64_t bound);
+
+// What reading `path` would meet, found without opening it: None for a regular file within
+// `bound`, and for a name where nothing can be looked at (nothing there, a broken link).
+Refusal refusalAt(const std::string& path, uint64_t bound);
+
+// A file refused for reading is taken as missing: standard error names it and why, and the
+// step fails as the open of a missing file does (53).
+void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t bound);
+
+// Pictures, sounds and fonts are loaded by their decoders from memory: at most this, which
+// their decoders can address at all.
+constexpr uint64_t kMaxAssetBytes = uint64_t(INT32_MAX);
+
+// A file opened for reading: a regular file of at most `bound` bytes, or nothing. A FIFO's open
+// does not wait for a writer, and a device is not opened at all where a look at the name shows
+// one; the kind and size that count are those of the open descriptor, so no name swapped
+// between a check and the read gets through.
+class InFile {
+ public:
+  InFile(const std::string& path, uint64_t bound);
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int error() const { return error_; }  // the errno of an open that failed; 0 when open or refused
+  Refusal refusal() const { return refusal_; }
+  uint64_t size() const { return size_; }  // as the open found it
+
+  // Reads the rest of the file into `bytes` (a std::string or a vector of a byte type). A file
+  // that grew past the bound meanwhile is refused as too large and gives no bytes. 0, or the
+  // errno of a read that failed (no bytes then either).
+  template <class Bytes>
+  int readAll(Bytes& bytes);
+
+  // The open file as a stdio stream, which then owns the descriptor; nullptr when not open.
+  std::FILE* release();
+
+ private:
+  // Reads up to `n` bytes; the count (0 at the end), or -1 with errno set.
+  long readSome(void* into, std::size_t n);
+  void refuse(Refusal why);
+
+  int fd_ = -1;
+  int error_ = 0;
+  Refusal refusal_ = Refusal::None;
+  uint64_t size_ = 0;
+  uint64_t bound_ = 0;
+};
+
+template <class Bytes>
+int InFile::readAll(Bytes& bytes) {
+  bytes.clear();
+  if (!isOpen()) return EBADF;
+  // The size the open found, then more in chunks while the file still gives (a file of the
+  // system's own, or one that grows), one byte past the bound at most.
+  std::size_t have = 0;
+  for (;;) {
+    const uint64_t room = bound_ + 1 - have;
+    const uint64_t want = have < size_ ? size_ - have : uint64_t(1) << 16;
+    const std::size_t n = std::size_t(want < room ? want : room);
+    bytes.resize(have + n);
+    const long got = readSome(bytes.data() + have, n);
+    if (got < 0) {
+      const int err = errno;
+      bytes.clear();
+      return err;
+    }
+    have += std::size_t(got);
+    if (have > bound_) {
+      bytes.clear();
+      refuse(Refusal::TooLarge);
+      return 0;
+    }
+    if (got == 0) break;
+  }
+  bytes.resize(have);
+  return 0;
+}
+
+// Reads a picture, sound or font whole for its decoder: false, with no bytes, when there is
+// nothing to decode (nothing there, not a regular file, empty, larger than kMaxAssetBytes, or a
+// read that failed).
+template <class Bytes>
+bool readAsset(const std::string& path, Bytes& bytes) {
+  InFile f(path, kMaxAssetBytes);
+  if (f.readAll(bytes) != 0 || bytes.empty()) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+// What a load of a picture, sound or font that failed tells about the file at `path`, when
+// something stands there (Failures::loadFailed finds a missing one itself): a folder, FIFO,
+// socket or device is "not a regular file, taken as missing", anything else `otherwise`.
+std::string assetNotLoaded(const std::string& path, std::string_view otherwise);
+
+}  // namespace gorv::files
