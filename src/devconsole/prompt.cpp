@@ -134,14 +134,10 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
   if (a == "save") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 1));
     if (v == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
-    // Only a save that was written is announced; a failed one says so (its error line is in
-    // the log) and gets no "OK!".
+    // Only a save that was written, or read whole, is announced; a failed one says so (its
+    // error lines are in the log) and gets no "OK!".
     if (v == "game") promptAnswer(e, SAVEGAME(e), "GAME SAVED!", "SAVE FAILED!");
-    if (v == "load") {
-      LOADSAVEDATA(e);
-      promptPrint(e, "GAME LOADED!");
-      p.TEMP = 1;
-    }
+    if (v == "load") promptAnswer(e, LOADSAVEDATA(e), "GAME LOADED!", "LOAD FAILED!");
     if (v == "default") promptAnswer(e, WRITEDEFAULTSAVE(e), "SAVE DEFAULT SET!", "DEFAULT SAVE FAILED!");
   }
 

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "audio/sfx.h"
 #include "core/engine.h"
@@ -22,6 +20,7 @@
 #include "display/fades.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
+#include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 
@@ -110,10 +109,7 @@ bool slideOn(double& slide, double rest) {
   return !(next > rest) || stuck;
 }
 
-void deleteQueue(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(files::fixPath(path), ec);
-}
+void deleteQueue(const std::string& path) { files::clearName(files::fixPath(path)); }
 
 // Waits for the space key at a page end and at the text's end. The clock ticks every frame
 // and the face talks: face 1 in odd seconds of the clock, face 2 in even ones.
@@ -179,8 +175,10 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 1));
   speechColours(e);
 
+  // Whatever stands at the queue's name goes, a link included (never what it points to): the
+  // queue is then made anew, never through a link that a game could ship there.
   at(e, step(loc::TYPEBANNERTEXT, 2));
-  if (files::fileExists(queue)) deleteQueue(queue);
+  deleteQueue(queue);
 
   // One line per character, all through one open file: an open per character made a long
   // text take seconds. An empty text still writes one (empty) character. A queue that cannot
@@ -190,7 +188,7 @@ void TYPEBANNERTEXT(Engine& e) {
   const size_t count = std::max<size_t>(text.size(), 1);
   {
     files::Writer w(e.p.fail);
-    if (w.append(queue)) {
+    if (w.createNew(queue)) {
       for (size_t k = 0; k < count; ++k) {
         const std::string c = k < text.size() ? std::string(1, text[k]) : std::string();
         w.write(files::Line().text("\"" + c + "\""));

@@ -5,6 +5,10 @@
 // renamed over its target, and the folder is flushed after the rename, so a write that fails
 // part-way (a full disk, a kill, a power cut) leaves the earlier file intact. A temporary file
 // that a kill left behind is removed at the next load or save.
+//
+// Every file the save code makes is created anew and exclusively, never through a link: a game
+// folder could ship a link at a temporary name, through which a save would overwrite any file
+// the player may write, and the rename would then turn the save itself into a link.
 #include "menus/savedata.h"
 
 #include <array>
@@ -20,7 +24,9 @@
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "display/banner.h"
+#include "platform/fail.h"
 #include "platform/files/durable.h"
+#include "platform/files/infile.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 
@@ -79,12 +85,16 @@ class TempFile {
   const std::string& path() const { return path_; }
   void made() { made_ = true; }
 
-  // Flushes it to the disk and renames it over the target; the failure's code is raised when
-  // that fails. A folder that could not be flushed after the rename is a failure too: the new
-  // file is in place but might not survive a power cut.
-  bool place(Engine& e) {
+  // Flushes it to the disk and renames it over the target: 0, or the failure's code. A folder
+  // that could not be flushed after the rename is a failure too: the new file is in place but
+  // might not survive a power cut.
+  int place() {
     const int code = files::replaceDurably(path_, target_);
     made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
+    return code;
+  }
+  bool place(Engine& e) {
+    const int code = place();
     if (code) RAISE(e, code);
     return code == 0;
   }
@@ -95,16 +105,58 @@ class TempFile {
   bool made_ = false;
 };
 
+// A free name in the save folder for a file put aside there, beside the erase's backups, under
+// a name nothing else takes or overwrites: `stem` + "MM-DD-YYYY-HHMMSS.damaged", with "-" and
+// the smallest free number from 1 before ".damaged" when that is taken.
+std::string asideName(Engine& e, const std::string& stem) {
+  std::string time = e.p.timeText();
+  std::erase(time, ':');
+  const std::string base = files::fixPath(e.meta.SLOC + stem + e.p.dateText() + "-" + time);
+  std::string name = base + ".damaged";
+  for (int n = 1; somethingAt(name); ++n) name = base + "-" + std::to_string(n) + ".damaged";
+  return name;
+}
+
+// Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
+// free name, and tells standard error: "`why`, moved aside to NAME".
+void moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
+  const std::string aside = asideName(e, stem);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    e.p.fail.tellFile(path, why + ", could not be moved aside");
+    return;
+  }
+  files::flushFolderOf(aside);
+  e.p.fail.tellFile(path, why + ", moved aside to " + shownPath(aside));
+}
+
+// Clears the temporary name beside a file the engine writes, for a file to be created there
+// exclusively: a file a kill left, or a link, a FIFO or a socket a game shipped, is removed (a
+// link, never what it points to). A folder there would fail every save: it is moved aside.
+void clearTempName(Engine& e, const std::string& temp, const std::string& stem) {
+  if (!files::clearName(temp)) moveAside(e, temp, stem, "a folder");
+}
+
+// The temporary names of the save and the default save.
+void removeLeftovers(Engine& e) {
+  clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kSaveName)), "savedata");
+  clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kDefaultName)), "defaultsave");
+}
+
+// The code of a copy that failed, raised: a source that is not a text file the engine reads is
+// taken as missing, as the reader takes it.
+void raiseCopyFailure(Engine& e, int code, const std::string& from, files::Refusal refused) {
+  if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
+  else RAISE(e, code);
+}
+
 // Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
 // when either step fails; `to` is then as it was.
-bool copyOver(Engine& e, const std::string& from, const std::string& to) {
+bool copyOver(Engine& e, const std::string& from, const std::string& to, const std::string& stem) {
   TempFile temp(to);
-  const bool existed = somethingAt(temp.path());
-  std::error_code ec;
-  fs::copy_file(from, temp.path(), fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    if (!existed && somethingAt(temp.path())) temp.made();  // a partial copy is removed
-    RAISE(e, codeOf(ec));
+  clearTempName(e, temp.path(), stem);
+  files::Refusal refused = files::Refusal::None;
+  if (const int code = files::copyToNew(from, temp.path(), &refused)) {
+    raiseCopyFailure(e, code, from, refused);
     return false;
   }
   temp.made();
@@ -114,24 +166,40 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to) {
 // Copies `from` to the free name `to` and flushes the copy and its folder to the disk, since
 // the caller deletes `from` next; a partial copy is removed when the copy fails.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
-  const bool existed = somethingAt(to);
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::none, ec);
-  int code = ec ? codeOf(ec) : files::flushFile(to);
+  files::Refusal refused = files::Refusal::None;
+  int code = files::copyToNew(from, to, &refused);
+  if (code) {
+    raiseCopyFailure(e, code, from, refused);
+    return false;
+  }
+  code = files::flushFile(to);
   if (!code) code = files::flushFolderOf(to);
   if (!code) return true;
-  if (!existed && somethingAt(to)) {
-    std::error_code ignored;
-    fs::remove(to, ignored);
-  }
+  std::error_code ignored;
+  fs::remove(to, ignored);
   RAISE(e, code);
   return false;
 }
 
-// The temporary files a kill between their creation and their rename left in the save folder.
-void removeLeftovers(Engine& e) {
-  for (const char* name : {kSaveName, kDefaultName})
-    files::removeLeftover(tempName(files::fixPath(e.meta.SLOC + name)));
+// Keeps the bytes of a damaged save under a free name before anything can write over the save:
+// written whole under a temporary name, flushed with its folder, and renamed into place. The
+// log is the load's as ever; standard error names the save and its copy.
+void keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
+  if (e.save.damagedKept == bytes) return;  // this run has kept these very bytes already
+  const std::string copy = asideName(e, "savedata");
+  TempFile temp(copy);
+  files::clearName(temp.path());
+  int code = files::writeNew(temp.path(), bytes);
+  if (!code) {
+    temp.made();
+    code = temp.place();
+  }
+  if (code) {
+    e.p.fail.tellFile(save, "damaged, and no copy of it could be made (error " + std::to_string(code) + ")");
+    return;
+  }
+  e.save.damagedKept = bytes;
+  e.p.fail.tellFile(save, "damaged, copied to " + shownPath(copy));
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -154,7 +222,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   files::Writer w(e.p.fail);
 
   at(e, step(r, 2));
-  if (!w.create(temp.path())) return false;
+  if (!w.createNew(temp.path())) return false;
   temp.made();
 
   bool ok = true;
@@ -214,51 +282,98 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
-  copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName));
+  copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName), "savedata");
 
   at(e, step(loc::LOADSAVEDATA, 25));
   e.p.endAfterKey(0);
 }
 
+// The save's items, read as the load always reads them, with a note of every fault of the file
+// itself: an item past its end, an item that is not the number it must be (which the item rules
+// read as 0, or as the number before its letters, without a failure), or a line of the wrong
+// shape. A failure that the load's own steps raise on a whole file (error 9 for a capacity below
+// 1) is none.
+class SaveItems {
+ public:
+  SaveItems(Engine& e, files::Reader& r) : e_(e), r_(r) {}
+
+  // A number item; `endsLine`: the last of its line. False when it was not read.
+  template <class T>
+  bool number(T& target, bool endsLine) {
+    const bool read = readItem(e_, r_, target);
+    const files::Reader::Item& item = r_.lastItem();
+    if (!read || !item.number || item.endsLine != endsLine) damaged = true;
+    return read;
+  }
+  // A pocket state or a checkpoint: a whole number on a line of its own.
+  void state(int16_t& target) {
+    if (number(target, true) && r_.lastItem().value != std::floor(r_.lastItem().value)) damaged = true;
+  }
+  // The model name: between double quotes, on the last line.
+  void model(std::string& target) {
+    const bool read = readItem(e_, r_, target);
+    const files::Reader::Item& item = r_.lastItem();
+    if (!read || !item.quoted || !item.endsLine || !r_.onlyBlanksLeft()) damaged = true;
+  }
+
+  bool damaged = false;
+
+ private:
+  Engine& e_;
+  files::Reader& r_;
+};
+
 }  // namespace
 
-void LOADSAVEDATA(Engine& e) {
+bool LOADSAVEDATA(Engine& e) {
   KeepLocation keep(e);
   const std::string path = e.meta.SLOC + kSaveName;
+  const std::string file = files::fixPath(path);
 
   at(e, step(loc::LOADSAVEDATA, 1));
   removeLeftovers(e);
+  // A folder, FIFO or device at the save's name would fail or hang every start: it is moved
+  // aside, and the save is repaired as a missing one.
+  if (const files::Refusal why = files::refusalAt(file, files::kMaxTextBytes); why != files::Refusal::None) {
+    moveAside(e, file, "savedata", files::refusalText(why, files::kMaxTextBytes));
+    repairMissingSave(e);
+  }
   if (!files::fileExists(path)) repairMissingSave(e);
 
   files::Reader r(e.p.fail);
+  std::string bytes;
   at(e, step(loc::LOADSAVEDATA, 11));
-  r.open(path);
+  const bool opened = r.open(path, &bytes);
+  SaveItems items(e, r);
 
   // One read request: it stops at the first item that fails.
   at(e, step(loc::LOADSAVEDATA, 12));
-  for (float* v : firstLineValues(e))
-    if (!readItem(e, r, *v)) break;
+  const std::array<float*, 10> first = firstLineValues(e);
+  for (size_t k = 0; k < first.size(); ++k)
+    if (!items.number(*first[k], k + 1 == first.size())) break;
 
   at(e, step(loc::LOADSAVEDATA, 13));
   eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
-    readItem(e, r, v);
+    items.state(v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 14));
   eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
-    readItem(e, r, v);
+    items.state(v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  readItem(e, r, e.save.MPLAYERMODEL);
+  items.model(e.save.MPLAYERMODEL);
   r.close();
+  if (opened && items.damaged) keepDamaged(e, file, bytes);
 
   at(e, step(loc::LOADSAVEDATA, 16));
   logEvent(e, "SAVEDATA LOADED:", path, 0);
   logEvent(e, "SAVEDATA STATUS:", e.meta.EXITSAVE == 1 ? "save on exit enabled" : "save on exit disabled",
            e.meta.EXITSAVE);
+  return opened && !items.damaged;
 }
 
 bool SAVEGAME(Engine& e) {
@@ -333,7 +448,7 @@ void ERASESAVEDATA(Engine& e) {
     }
     if (!kept) {
       at(e, step(loc::ERASESAVEDATA, 33));
-      const bool replaced = copyOver(e, fallback, save);
+      const bool replaced = copyOver(e, fallback, save, "savedata");
       kept = !replaced && !gone;
     }
   }

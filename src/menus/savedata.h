@@ -14,6 +14,7 @@
 // under their engine names, ready to move.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace gorv {
@@ -34,12 +35,24 @@ struct SaveState {
   // a free name was found.
   int32_t backupNumber = 0;
   bool backupFound = false;
+
+  // The bytes of the damaged save this run has kept a copy of, so that loading the same file
+  // again makes no second copy.
+  std::optional<std::string> damagedKept;
 };
 
 // Reads the save into the engine variables. A missing save file is repaired from the default
 // save, after which the program ends once a key is pressed (ProgramEnd, exit status 0); a
-// missing default save is the fatal error 422.
-void LOADSAVEDATA(Engine& e);
+// missing default save is the fatal error 422. A save that is not a regular file (a folder, a
+// FIFO, a device) or is far too large is moved aside under a free dated name and repaired as a
+// missing one.
+//
+// A damaged save (an item past its end, an item that is not the number it must be, a line of
+// the wrong shape) is read all the same, as every save is, but its bytes are first kept under a
+// free dated name beside the erase's backups (savedataMM-DD-YYYY-HHMMSS.damaged), since the next
+// save would write what was read over it; standard error names both. True when the save read
+// cleanly; false when it was damaged or could not be read.
+bool LOADSAVEDATA(Engine& e);
 
 // Writes the save from the engine variables; nothing at all with "-NOSAVE" (NOSAVE = 1). The
 // file is written whole under a temporary name in the same folder and then renamed over the

@@ -10,6 +10,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "menus/savedata.h"
+#include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "script/commands.h"
 #include "script/scan.h"
@@ -27,10 +28,13 @@ using loc::step;
 std::string plain(float v) { return files::ltrim(files::numberText(v)); }
 
 // The copy and the deletion of the program's save copy are direct file operations. Like a
-// system command, a failure is not the engine's: the program simply finds no copy.
+// system command, a failure is not the engine's: the program simply finds no copy. The copy is
+// made anew at its fixed name, never through a link a game could ship there (which would have
+// the save written over any file the player may write).
 void copyQuietly(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::copy_file(files::fixPath(from), files::fixPath(to), fs::copy_options::overwrite_existing, ec);
+  const std::string copy = files::fixPath(to);
+  files::clearName(copy);
+  files::copyToNew(files::fixPath(from), copy);
 }
 
 void removeQuietly(const std::string& path) {
@@ -187,8 +191,10 @@ void scriptCompleteSpeedrun(Engine& e) {
   at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 15));
   {
     const std::string file = e.p.home() + "speedrun - " + e.p.dateText() + "-" + e.p.timeText() + ".txt";
+    // Written anew, never through a link that a game could ship at the name.
+    files::clearName(files::fixPath(file));
     files::Writer w(e.p.fail);
-    w.create(file);
+    w.createNew(file);
     w.write(files::Line().text(plain(l.SPEEDRUNHOUR) + "," + plain(l.SPEEDRUNMIN) + "," + plain(l.SPEEDRUNSEC)));
     w.close();
   }

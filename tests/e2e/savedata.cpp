@@ -1,9 +1,12 @@
 // The save data through the real binary: the save loaded at start-up and written again by the
-// exit save, "-NOSAVE", the erase with its dated backups, and the repair of a missing save.
+// exit save, "-NOSAVE", the erase with its dated backups, the repair of a missing save, damaged
+// saves kept before they are read, and saves never written through a link.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,15 @@ class Game : public GameCopy {
 
   RunResult run(const std::string& events, const std::vector<std::string>& args = {}, int maxSeconds = 120) {
     return GameCopy::run(events, args, datedAndPrinted(maxSeconds));
+  }
+
+  // What the save folder holds under the names of things put aside (".damaged").
+  std::vector<std::string> aside() const {
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(path("save")))
+      if (f.path().extension() == ".damaged") names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 };
 
@@ -164,6 +176,133 @@ TEST(SaveData, MissingSaveIsRepairedAndTheProgramEndsAfterAKey) {
   r = g.run("1 close\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(count(g.log(), event("SAVEDATA LOADED:", "save/savedata.ddf")), 1u);
+}
+
+// Damaged saves through the real binary. A save file that does not read cleanly is read all the
+// same, as ever (the log is the load's own, error lines and all), but its bytes are kept first
+// under a dated name, and standard error names both. A save that is no file at all (a folder, a
+// FIFO) is moved aside as it stands and repaired as a missing save. Either way the next start
+// plays: nothing hangs, nothing fails at every start. A clean save gets no copy and no line.
+TEST(SaveData, ADamagedSaveIsNeverLostAndTheNextStartPlays) {
+  const std::string whole = "3,-12.5,1,160,90,4,3,.7,.3,2\r\n1\r\n2\r\n0\r\n1\r\n\"lantern\"\r\n";
+  std::string noise;
+  std::mt19937 random(615);
+  for (int k = 0; k < 400; ++k) noise += char(random() & 0xff);
+  const std::string pastEnd = "INPUT PAST END OF FILE";
+  struct Case {
+    const char* name;
+    std::string bytes;                 // the save file's bytes; a kind below when empty
+    fs::file_type kind;                // what stands at the save's name
+    std::vector<std::string> errors;   // the load's error lines, in order (file cases)
+  };
+  const Case cases[] = {
+      {"clean", whole, fs::file_type::regular, {}},
+      {"empty", "", fs::file_type::regular,
+       {error("62", "8112", pastEnd), error("62", "8113", pastEnd), error("62", "8113", pastEnd),
+        error("62", "8114", pastEnd), error("62", "8114", pastEnd), error("62", "8115", pastEnd)}},
+      {"cut in the first line", whole.substr(0, 9), fs::file_type::regular,
+       {error("62", "8112", pastEnd), error("62", "8113", pastEnd), error("62", "8113", pastEnd),
+        error("62", "8114", pastEnd), error("62", "8114", pastEnd), error("62", "8115", pastEnd)}},
+      {"cut in the pocket lines", whole.substr(0, 33), fs::file_type::regular,
+       {error("62", "8113", pastEnd), error("62", "8114", pastEnd), error("62", "8114", pastEnd),
+        error("62", "8115", pastEnd)}},
+      {"cut in the model", whole.substr(0, whole.size() - 6), fs::file_type::regular, {}},
+      {"one comma missing", "3,-12.5,1,16090,4,3,.7,.3,2\r\n1\r\n2\r\n0\r\n1\r\n\"lantern\"\r\n",
+       fs::file_type::regular, {error("62", "8115", pastEnd)}},
+      {"random bytes", noise, fs::file_type::regular, {}},
+      {"a folder", "", fs::file_type::directory, {}},
+      {"a FIFO", "", fs::file_type::fifo, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    const std::string save = g.path("save/savedata.ddf");
+    fs::remove(save);
+    const bool file = c.kind == fs::file_type::regular;
+    if (file) writeFile(save, c.bytes);
+    if (c.kind == fs::file_type::directory) writeFile(save + "/inside", "kept");
+    if (c.kind == fs::file_type::fifo) {
+      ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    }
+
+    // A file is read and played; what is no file is repaired, and the end waits for a key.
+    RunResult r = g.run(file ? "1 close\n" : "2 key space\n", {}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string copy = "save/savedata06-15-2024-093000.damaged";
+    auto b = g.log();
+    for (const auto& l : b) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
+    if (c.bytes == whole) {
+      EXPECT_TRUE(g.aside().empty());
+      EXPECT_EQ(r.err.find("gorv: save/"), std::string::npos) << r.err;
+      EXPECT_EQ(g.save(), whole);
+    } else if (file) {
+      ASSERT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+      EXPECT_EQ(readFile(g.path(copy)), c.bytes);
+      EXPECT_NE(r.err.find("gorv: save/savedata.ddf: damaged, copied to " + copy + "\n"), std::string::npos) << r.err;
+      // The log as the load writes it: its error lines, then the load's own two lines.
+      std::vector<std::string> errors;
+      for (const auto& l : b)
+        if (l.rfind("ERROR:", 0) == 0 && l.find("LINE:  81") != std::string::npos) errors.push_back(l);
+      if (!c.errors.empty() || c.bytes == whole.substr(0, whole.size() - 6)) {
+        EXPECT_EQ(errors, c.errors);
+      }
+      EXPECT_TRUE(inOrder(b, {event("SAVEDATA LOADED:", "save/savedata.ddf"),
+                              event("SAVEDATA STATUS:", "save on exit enabled", " 1 "), "=== SYSTEM QUIT ==="}));
+    } else {
+      ASSERT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+      EXPECT_EQ(fs::symlink_status(g.path(copy)).type(), c.kind);
+      if (c.kind == fs::file_type::directory) {
+        EXPECT_EQ(readFile(g.path(copy + "/inside")), "kept");
+      }
+      EXPECT_NE(r.err.find("gorv: save/savedata.ddf: not a regular file, moved aside to " + copy + "\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(g.save(), g.fallback());
+      EXPECT_EQ(b.back(), event("SAVE FILE MISSING OR CORRUPT", "resetting to default"));
+    }
+
+    // The next start reads what the exit save or the repair left, cleanly, and plays.
+    r = g.run("1 close\n", {}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(g.aside().size(), c.bytes == whole ? 0u : 1u);
+    EXPECT_EQ(count(g.log(), event("ENGINE LOOP: ", "active!")), file ? 2u : 1u);
+  }
+}
+
+// A game folder could ship links at the names the engine writes (the temporary saves, the
+// banner's queue), pointing at a file outside it. No save, default save, erase or banner ever
+// writes through one: the file stays as it was, and the save is a regular file.
+TEST(SaveData, NoSaveIsEverWrittenThroughALink) {
+  Game g;
+  const std::string bait = g.beside("bait.txt");
+  writeFile(bait, "bait");
+  const auto plant = [&] {
+    for (const char* name : {"save/savedata.ddf.tmp", "save/defaultsave.ddf.tmp", "data/banner.tmp"}) {
+      fs::remove(g.path(name));
+      fs::create_symlink(bait, g.path(name));
+    }
+  };
+  plant();
+  // The banner of "say" takes the keys while it types and waits: space ends it, and an Enter
+  // then closes the prompt.
+  RunResult r = g.run(promptLines({"save game", "save default"}) + promptLines({"say hello"}, 7) +
+                          "8 key space\n9 key enter\n10 close\n",
+                      {"-DEVMODE"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(count(g.log(), event("SAVEDATA SAVED:", "save/savedata.ddf")), 2u);
+  EXPECT_EQ(count(g.log(), event("DEFAULT SAVE OVERWRITTEN:", "save/defaultsave.ddf")), 1u);
+  EXPECT_EQ(count(g.log(), event("TEXT BANNER:", "hello", " 5 ")), 1u);
+
+  plant();
+  r = g.run("8 key space\n", {"-ERASESAVE"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(count(g.log(), event("SAVEDATA ERASED:", "save/savedata.ddf")), 1u);
+
+  EXPECT_EQ(readFile(bait), "bait");
+  for (const char* name : {"save/savedata.ddf", "save/defaultsave.ddf", "save/savedata06-15-2024.old"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(g.path(name)))) << name;
+  EXPECT_EQ(g.save(), g.fallback());
 }
 
 TEST(SaveData, MissingSaveWithoutADefaultSaveIsFatal422) {

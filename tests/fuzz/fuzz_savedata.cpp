@@ -2,11 +2,16 @@
 //
 // Input layout: byte 0 chooses TOTALPOCKETS and byte 1 TOTALCHECKPOINTS (each -1 to 8, so the
 // capacities below 1 are reached too); the rest is "savedata.ddf". The load must never crash
-// and raise only recoverable codes; the save it leaves must then load again without a failure
-// (apart from the error 9 of a capacity below 1) and give back the same states and model (none
-// for a model named out of its folder), and numbers within the rounding of their 7-digit text.
+// and raise only recoverable codes, and a load that does not read cleanly must have kept the
+// file's bytes whole beside it first (a clean one keeps nothing). The save it leaves must then
+// load again cleanly, without a failure (apart from the error 9 of a capacity below 1) and give
+// back the same states and model (none for a model named out of its folder), and numbers within
+// the rounding of their 7-digit text.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +32,18 @@ struct Snapshot {
   std::vector<int16_t> states;  // pocket states, then checkpoints
   std::string model;
 };
+
+// The copies of damaged saves in the save folder, each read and removed.
+std::vector<std::string> takeDamagedCopies() {
+  std::vector<std::string> copies;
+  for (const auto& f : std::filesystem::directory_iterator("save")) {
+    if (f.path().extension() != ".damaged") continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    copies.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(f.path());
+  }
+  return copies;
+}
 
 Snapshot take(Engine& e) {
   Snapshot s;
@@ -62,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.world.POCKETITEM.create(e, pockets);
   e.world.CHECKPOINT.create(e, checkpoints);
 
-  LOADSAVEDATA(e);
+  const bool clean = LOADSAVEDATA(e);
   const Snapshot first = take(e);
+  const std::vector<std::string> kept = takeDamagedCopies();
+  check(kept.size() == (clean ? 0u : 1u));
+  if (!clean) check(kept[0] == std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
 
   SAVEGAME(e);
   codes.clear();
@@ -73,8 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t& v : e.world.POCKETITEM.entries()) v = 7777;
   for (int16_t& v : e.world.CHECKPOINT.entries()) v = 7777;
   e.save.MPLAYERMODEL = "changed";
-  LOADSAVEDATA(e);
+  const bool cleanAgain = LOADSAVEDATA(e);
   const Snapshot second = take(e);
+  // What the engine writes reads cleanly, but for a model holding a double quote, which ends
+  // the model's text item (below).
+  if (first.model.find('"') == std::string::npos) check(cleanAgain && takeDamagedCopies().empty());
+  takeDamagedCopies();
 
   for (int code : codes) check(code == 9);
   check(codes.size() == size_t(pockets < 1) + size_t(checkpoints < 1));

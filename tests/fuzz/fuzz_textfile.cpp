@@ -46,8 +46,13 @@ void readAll(Failures& fail, uint8_t pattern, const std::string& bytes) {
       }
       case 2: {
         double d = 1;
-        if (r.read(d)) check(std::isfinite(d));
-        else check(d == 0);
+        if (r.read(d)) {
+          check(std::isfinite(d));
+          // A number standing alone is the number read (but past the 64-bit range).
+          if (r.lastItem().number && std::fabs(d) != DBL_MAX) check(r.lastItem().value == d);
+        } else {
+          check(d == 0);
+        }
         numberText(d);
         break;
       }
@@ -80,6 +85,8 @@ void roundTrips(const uint8_t* data, size_t size) {
       check(r.read(back));
       check(numberText(back) == t);
       check(numberText(float(toNumber(t))) == t);
+      // The engine's own number text is a number standing alone, ending its line.
+      check(r.lastItem().number && r.lastItem().endsLine);
     }
   }
   if (size >= 8) {

@@ -312,6 +312,28 @@ TEST_F(PromptTest, AFailedSaveIsNeverAnnouncedAsSaved) {
   EXPECT_EQ(std::count(log.begin(), log.end(), zoned({kOk, "save default"})), 1);
 }
 
+// A load that met a damaged save says so, and no "OK!" follows it. What was read is in the
+// engine as the load always leaves it (here from a save cut short after its map and currency),
+// and a copy of the save was kept. A load of the save written after it is announced as ever.
+TEST_F(PromptTest, ALoadOfADamagedSaveIsNeverAnnouncedAsLoaded) {
+  begin(Typing().line("save load").line("save game").line("save load").line(""));
+  writeFile(dir / "save/savedata.ddf", "0,5");
+  prompt();
+  const auto a = answers();
+  ASSERT_GE(a.size(), 3u);
+  EXPECT_EQ(a[0].out, std::vector<std::string>{"LOAD FAILED!"});
+  EXPECT_EQ(a[1].out, (std::vector<std::string>{"GAME SAVED!", "OK!"}));
+  EXPECT_EQ(a[2].out, (std::vector<std::string>{"GAME LOADED!", "OK!"}));
+  EXPECT_EQ(e().save.MAPNO, 0);
+  EXPECT_EQ(e().save.CURRENCY, 5);
+  std::vector<std::string> kept;
+  for (const auto& f : fs::directory_iterator(dir / "save"))
+    if (f.path().extension() == ".damaged") kept.push_back(readFile(f.path().string()));
+  EXPECT_EQ(kept, std::vector<std::string>{"0,5"});
+  const auto log = logBodies();
+  EXPECT_EQ(std::count(log.begin(), log.end(), zoned({kOk, "save load"})), 2);
+}
+
 TEST_F(PromptTest, WithoutLoggingNoLogFileIsMade) {
   begin(Typing().line("save game").line("save load").line(""));
   e().meta.CONSOLELOGGING = 0;

@@ -3,6 +3,8 @@
 // saves that survive a kill or a power cut.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,19 @@ class SaveDataTest : public EngineTest {
   }
 
   std::string savePath() const { return dir / "save/savedata.ddf"; }
+  // Where the start of a run on 06-15-2024 at 09:30:00 puts a damaged save (or a thing that is
+  // no save) aside, and the name after it.
+  std::string asidePath(const std::string& number = "") const {
+    return dir / ("save/savedata06-15-2024-093000" + number + ".damaged");
+  }
+  // The names in the save folder that end in ".damaged".
+  std::vector<std::string> asideNames() const {
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(dir / "save"))
+      if (f.path().extension() == ".damaged") names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::string defaultPath() const { return dir / "save/defaultsave.ddf"; }
   std::string save() const { return readFile(savePath()); }
 
@@ -203,14 +218,17 @@ TEST_F(SaveDataTest, LoadLogsTheFileAndTheExitSaveStatus) {
   }
 }
 
-// Only the order of the items matters: line ends and commas both end an item, blanks around
-// items are dropped, and a quoted model keeps its comma.
+// Only the order of the items matters to what is read: line ends and commas both end an item,
+// blanks around items are dropped, and a quoted model keeps its comma. Lines of another shape
+// than the save's are a damaged save all the same, which is kept before it is read.
 TEST_F(SaveDataTest, ReadsItemsWhateverTheirLines) {
   game();
-  writeFile(savePath(), "2 , 5,1\n-4,0 ,3,2,.5\r.25,7,1,2\n0,1,0\n\"a,b\" junk\nignored\n");
-  LOADSAVEDATA(e());
+  const std::string bytes = "2 , 5,1\n-4,0 ,3,2,.5\r.25,7,1,2\n0,1,0\n\"a,b\" junk\nignored\n";
+  writeFile(savePath(), bytes);
+  EXPECT_FALSE(LOADSAVEDATA(e()));
   expectValues({{2, 5, 1, -4, 0, 3, 2, .5f, .25f, 7}, {1, 2, 0}, {1, 0}, "a,b"});
   EXPECT_EQ(countPrefix(logBodies(), "ERROR:"), 0u);
+  EXPECT_EQ(readFile(asidePath()), bytes);
 }
 
 // A short file: the first line is one read request, which stops at the end; every later item
@@ -270,43 +288,186 @@ TEST_F(SaveDataTest, CapacityBelowOneSkipsItsGroupOnBothSides) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A save that fails part-way
+// A damaged save
 
-// The save is written under a temporary name and renamed over the old one only when complete:
-// a temporary file that cannot be made, or a disk that fills while writing, leaves the old save.
-TEST_F(SaveDataTest, FailedSaveLeavesThePreviousSaveIntact) {
+// A save that does not read cleanly is read all the same, as ever: the values are what the item
+// rules give and the log is the load's own. But before anything can write over it, its bytes are
+// kept whole under a free dated name beside the erase's backups, standard error names both, and
+// the load answers false. A save that reads cleanly, whatever its line ends and blanks, gets no
+// copy and no line; so does one whose group is skipped for a capacity below 1.
+TEST_F(SaveDataTest, ADamagedSaveIsKeptBeforeItIsReadAsEver) {
+  const std::string head = "1,0,2,-16,48,2,2,.8,.8,1\r\n";
+  const std::string whole = head + "0\r\n1\r\n2\r\n1\r\n0\r\n\"Wren, the Bold\"\r\n";
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size()) text.replace(p, from.size(), to);
+    return text;
+  };
+  std::string noise;
+  std::mt19937 random(20240615);
+  for (int k = 0; k < 300; ++k) noise += char(random() & 0xff);
   struct Case {
     const char* name;
-    void (*block)(const std::string& temp);
-    int code;
-    bool tempRemains;  // what blocked the temporary name is not the engine's to remove
+    std::string bytes;
+    bool clean;
+    float pockets = 3;
   };
   const Case cases[] = {
-      {"the temporary name is taken by a folder",
-       [](const std::string& temp) {
-         fs::create_directories(temp);
-         writeFile(temp + "/inside", "x");
-       },
-       75, true},
-      {"the disk fills while writing",
-       [](const std::string& temp) { fs::create_symlink("/dev/full", temp); }, 61, false},
+      {"as the engine writes it", whole, true},
+      {"LF line ends", replaced(whole, "\r\n", "\n"), true},
+      {"CR line ends", replaced(whole, "\r\n", "\r"), true},
+      {"blanks around the items", " 1 , 0,2 ,-16,48,2,2,.8,.8,1 \r\n 0\r\n1 \r\n2\r\n1\r\n0\r\n \"Wren, the Bold\"\r\n", true},
+      {"no line end after the model", whole.substr(0, whole.size() - 2), true},
+      {"empty lines after the model", whole + "\r\n\r\n", true},
+      {"no pocket lines for a capacity below 1", head + "1\r\n0\r\n\"m\"\r\n", true, 0},
+      {"empty", "", false},
+      {"cut in the first line", "1,0,2,-1", false},
+      {"cut after the first line", head, false},
+      {"cut in the pocket lines", head + "0\r\n1\r\n", false},
+      {"cut in the model", whole.substr(0, whole.size() - 8), false},
+      {"a comma missing in the first line", replaced(whole, "48,2,", "482,"), false},
+      {"eleven numbers in the first line", replaced(whole, ".8,1\r\n", ".8,1,0\r\n"), false},
+      {"a word for a number", replaced(whole, "1,0,2,", "1,none,2,"), false},
+      {"letters after a number", replaced(whole, "-16,", "-16px,"), false},
+      {"a number beyond the range", replaced(whole, "1,0,2,", "1,1E+39,2,"), false},
+      {"a fraction for a pocket state", replaced(whole, "\r\n2\r\n", "\r\n1.5\r\n"), false},
+      {"two states on one pocket line", replaced(whole, "0\r\n1\r\n2", "0,1\r\n2"), false},
+      {"the model without quotes", replaced(whole, "\"Wren, the Bold\"", "Wren"), false},
+      {"a line after the model", whole + "more\r\n", false},
+      {"a save of a game with fewer pockets", head + "1\r\n2\r\n1\r\n0\r\n\"m\"\r\n", false},
+      {"a byte 26 in the middle", whole.substr(0, 30) + "\x1a" + whole.substr(30), false},
+      {"random bytes", noise, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game();
-    const std::string previous = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"previous\"\r\n";
-    writeFile(savePath(), previous);
-    c.block(savePath() + ".tmp");
-    set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
-    SAVEGAME(e());
+    game(c.pockets, 2);
+    writeFile(savePath(), c.bytes);
+    testing::internal::CaptureStderr();
+    const bool clean = LOADSAVEDATA(e());
+    const std::string told = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(save(), previous);
+    EXPECT_EQ(clean, c.clean);
+    EXPECT_EQ(save(), c.bytes);  // the save itself is left as it is
     auto b = logBodies();
-    EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
-    EXPECT_EQ(countPrefix(b, "ERROR:  " + std::to_string(c.code) + " "), 1u);
-    EXPECT_EQ(fs::exists(fs::symlink_status(savePath() + ".tmp")), c.tempRemains);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[b.size() - 2], event("SAVEDATA LOADED:", "save/savedata.ddf"));
+    for (const auto& l : b) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
+    if (c.clean) {
+      EXPECT_TRUE(asideNames().empty());
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(countPrefix(b, "ERROR:"), c.pockets < 1 ? 1u : 0u) << log();
+    } else {
+      EXPECT_EQ(asideNames(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+      EXPECT_EQ(readFile(asidePath()), c.bytes);
+      // One line names the save and its copy (after the lines of the reads that failed, if any).
+      const std::string line = "gorv: save/savedata.ddf: damaged, copied to save/savedata06-15-2024-093000.damaged\n";
+      EXPECT_TRUE(told.ends_with(line)) << told;
+      EXPECT_EQ(told.find("damaged"), told.size() - line.size() + line.find("damaged")) << told;
+    }
+    EXPECT_FALSE(fs::exists(asidePath() + ".tmp"));
     TearDown();
   }
+}
+
+// The same damaged save loaded again in one run (by a script's loadgame, by the prompt) is kept
+// once. Another one gets the next free name: no copy is ever written over, nor anything else
+// that stands at a name.
+TEST_F(SaveDataTest, EachDamagedSaveIsKeptOnceUnderAFreeName) {
+  game();
+  writeFile(savePath(), "first");
+  EXPECT_FALSE(LOADSAVEDATA(e()));
+  EXPECT_FALSE(LOADSAVEDATA(e()));
+  writeFile(savePath(), "second");
+  EXPECT_FALSE(LOADSAVEDATA(e()));
+  fs::create_symlink(dir / "bait.txt", asidePath("-2"));
+  writeFile(savePath(), "third");
+  EXPECT_FALSE(LOADSAVEDATA(e()));
+
+  EXPECT_EQ(asideNames(), (std::vector<std::string>{"savedata06-15-2024-093000-1.damaged", "savedata06-15-2024-093000-2.damaged",
+                                                    "savedata06-15-2024-093000-3.damaged", "savedata06-15-2024-093000.damaged"}));
+  EXPECT_EQ(readFile(asidePath()), "first");
+  EXPECT_EQ(readFile(asidePath("-1")), "second");
+  EXPECT_EQ(readFile(asidePath("-3")), "third");
+  EXPECT_FALSE(fs::exists(dir / "bait.txt"));
+}
+
+// A save that is no regular file would fail or hang every start: a folder, a FIFO (whose open
+// would wait for ever), a link to /dev/zero (read without end), a file beyond 16 MB. It is moved
+// aside as it stands (a link as a link) under a free dated name, standard error says so, and the
+// missing save's repair follows: the default save in its place and the end after a key. The
+// next load then reads the repaired save.
+TEST_F(SaveDataTest, ASaveThatIsNoRegularFileIsMovedAsideAndRepaired) {
+  const std::string fallback = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"wren\"\r\n";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& save);
+    fs::file_type type;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& p) { writeFile(p + "/inside", "x"); }, fs::file_type::directory,
+       "not a regular file"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo,
+       "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+       fs::file_type::symlink, "not a regular file"},
+      {"a sparse file of 3 GB",
+       [](const std::string& p) {
+         writeFile(p, "");
+         fs::resize_file(p, uint64_t(3) << 30);
+       },
+       fs::file_type::regular, "larger than 16 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game(3, 2, "1 key space\n");
+    writeFile(defaultPath(), fallback);
+    c.make(savePath());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ends(LOADSAVEDATA), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gorv: save/savedata.ddf: " + std::string(c.why) + ", moved aside to save/savedata06-15-2024-093000.damaged\n");
+    EXPECT_EQ(fs::symlink_status(asidePath()).type(), c.type);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savePath())));
+    EXPECT_EQ(save(), fallback);
+    EXPECT_EQ(logBodies().back(), event("SAVE FILE MISSING OR CORRUPT", "resetting to default"));
+    EXPECT_TRUE(LOADSAVEDATA(e()));
+    EXPECT_EQ(e().save.MPLAYERMODEL, "wren");
+    TearDown();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A save that fails part-way
+
+// The save is written under a temporary name and renamed over the old one only when complete:
+// a disk that fills while the save is written leaves the old save, and nothing under the
+// temporary name.
+TEST_F(SaveDataTest, FailedSaveLeavesThePreviousSaveIntact) {
+  game(3000, 2);  // some 9 KB of pocket lines
+  const std::string previous = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n\"previous\"\r\n";
+  writeFile(savePath(), previous);
+  set({{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, {1, 1, 1}, {1, 1}, "newer"});
+
+  // The disk fills at 4 KB: a child saves with that cap on every file it writes (the log stays
+  // below it), as a full disk refuses the write.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    _exit(SAVEGAME(e()) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the save was reported as written";
+
+  EXPECT_EQ(save(), previous);
+  auto b = logBodies();
+  EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
+  EXPECT_GE(countPrefix(b, "ERROR:"), 1u) << log();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(savePath() + ".tmp")));
 }
 
 // A value beyond the 32-bit range would be written as "inf" or "nan" and read back as 0: the
@@ -380,33 +541,65 @@ TEST_F(SaveDataTest, AModelNameLeadingOutOfItsFolderIsNeverWritten) {
 // Saves that survive a kill or a power cut
 
 // A kill between the creation of the temporary file and its rename leaves the temporary file:
-// the next load or save removes it (a folder of that name is not the engine's and stays), and
-// the save it stood beside is what counts.
-TEST_F(SaveDataTest, TemporaryFilesLeftByAKillGoAtTheNextLoadOrSave) {
+// the next load or save removes it, and the save it stood beside is what counts. Whatever else
+// stands at a temporary name goes the same way, so that no save is ever written through it: a
+// link (never what it points to, here a bait outside the save folder, or /dev/full), a FIFO. A
+// folder there would fail every save: it is moved aside with what it holds, and standard error
+// says so.
+TEST_F(SaveDataTest, WhateverStandsAtATemporaryNameGoesAtTheNextLoadOrSave) {
   const std::string kept = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n1\r\n0\r\n1\r\n0\r\n\"kept\"\r\n";
+  const std::string bait = dir / "bait.txt";
+  struct Kind {
+    const char* name;
+    void (*make)(const std::string& temp, const std::string& bait);
+    bool folder;
+  };
+  const Kind kinds[] = {
+      {"a file cut short by a kill", [](const std::string& t, const std::string&) { writeFile(t, "9,9,9"); }, false},
+      {"a link to a bait", [](const std::string& t, const std::string& b) { fs::create_symlink(b, t); }, false},
+      {"a link to /dev/full", [](const std::string& t, const std::string&) { fs::create_symlink("/dev/full", t); },
+       false},
+      {"a FIFO", [](const std::string& t, const std::string&) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); }, false},
+      {"a folder", [](const std::string& t, const std::string&) { writeFile(t + "/inside", "x"); }, true},
+  };
   struct Case {
     const char* name;
-    void (*routine)(Engine&);
+    bool (*routine)(Engine&);
   };
-  for (const Case& c : {Case{"load", LOADSAVEDATA}, Case{"save", [](Engine& en) { SAVEGAME(en); }},
-                        Case{"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }}}) {
-    SCOPED_TRACE(c.name);
-    game();
-    writeFile(savePath(), kept);
-    writeFile(savePath() + ".tmp", "9,9,9");  // cut short by the kill
-    writeFile(defaultPath() + ".tmp", "");
-    c.routine(e());
-    EXPECT_FALSE(fs::exists(savePath() + ".tmp"));
-    EXPECT_FALSE(fs::exists(defaultPath() + ".tmp"));
-    if (c.routine == LOADSAVEDATA) expectValues({{1, 0, 2, 0, 0, 2, 2, .8f, .8f, 0}, {0, 1, 0}, {1, 0}, "kept"});
-    EXPECT_EQ(countPrefix(logBodies(), "ERROR:"), 0u) << log();
-    TearDown();
+  const Case cases[] = {{"load", LOADSAVEDATA}, {"save", SAVEGAME}, {"default save", WRITEDEFAULTSAVE}};
+  for (const Kind& k : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+      game();
+      writeFile(bait, "bait");
+      writeFile(savePath(), kept);
+      writeFile(defaultPath(), kept);
+      k.make(savePath() + ".tmp", bait);
+      k.make(defaultPath() + ".tmp", bait);
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(c.routine(e()));
+      const std::string told = testing::internal::GetCapturedStderr();
+
+      EXPECT_FALSE(fs::exists(fs::symlink_status(savePath() + ".tmp")));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(defaultPath() + ".tmp")));
+      EXPECT_EQ(readFile(bait), "bait");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savePath())));
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(defaultPath())));
+      if (std::string(c.name) == "load") expectValues({{1, 0, 2, 0, 0, 2, 2, .8f, .8f, 0}, {0, 1, 0}, {1, 0}, "kept"});
+      if (k.folder) {
+        EXPECT_EQ(readFile(asidePath() + "/inside"), "x");
+        EXPECT_EQ(readFile(dir / "save/defaultsave06-15-2024-093000.damaged/inside"), "x");
+        EXPECT_EQ(told,
+                  "gorv: save/savedata.ddf.tmp: a folder, moved aside to save/savedata06-15-2024-093000.damaged\n"
+                  "gorv: save/defaultsave.ddf.tmp: a folder, moved aside to save/defaultsave06-15-2024-093000.damaged\n");
+      } else {
+        EXPECT_EQ(told, "");
+        EXPECT_TRUE(asideNames().empty());
+      }
+      EXPECT_EQ(countPrefix(logBodies(), "ERROR:"), 0u) << log();
+      TearDown();
+    }
   }
-  game();
-  writeFile(savePath(), kept);
-  fs::create_directories(savePath() + ".tmp");
-  LOADSAVEDATA(e());
-  EXPECT_TRUE(fs::is_directory(savePath() + ".tmp"));
 }
 
 // Saves killed at random moments, again and again: the save is always one whole save, never a
@@ -588,11 +781,42 @@ TEST_F(EraseTest, FailedBackupCopyLeavesTheSaveInPlace) {
   EXPECT_EQ(save(), "my save");
   EXPECT_TRUE(fs::is_directory(backup("")));
   auto b = logBodies();
-  EXPECT_EQ(count(b, errorLine(64, 8431, "BAD FILE NAME")), 1u) << log();
+  EXPECT_EQ(count(b, errorLine(75, 8431, "PATH/FILE ACCESS ERROR")), 1u) << log();
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
   EXPECT_EQ(countPrefix(b, "TEXT BANNER:"), 0u);  // nothing erased, nothing announced
   EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
   EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");
+}
+
+// The erase and the repair put the default save in place by way of the temporary name: a link
+// that stands there is removed, never written through, and the file it points to stays as it
+// was. A link at the backup's name is never written through either: the save is then kept.
+TEST_F(EraseTest, TheEraseAndTheRepairNeverWriteThroughALink) {
+  for (const char* routine : {"erase", "repair"}) {
+    SCOPED_TRACE(routine);
+    eraseGame();
+    const std::string bait = dir / "bait.txt";
+    writeFile(bait, "bait");
+    fs::create_symlink(bait, savePath() + ".tmp");
+    if (routine == std::string("erase")) {
+      writeFile(savePath(), "my save");
+      EXPECT_EQ(ends(ERASESAVEDATA), 0);
+      EXPECT_EQ(readFile(backup("")), "my save");
+    } else {
+      EXPECT_EQ(ends(LOADSAVEDATA), 0);
+    }
+    EXPECT_EQ(readFile(bait), "bait");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savePath())));
+    EXPECT_EQ(save(), fallback);
+    TearDown();
+  }
+  eraseGame();
+  writeFile(savePath(), "my save");
+  fs::create_symlink(dir / "elsewhere.txt", backup(""));  // a free name to the file test
+  EXPECT_EQ(ends(ERASESAVEDATA), 0);
+  EXPECT_EQ(save(), "my save");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
+  EXPECT_EQ(countPrefix(logBodies(), "SAVEDATA ERASED:"), 0u);
 }
 
 TEST_F(EraseTest, BackupNameTakesTheFirstFreeNumber) {
@@ -625,7 +849,7 @@ TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
       {"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }, false, "save/defaultsave.ddf", fallback,
        {"flush file", "save/defaultsave.ddf.tmp", "rename", "save/defaultsave.ddf", "flush folder", "save"}},
-      {"repair of a missing save", LOADSAVEDATA, true, "save/savedata.ddf", missing,
+      {"repair of a missing save", [](Engine& en) { LOADSAVEDATA(en); }, true, "save/savedata.ddf", missing,
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
       {"erase", ERASESAVEDATA, false, "save/savedata.ddf", missing,
        {"flush file", "save/savedata06-15-2024.old", "flush folder", "save",

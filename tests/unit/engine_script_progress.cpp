@@ -1,6 +1,7 @@
 // The commands for saving, loading, checkpoints, utility programs and the end of a speedrun.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +47,17 @@ class ProgressTest : public ScriptTest {
     clearLog();
     run("progress");
     return events();
+  }
+
+  // The demo's first map and main player, loaded as the start-up does.
+  void startDemo() {
+    Engine& g = e();
+    demoGame();
+    g.boot.SETUPBOOT = 1;
+    LOADSAVEDATA(g);
+    LOADMAINPLAYER(g);
+    LOADMAP(g);
+    g.boot.SETUPBOOT = 0;
   }
 
   std::vector<fs::path> speedrunFiles() {
@@ -144,6 +156,28 @@ TEST_F(ProgressTest, CompleteSpeedrunStopsTheClockAndWritesTheResultFile) {
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[1], event("SPEEDRUN COMPLETE:", c.log));
   }
+}
+
+// The result file is made anew at its name, never through a link a game could ship there: the
+// file the link points to stays as it was. (Links stand at every name of the minutes around the
+// run's clock.)
+TEST_F(ProgressTest, TheSpeedrunResultIsNeverWrittenThroughALink) {
+  writeFile(dir / "bait.txt", "bait");
+  for (int minute = 29; minute <= 32; ++minute)
+    for (int second = 0; second < 60; ++second) {
+      char name[64];
+      std::snprintf(name, sizeof name, "speedrun - 06-15-2024-09:%02d:%02d.txt", minute, second);
+      fs::create_symlink(dir / "bait.txt", dir / name);
+    }
+  e().sw.SPEEDRUN = 1;
+  e().clock.CTIME = 61;
+  runLines("complete speedrun\r\n");
+  EXPECT_EQ(readFile(dir / "bait.txt"), "bait");
+  std::vector<fs::path> written;
+  for (const fs::path& p : speedrunFiles())
+    if (fs::is_regular_file(fs::symlink_status(p))) written.push_back(p);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(readFile(written[0].string()), "0,1,1\r\n");
 }
 
 TEST_F(ProgressTest, CompleteSpeedrunWithoutARunningClockOnlySaysSo) {
@@ -245,6 +279,18 @@ TEST_F(RunTest, RunHandsTheProgramACopyOfTheSaveAndRestoresTheWindow) {
   }
 }
 
+// The copy the program gets is made anew at its name: a link that a game ships there is
+// removed, never written through, and the file it points to stays as it was.
+TEST_F(RunTest, TheProgramsCopyIsNeverWrittenThroughALink) {
+  e().display.SCREENMODE = 2;
+  writeFile(dir / "bait.txt", "bait");
+  fs::create_symlink(dir / "bait.txt", dir / "data/utility/savedata.ddf");
+  runLines("run tool\r\n");
+  EXPECT_EQ(readFile(dir / "bait.txt"), "bait");
+  EXPECT_EQ(readFile(dir / "seen.ddf"), "as saved\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "data/utility/savedata.ddf")));
+}
+
 // A program the game does not have fails inside the system; the engine goes on as usual.
 TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
   e().display.SCREENMODE = 2;
@@ -260,15 +306,9 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
 
 // ---- loadgame ----
 
-// The demo's first map and main player, loaded as the start-up does.
 TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   Engine& g = e();
-  demoGame();
-  g.boot.SETUPBOOT = 1;
-  LOADSAVEDATA(g);
-  LOADMAINPLAYER(g);
-  LOADMAP(g);
-  g.boot.SETUPBOOT = 0;
+  startDemo();
   const float posX = g.save.POSX, posY = g.save.POSY;
   // Moving around after the save.
   g.save.POSX = posX + 40;
@@ -311,6 +351,26 @@ TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   EXPECT_TRUE(g.p.images.live(int(g.scene.MAPA)));
   EXPECT_TRUE(g.p.images.live(int(g.scene.MAPB)));
   EXPECT_TRUE(g.p.images.live(int(g.scene.MPF)));
+}
+
+// loadgame reads a damaged save as the load always does, and keeps a copy of its bytes first:
+// the next save would write what was read over it. The line counts as done.
+TEST_F(ProgressTest, LoadgameKeepsADamagedSaveBeforeItReadsIt) {
+  Engine& g = e();
+  startDemo();
+  const fs::path folder = dir.path() / files::fixPath(g.meta.SLOC);
+  std::string cut = readFile((folder / "savedata.ddf").string());
+  cut.resize(cut.rfind('"', cut.size() - 4));  // the model's line cut short
+  writeFile((folder / "savedata.ddf").string(), cut);
+
+  script("m1/progress", "loadgame\r\n");
+  clearLog();
+  run("progress");
+  std::vector<std::string> kept;
+  for (const auto& f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".damaged") kept.push_back(readFile(f.path().string()));
+  EXPECT_EQ(kept, std::vector<std::string>{cut});
+  EXPECT_EQ(count(event("SCRIPT LINE:", "loadgame", 1)), 1u);
 }
 
 }  // namespace

@@ -418,6 +418,60 @@ TEST(Reader, WhatIsNotARegularTextFileIsTakenAsMissing) {
   EXPECT_EQ(s, "shared");
 }
 
+// What the save's reader learns of each item: a number alone (not a word read as 0, nor "12ab"
+// read as 12), the number before any rounding, a text between closed double quotes, and whether
+// the item ended its line.
+TEST(Reader, TheLastItemTellsItsShape) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool asNumber;
+    Reader::Item item;
+  };
+  const Case cases[] = {
+      {"number and comma", "12,3", true, {true, 12, false, false}},
+      {"number and line end", "1.5\r\n3", true, {true, 1.5, false, true}},
+      {"number at the end of the file", "-7", true, {true, -7, false, true}},
+      {"blanks around a number", "  4  ,5", true, {true, 4, false, false}},
+      {"blanks before a line end", "4  \r\n", true, {true, 4, false, true}},
+      {"a blank between two numbers", "4 5", true, {true, 4, false, false}},
+      {"word", "abc,1", true, {false, 0, false, false}},
+      {"letters after a number", "12ab\r\n", true, {false, 12, false, true}},
+      {"empty line", "\r\n1", true, {false, 0, false, true}},
+      {"quoted", "\"a,b\"\r\n", false, {false, 0, true, true}},
+      {"quoted then junk", "\"a\" junk,x", false, {false, 0, true, false}},
+      {"unclosed quote", "\"abc", false, {false, 0, false, true}},
+      {"plain text", "abc,x", false, {false, 0, false, false}},
+      {"plain text at a line end", "abc\nx", false, {false, 0, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeRecorder rec;
+    Reader r(rec.failures);
+    r.openBytes(c.bytes);
+    if (c.asNumber) {
+      double d = 0;
+      ASSERT_TRUE(r.read(d));
+    } else {
+      std::string t;
+      ASSERT_TRUE(r.read(t));
+    }
+    EXPECT_EQ(r.lastItem().number, c.item.number);
+    EXPECT_EQ(r.lastItem().value, c.item.value);
+    EXPECT_EQ(r.lastItem().quoted, c.item.quoted);
+    EXPECT_EQ(r.lastItem().endsLine, c.item.endsLine);
+  }
+  CodeRecorder rec;
+  Reader r(rec.failures);
+  r.openBytes("\"m\"\r\n \t\r\n\n");
+  std::string t;
+  ASSERT_TRUE(r.read(t));
+  EXPECT_TRUE(r.onlyBlanksLeft());
+  r.openBytes("\"m\"\r\n x");
+  ASSERT_TRUE(r.read(t));
+  EXPECT_FALSE(r.onlyBlanksLeft());
+}
+
 TEST(Reader, PermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   test::TempDir dir;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "files_recorder.h"
+#include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "test_support.h"
 
@@ -251,6 +252,68 @@ TEST(Writer, ThrowingHookLeavesNoHandleOpen) {
   }
   EXPECT_EQ(openDescriptors(), before);
   EXPECT_EQ(test::readFile(dir / "ok.ddf"), "");
+}
+
+// A file at a fixed name in the game folder is made anew and never through a link a game could
+// ship there: the link's target stays as it was, whatever it is, and nothing that stands at the
+// name is written over. Once the name is cleared (a link removed, never its target), the file is
+// made there.
+TEST(Writer, ANewFileIsNeverMadeThroughALinkNorOverAnything) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::writeFile(dir / "bait.txt", "bait");
+  test::writeFile(dir / "source.ddf", "saved\r\n");
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string link = dir / "link";
+  fs::create_symlink(dir / "bait.txt", link);
+  const std::string dangling = dir / "dangling";
+  fs::create_symlink(dir / "made-by-the-link.txt", dangling);
+
+  for (const std::string& name : {link, dangling, dir / "fifo", dir / "folder"}) {
+    SCOPED_TRACE(name);
+    CodeRecorder rec;
+    Writer w(rec.failures);
+    EXPECT_FALSE(w.createNew(name));
+    EXPECT_EQ(rec.codes, std::vector<int>{75});
+    EXPECT_NE(copyToNew(dir / "source.ddf", name), 0);
+    EXPECT_NE(writeNew(name, "x"), 0);
+  }
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  EXPECT_FALSE(fs::exists(dir / "made-by-the-link.txt"));
+
+  // Cleared: the link goes and its target stays; a folder is left to the caller.
+  EXPECT_TRUE(clearName(link));
+  EXPECT_TRUE(clearName(dir / "fifo"));
+  EXPECT_TRUE(clearName(dir / "nothing"));
+  EXPECT_FALSE(clearName(dir / "folder"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  EXPECT_EQ(copyToNew(dir / "source.ddf", link), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+  EXPECT_EQ(test::readFile(link), "saved\r\n");
+  CodeRecorder rec;
+  Writer w(rec.failures);
+  ASSERT_TRUE(w.createNew(dir / "fifo"));
+  EXPECT_TRUE(w.write(Line().text("queued")));
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(test::readFile(dir / "fifo"), "queued\r\n");
+}
+
+// A copy is only ever of a regular text file: a FIFO or a device as its source is refused as a
+// missing file would be (53), without waiting or reading without end, and leaves no copy.
+TEST(Writer, ACopyOfWhatIsNotARegularFileIsRefused) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  for (const char* from : {"fifo", "zero", "missing"}) {
+    SCOPED_TRACE(from);
+    Refusal why = Refusal::None;
+    EXPECT_EQ(copyToNew(dir / from, dir / "copy", &why), 53);
+    EXPECT_EQ(why, std::string(from) == "missing" ? Refusal::None : Refusal::NotRegular);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "copy")));
+  }
 }
 
 }  // namespace

@@ -59,9 +59,41 @@ int replaceDurably(const std::string& temp, const std::string& target) {
   return flushFolderOf(target);
 }
 
-void removeLeftover(const std::string& path) {
+bool clearName(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
+  const auto st = std::filesystem::symlink_status(path, ec);
+  if (std::filesystem::is_directory(st)) return false;
+  if (std::filesystem::exists(st)) std::filesystem::remove(path, ec);
+  return true;
+}
+
+int createExclusive(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int writeNew(const std::string& path, std::string_view bytes) {
+  const int fd = createExclusive(path);
+  if (fd < 0) return errnoToCode(errno, false);
+  int code = 0;
+  for (size_t done = 0; code == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) code = errnoToCode(n < 0 ? errno : ENOSPC, false);
+    else done += size_t(n);
+  }
+  if (::close(fd) != 0 && code == 0) code = errnoToCode(errno, false);
+  if (code) ::unlink(path.c_str());  // ours: made exclusively above
+  return code;
+}
+
+int copyToNew(const std::string& from, const std::string& to, Refusal* refused) {
+  InFile in(from, kMaxTextBytes);
+  std::string bytes;
+  const int err = in.isOpen() ? in.readAll(bytes) : in.error();
+  if (refused) *refused = in.refusal();
+  if (in.refusal() != Refusal::None) return 53;
+  if (err) return errnoToCode(err, true);
+  return writeNew(to, bytes);
 }
 
 void setDurableTrace(DurableTrace t) { trace() = std::move(t); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/infile.h"
+
 namespace gorv::files {
 
 // Flushes a file's data to the disk. 0, or the platform's code of the failure.
@@ -21,9 +23,26 @@ int flushFolderOf(const std::string& path);
 // failed, `target` is as it was.
 int replaceDurably(const std::string& temp, const std::string& target);
 
-// Removes a temporary file that an earlier run left when it was killed before its rename. Only
-// a plain file is removed: anything else at that name is not the engine's own.
-void removeLeftover(const std::string& path);
+// Clears a name for a file to be created there exclusively: removes whatever stands at `path`
+// but a folder. A temporary file that an earlier run left when it was killed before its rename,
+// a file to be written anew, a link (never what it points to: a game folder could ship a link
+// through which the engine would write anywhere), a FIFO, a socket. False when a folder stands
+// at the name, which is left to the caller.
+bool clearName(const std::string& path);
+
+// Creates `path` as a new file for writing, never through a link and never over anything that
+// stands at the name (O_CREAT | O_EXCL | O_NOFOLLOW): the standard first step of a replacement.
+// The descriptor, or -1 with errno set.
+int createExclusive(const std::string& path);
+
+// Writes `bytes` to the new file `path` (createExclusive). Nothing is flushed. 0, or the
+// platform's code; a partial file is removed.
+int writeNew(const std::string& path, std::string_view bytes);
+
+// Copies the text file `from` (a regular file of at most kMaxTextBytes, through links) to the
+// new file `to` (writeNew). 0, or the platform's code: 53 when `from` is missing, or is refused
+// (then `refused` tells why, when given).
+int copyToNew(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.

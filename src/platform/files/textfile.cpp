@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/fail.h"
+#include "platform/files/durable.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
 
@@ -118,7 +119,7 @@ Reader::Reader(Failures& failures) : fail_(failures) {}
 
 Reader::~Reader() = default;
 
-bool Reader::open(std::string_view path) {
+bool Reader::open(std::string_view path, std::string* whole) {
   close();
   const std::string p = fixPath(path);
   int code = 0;
@@ -149,10 +150,12 @@ bool Reader::open(std::string_view path) {
     fail_.raise(code, p);
     return false;
   }
+  if (whole) *whole = data_;
   if (const size_t z = data_.find(kEndOfFile); z != std::string::npos) data_.resize(z);  // nothing after it is read
   pos_ = 0;
   open_ = true;
   path_ = p;
+  last_ = {};
   return true;
 }
 
@@ -207,6 +210,7 @@ bool Reader::done(int code) {
 }
 
 bool Reader::read(std::string& item) {
+  last_ = {};
   if (!open_) {
     item.clear();
     return done(52);
@@ -222,6 +226,7 @@ bool Reader::read(std::string& item) {
   }
   if (isLineEnd(d[p])) {
     item.clear();
+    last_.endsLine = true;
     pos_ = skipLineEnd(p);
     return done(0);
   }
@@ -229,8 +234,10 @@ bool Reader::read(std::string& item) {
     const void* q = std::memchr(d + p + 1, '"', n - p - 1);
     const size_t close = q ? size_t(static_cast<const char*>(q) - d) : n;
     item.assign(d + p + 1, close - p - 1);
+    last_.quoted = q != nullptr;
     p = close < n ? close + 1 : n;
     while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;  // whatever trails the quote is dropped
+    last_.endsLine = p >= n || isLineEnd(d[p]);
     pos_ = consumeDelimiter(p);
     return done(0);
   }
@@ -239,11 +246,13 @@ bool Reader::read(std::string& item) {
   size_t end = p;
   while (end > start && (d[end - 1] == ' ' || d[end - 1] == '\t')) --end;
   item.assign(d + start, end - start);
+  last_.endsLine = p >= n || isLineEnd(d[p]);
   pos_ = consumeDelimiter(p);
   return done(0);
 }
 
 bool Reader::readNumber(Number& num) {
+  last_ = {};
   const char* d = data_.data();
   const size_t n = data_.size();
   size_t p = pos_;
@@ -255,14 +264,26 @@ bool Reader::readNumber(Number& num) {
   p += detail::scanNumber(std::string_view(d + p, n - p), num, scratch_);
   // Whatever follows the number up to a comma, line end or blank is dropped; a blank also
   // ends the item, so "-3 4" holds two numbers.
+  const size_t numberEnd = p;
   while (p < n && d[p] != ',' && d[p] != ' ' && !isLineEnd(d[p])) ++p;
+  last_.number = num.digits && p == numberEnd;
+  last_.value = num.d;
   if (p < n && d[p] == ' ') {
     while (p < n && d[p] == ' ') ++p;
+    last_.endsLine = p >= n || isLineEnd(d[p]);
     if (p < n && (d[p] == ',' || isLineEnd(d[p]))) p = consumeDelimiter(p);
   } else {
+    last_.endsLine = p >= n || isLineEnd(d[p]);
     p = consumeDelimiter(p);
   }
   pos_ = p;
+  return true;
+}
+
+bool Reader::onlyBlanksLeft() const {
+  if (!open_) return true;
+  for (size_t p = pos_; p < data_.size(); ++p)
+    if (data_[p] != ' ' && data_[p] != '\t' && !isLineEnd(data_[p])) return false;
   return true;
 }
 
@@ -381,6 +402,23 @@ bool Writer::openMode(std::string_view path, const char* mode) {
 }
 
 bool Writer::create(std::string_view path) { return openMode(path, "wb"); }
+
+bool Writer::createNew(std::string_view path) {
+  if (f_) close();
+  const std::string p = fixPath(path);
+  int code = 0;
+  if (badName(p)) {
+    code = 64;
+  } else if (const int fd = createExclusive(p); fd < 0) {
+    code = errnoToCode(errno, false);
+  } else if (!(f_ = ::fdopen(fd, "wb"))) {
+    code = errnoToCode(errno, false);
+    ::close(fd);
+  }
+  if (code) fail_.raise(code, p);
+  else path_ = p;
+  return code == 0;
+}
 
 bool Writer::append(std::string_view path) { return openMode(path, "ab"); }
 

@@ -36,8 +36,9 @@ class Reader {
 
   // 53 when missing; other open failures by their code. A folder, FIFO, socket or device, or a
   // file larger than kMaxTextBytes, is not read: the open fails as at a missing file (53), and
-  // standard error names the file and why.
-  bool open(std::string_view path);
+  // standard error names the file and why. `whole`, when given, also gets every byte of the
+  // file (past a byte 26 too), for a caller that keeps a copy of what it read.
+  bool open(std::string_view path, std::string* whole = nullptr);
   // Opens `path`, built by joining `name` to its folder; a name that would leave the folder
   // (staysInFolder) fails as a missing file does (53) and opens nothing.
   bool openInside(std::string_view name, std::string_view path, Reach reach = Reach::Entry);
@@ -54,6 +55,19 @@ class Reader {
 
   // Whole-line read for formats that need one (the rest of the current line, line end eaten).
   bool readLine(std::string& line);
+
+  // The last item read (by a read that succeeded), for a format that checks its own layout (the
+  // save). The item rules take a word where a number belongs as 0 without a failure, and "12ab"
+  // as 12; this tells them apart from a number standing alone.
+  struct Item {
+    bool number = false;    // a number item held a number and nothing else
+    double value = 0;       // that number, before any rounding into its variable
+    bool quoted = false;    // a text item stood between double quotes, the closing one found
+    bool endsLine = false;  // a line end or the end of the file ended the item
+  };
+  const Item& lastItem() const { return last_; }
+  // Whether nothing but blanks, tabs and line ends is left to read.
+  bool onlyBlanksLeft() const;
 
  private:
   struct Number;
@@ -72,6 +86,7 @@ class Reader {
   std::string path_;     // the file open, "" for bytes
   size_t items_ = 0;     // the items read so far
   bool toldEnd_ = false; // the end was named once: the reads after it fail the same way
+  Item last_;
 };
 
 // A line under construction: items with "," (zone) or ";" (join) between them.
@@ -96,6 +111,10 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   bool create(std::string_view path);   // anew (emptied)
+  // A new file, never through a link nor over anything that stands at the name (O_CREAT |
+  // O_EXCL | O_NOFOLLOW): for files at fixed names in the game folder, which a game could ship
+  // as links. A caller that means "anew" removes what stood there first.
+  bool createNew(std::string_view path);
   bool append(std::string_view path);   // created when missing
   // Created when missing, but not emptied: the lines written replace the file's start, written
   // straight through, and cut() ends the file after them. Until the cut the file keeps the rest
