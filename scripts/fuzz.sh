@@ -9,6 +9,7 @@
 #   FUZZ_SEED=N      libFuzzer's seed (default 1, so that CI runs walk the same inputs; 0 picks
 #                    a fresh one, for long runs that look for new faults)
 #   FUZZ_JOBS=N      targets run at once (default half the processors, at least 1)
+#   GORV_WERROR=ON   warnings of our code are errors (scripts/test.sh sets it; off by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
@@ -37,7 +38,7 @@ echo "== fuzz: configure and build in $build"
 jobs=$(nproc)
 mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGORV_FUZZ=ON -DGORV_TESTS=OFF >"$build/configure.log" 2>&1 \
+  -DGORV_FUZZ=ON -DGORV_TESTS=OFF -DGORV_WERROR="${GORV_WERROR:-OFF}" >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; echo "fuzz: configure failed"; exit 1; }
 cmake --build "$build" -j"$jobs" --target gorv_fuzzers
 

@@ -36,13 +36,21 @@ EOF
 (cd "$game" && ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf" exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 
+# The device writes what it plays as it plays it, in real time: 48000 frames of two 32-bit
+# samples a second. played_for BYTES SECONDS: it has played SECONDS since it had written BYTES.
+written() { stat -c %s "$played" 2>/dev/null || echo 0; }
+played_for() { [ "$(written)" -ge $(($1 + $2 * 48000 * 8)) ]; }
+
 find_window "Saltmarsh Lantern"
 wait_log "MUSIC PLAYING:"
-sleep 6  # past the title track's first loop
+# Past the title track's first loop.
+mark=$(written)
+poll "$guard" played_for "$mark" 6 || fail "the device did not play 6 s of the title menu"
 play_from_title_menu "$log" "$wid"
 wait_log "ENGINE LOOP:"
 wait_log "fade in"
-sleep 2
+mark=$(written)
+poll "$guard" played_for "$mark" 2 || fail "the device did not play 2 s of the map"
 
 close_engine
 [ "$(grep -caF "MUSIC PLAYING:" "$log")" = 1 ] || fail "the track did not play on into the map"

@@ -3,7 +3,8 @@
 # right arrow is held with xdotool until the window's screenshots show the map scrolled (far
 # more changed than the map's own animation changes while standing), and the exit save written
 # by the shutdown, which a close request (SIGTERM) starts, holds the main player's new place and
-# facing.
+# facing. Every animation of the copy turns at the same whole second (no random phases), so the
+# standing picture has two states and the change between them is measured, not sampled.
 # Arguments: the gorv binary and the build folder. The demo is copied from the source tree.
 set -u
 
@@ -13,6 +14,9 @@ demo_test "$0" xvfb-run xdotool import compare -- "$@"
 start_work
 
 stage_demo "$gorv"
+# ENABLEOBJECTOFFSETS and ENABLEPLAYEROFFSETS (items 25 and 26) off: the objects and characters
+# change frame when the map does.
+sed -i -e '25s/^1/0/' -e '26s/^1/0/' "$game/data/engine.ddf"
 
 shot() { import -window "$wid" "$work/$1.png" || fail "no screenshot $1"; }
 changed() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -29,12 +33,15 @@ play_from_title_menu "$log" "$wid"
 wait_log "ENGINE LOOP:"
 wait_log "fade in"
 
-# Standing: two shots a little over a second apart change only what the map animates (the
-# second is a sample of the animation, not a wait for anything).
+# Standing: the first shot that differs from the first one shows the other state of the
+# animation, so their difference is all that the map animates.
 shot still1
-sleep 1.2
-shot still2
-still=$(changed still1 still2)
+turned() {
+  shot still2
+  still=$(changed still1 still2)
+  [ "$still" -gt 0 ]
+}
+poll "$guard" turned || fail "the standing picture never changed: the map does not animate"
 
 # Walking: the right arrow stays down until the picture has changed far more than standing.
 xdotool windowfocus --sync "$wid"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The worked example of docs/making-a-game.md, done as the guide says, on the current demo.
 
-The guide's section 19 makes a new map, a character, an item, scripts and a door from the
-demo's map 1. Its commands and files are taken from the guide's text as they stand: each
+The guide's section 19 makes a new map, a character, two items, scripts, a door from the
+demo's map 1, and a thing taken from the new map that stays taken when the player comes back. Its commands and files are taken from the guide's text as they stand: each
 indented command block and each shell block runs in one shell, in order; each other code block
 is written to the file the sentence before it names (the last `path.ext` in backquotes), or, when
 that sentence speaks of "the first line of" a file, replaces that file's first line. The map
@@ -103,17 +103,24 @@ def main(argv):
         if done.stderr.strip():
             failures.append("standard error: %s" % done.stderr.strip())
         for name in ("players/Piet/Piet.ddf", "pockets/token/token.ddf", "scripts/m5/piet.gsx",
-                     "scripts/m1/toferry.gsx"):
+                     "scripts/m1/toferry.gsx", "pockets/oil/oil.ddf", "scripts/m5/oilcan.gsx",
+                     "scripts/m5/arrive.gsx", "scripts/m5/arrive-ifpocket.gsx"):
             if name not in written:
                 failures.append("the guide writes no %s" % name)
         if os.path.exists(os.path.join(game, "data", "consolelog.txt")):
             log = log_lines(game)
             launched = titled(log, "SCRIPT LAUNCHED:")
-            for name in ("piet", "piet-ifpocket", "toflats", "toferry"):
+            for name in ("piet", "piet-ifpocket", "toflats", "toferry", "oilcan", "arrive", "arrive-ifpocket"):
                 if name not in launched:
                     failures.append("the script %s never ran (ran: %s)" % (name, launched))
-            if not any(l.startswith("token") for l in titled(log, "ITEM GIVEN:")):
-                failures.append("the token was never given")
+            given = titled(log, "ITEM GIVEN:")
+            for item in ("token", "oil"):
+                if not any(l.startswith(item + " ") for l in given):
+                    failures.append("the %s was never given" % item)
+            # Back on the landing, the walk to where the oil can stood bumps into nothing.
+            if launched.count("oilcan") != 1:
+                failures.append("the oil can was there again after the door (its script ran %d times)"
+                                % launched.count("oilcan"))
             errors = [l for l in log if "ERROR:" in l or "INVALID" in l]
             if errors:
                 failures.append("the log reports %s" % errors[0])
@@ -122,7 +129,8 @@ def main(argv):
                 failures.append("the door does not lead back to the landing (maps: %s)" % maps)
         else:
             failures.append("the game was never run")
-        for shot in ("landing.png", "piet.png", "pockets.png", "again.png", "flats.png", "landing-again.png"):
+        for shot in ("landing.png", "piet.png", "pockets.png", "again.png", "flats.png", "landing-again.png",
+                     "landing-taken.png"):
             if not os.path.exists(os.path.join(game, shot)):
                 failures.append("no screenshot %s" % shot)
     for f in failures:
