@@ -21,6 +21,8 @@
 #include "game/loop.h"
 #include "menus/menu.h"
 #include "menus/savedata.h"
+#include "platform/files/durable.h"
+#include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "terminal/terminal.h"
 #include "updater/updater.h"
@@ -73,6 +75,10 @@ void BOOTSEQUENCE(Engine& e) {
 
   atStep(e, 2);
   e.boot.CONSOLELOG = "data\\consolelog.txt";
+  // The log is written at a fixed name in the game folder, which a game could ship as a link to
+  // any file of the player's (the log holds the game's own texts) or as a FIFO.
+  if (const std::string removed = files::clearSpecial(files::fixPath(e.boot.CONSOLELOG)); !removed.empty())
+    e.p.fail.tellFile(e.boot.CONSOLELOG, removed + ", removed: the log is written there anew");
 
   atStep(e, 3);
   e.p.device->setIcon(builtinIcon());

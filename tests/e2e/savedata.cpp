@@ -305,6 +305,30 @@ TEST(SaveData, NoSaveIsEverWrittenThroughALink) {
   EXPECT_EQ(g.save(), g.fallback());
 }
 
+// The console log too lies at a fixed name in the game folder and holds the game's own texts: a
+// link a game ships there (or a FIFO) is removed at the start, named on standard error, and the
+// log is written in its place; the link's target is never written.
+TEST(SaveData, TheLogIsNeverWrittenThroughALink) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    Game g;
+    const std::string bait = g.beside("bait.txt");
+    writeFile(bait, "bait");
+    fs::remove(g.path("data/consolelog.txt"));
+    if (fifo) ASSERT_EQ(mkfifo(g.path("data/consolelog.txt").c_str(), 0600), 0);
+    else fs::create_symlink(bait, g.path("data/consolelog.txt"));
+    const RunResult r = g.run(promptLines({"say hello"}) + "7 key space\n8 key enter\n9 close\n", {"-DEVMODE"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(has(splitLines(r.err, "\n"), std::string("gorv: data/consolelog.txt: ") +
+                                                  (fifo ? "not a regular file" : "a link") +
+                                                  ", removed: the log is written there anew"))
+        << r.err;
+    EXPECT_EQ(readFile(bait), "bait");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(g.path("data/consolelog.txt"))));
+    EXPECT_EQ(count(g.log(), event("TEXT BANNER:", "hello", " 5 ")), 1u);
+  }
+}
+
 TEST(SaveData, MissingSaveWithoutADefaultSaveIsFatal422) {
   Game g;
   fs::remove(g.path("save/savedata.ddf"));

@@ -199,13 +199,6 @@ TEST(Writer, RewriteReplacesTheStartAndCutsAfterIt) {
   EXPECT_EQ(test::readFile(path), "new\r\nine one\r\nold line two\r\n");
   rewrite(path, true);
   EXPECT_EQ(test::readFile(path), "new\r\n");
-
-  // Through a link, the link stays and its file is rewritten.
-  test::writeFile(path, "old line one\r\n");
-  std::filesystem::create_symlink(path, dir / "link.txt");
-  rewrite(dir / "link.txt", true);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(test::readFile(path), "new\r\n");
   EXPECT_TRUE(rec.codes.empty());
 }
 
@@ -298,6 +291,50 @@ TEST(Writer, ANewFileIsNeverMadeThroughALinkNorOverAnything) {
   EXPECT_TRUE(w.write(Line().text("queued")));
   EXPECT_TRUE(w.close());
   EXPECT_EQ(test::readFile(dir / "fifo"), "queued\r\n");
+}
+
+// The console log's opens (anew, for appending, and rewritten in place) never write through a
+// link a game could ship at the log's name, and never open or wait for a FIFO: each fails at
+// once, the link's target as it was. clearSpecial then removes the link (never its
+// target) or the FIFO, and leaves a regular file and a folder.
+TEST(Writer, TheLogIsNeverWrittenThroughALinkNorIntoAFifo) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::writeFile(dir / "bait.txt", "bait");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "bait.txt", dir / "link");
+  fs::create_symlink(dir / "made-by-the-link.txt", dir / "dangling");
+  fs::create_symlink("/dev/null", dir / "device");  // a link all the same
+  using Open = bool (Writer::*)(std::string_view);
+  for (const Open open : {&Writer::create, &Writer::append, &Writer::rewrite}) {
+    for (const char* name : {"link", "dangling", "fifo", "device"}) {
+      SCOPED_TRACE(name);
+      CodeRecorder rec;
+      Writer w(rec.failures);
+      EXPECT_FALSE((w.*open)(dir / name));
+      EXPECT_EQ(rec.codes.size(), 1u);
+    }
+  }
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  EXPECT_FALSE(fs::exists(dir / "made-by-the-link.txt"));
+
+  test::writeFile(dir / "log.txt", "kept");
+  fs::create_directories(dir / "folder");
+  EXPECT_EQ(clearSpecial(dir / "link"), "a link");
+  EXPECT_EQ(clearSpecial(dir / "fifo"), "not a regular file");
+  EXPECT_EQ(clearSpecial(dir / "log.txt"), "");
+  EXPECT_EQ(clearSpecial(dir / "folder"), "");
+  EXPECT_EQ(clearSpecial(dir / "nothing"), "");
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  EXPECT_EQ(test::readFile(dir / "log.txt"), "kept");
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  CodeRecorder rec;
+  Writer w(rec.failures);
+  ASSERT_TRUE(w.append(dir / "link"));
+  EXPECT_TRUE(w.write(Line().text("logged")));
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "link")));
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
 }
 
 // A copy is only ever of a regular text file: a FIFO or a device as its source is refused as a

@@ -2,6 +2,7 @@
 #include "platform/files/durable.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,13 @@ bool clearName(const std::string& path) {
   if (std::filesystem::is_directory(st)) return false;
   if (std::filesystem::exists(st)) std::filesystem::remove(path, ec);
   return true;
+}
+
+std::string clearSpecial(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return "";
+  if (::unlink(path.c_str()) != 0) return "";
+  return S_ISLNK(st.st_mode) ? "a link" : "not a regular file";
 }
 
 int createExclusive(const std::string& path) {

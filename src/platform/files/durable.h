@@ -30,6 +30,12 @@ int replaceDurably(const std::string& temp, const std::string& target);
 // at the name, which is left to the caller.
 bool clearName(const std::string& path);
 
+// Removes what stands at `path` when it is a link (never what it points to), a FIFO, a socket
+// or a device, so that a file the engine keeps adding to there (the console log) becomes the
+// game folder's own regular file, written nowhere else. What was removed, for standard error
+// ("a link", "not a regular file"); empty when nothing was.
+std::string clearSpecial(const std::string& path);
+
 // Creates `path` as a new file for writing, never through a link and never over anything that
 // stands at the name (O_CREAT | O_EXCL | O_NOFOLLOW): the standard first step of a replacement.
 // The descriptor, or -1 with errno set.

@@ -2,6 +2,7 @@
 #include "platform/files/textfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,16 +36,38 @@ double roundHalfEven(double v) {
   return std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
 }
 
-// Opens `p` for writing without emptying it, created when missing as fopen's "w" creates it.
-// Null with errno set when it cannot be opened.
-std::FILE* openUnemptied(const std::string& p) {
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");  // fdopen never empties the file
-  if (!f) {
-    const int err = errno;
+// A FIFO or a socket: opening one for writing waits for a reader, and writing to one waits
+// for it to read.
+bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
+
+// Opens `p` for writing, created when missing, as `extra` says (O_TRUNC empties it, O_APPEND
+// writes after its end, neither keeps it and writes from its start). The writer's files lie at
+// fixed names in the game folder (the console log), which a game could ship as a link to any
+// file of the player's or as a FIFO: a link is never followed, and a FIFO or a socket is neither
+// opened nor waited for. (A device node there can only be the machine administrator's.) The
+// stream, or null with the platform's code in `code`.
+std::FILE* openForWriting(const std::string& p, int extra, int& code) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0 && waitsForAReader(st)) {
+    code = 68;
+    return nullptr;
+  }
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extra, 0666);
+  if (fd < 0) {
+    code = errnoToCode(errno, false);
+    return nullptr;
+  }
+  // Whatever was swapped in since the look above must not wait either.
+  if (::fstat(fd, &st) != 0 || waitsForAReader(st)) {
     ::close(fd);
-    errno = err;
+    code = 68;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, (extra & O_APPEND) ? "ab" : "wb");  // fdopen never empties the file
+  if (!f) {
+    code = errnoToCode(errno, false);
+    ::close(fd);
   }
   return f;
 }
@@ -386,22 +409,18 @@ Writer::~Writer() {
   if (f_) std::fclose(f_);
 }
 
-bool Writer::openMode(std::string_view path, const char* mode) {
+bool Writer::openMode(std::string_view path, int extra) {
   if (f_) close();
   const std::string p = fixPath(path);
   int code = 0;
-  if (badName(p)) {
-    code = 64;
-  } else {
-    f_ = mode ? std::fopen(p.c_str(), mode) : openUnemptied(p);
-    if (!f_) code = errnoToCode(errno, false);
-  }
+  if (badName(p)) code = 64;
+  else f_ = openForWriting(p, extra, code);
   if (code) fail_.raise(code, p);
   else path_ = p;
   return code == 0;
 }
 
-bool Writer::create(std::string_view path) { return openMode(path, "wb"); }
+bool Writer::create(std::string_view path) { return openMode(path, O_TRUNC); }
 
 bool Writer::createNew(std::string_view path) {
   if (f_) close();
@@ -420,10 +439,10 @@ bool Writer::createNew(std::string_view path) {
   return code == 0;
 }
 
-bool Writer::append(std::string_view path) { return openMode(path, "ab"); }
+bool Writer::append(std::string_view path) { return openMode(path, O_APPEND); }
 
 bool Writer::rewrite(std::string_view path) {
-  if (!openMode(path, nullptr)) return false;
+  if (!openMode(path, 0)) return false;
   // Unbuffered: a line that failed is not written later by the close, over the kept contents.
   std::setvbuf(f_, nullptr, _IONBF, 0);
   return true;

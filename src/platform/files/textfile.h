@@ -110,6 +110,8 @@ class Writer {
   ~Writer();  // closes quietly; call close() to learn whether the data reached the disk
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
+  // create, append and rewrite never write through a link and never open or wait for a FIFO or
+  // a socket: they write the console log, at a fixed name in the game folder.
   bool create(std::string_view path);   // anew (emptied)
   // A new file, never through a link nor over anything that stands at the name (O_CREAT |
   // O_EXCL | O_NOFOLLOW): for files at fixed names in the game folder, which a game could ship
@@ -125,7 +127,7 @@ class Writer {
   bool cut();                           // ends the file after what has been written
   bool close();                         // false (and the code raised) when the data did not reach the disk
  private:
-  bool openMode(std::string_view path, const char* mode);  // mode null: rewrite()
+  bool openMode(std::string_view path, int extraOpenFlags);  // O_TRUNC, O_APPEND or 0
   bool failed(int err);  // raises a write's or close's failure, naming the file
   Failures& fail_;
   std::FILE* f_ = nullptr;
