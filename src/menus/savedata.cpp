@@ -95,7 +95,7 @@ class TempFile {
   }
   bool place(Engine& e) {
     const int code = place();
-    if (code) RAISE(e, code);
+    if (code) RAISE(e, code, target_);
     return code == 0;
   }
 
@@ -144,9 +144,9 @@ void removeLeftovers(Engine& e) {
 
 // The code of a copy that failed, raised: a source that is not a text file the engine reads is
 // taken as missing, as the reader takes it.
-void raiseCopyFailure(Engine& e, int code, const std::string& from, files::Refusal refused) {
+void raiseCopyFailure(Engine& e, int code, const std::string& from, const std::string& to, files::Refusal refused) {
   if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
-  else RAISE(e, code);
+  else RAISE(e, code, code == 53 ? from : to);
 }
 
 // Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
@@ -156,7 +156,7 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
   clearTempName(e, temp.path(), stem);
   files::Refusal refused = files::Refusal::None;
   if (const int code = files::copyToNew(from, temp.path(), &refused)) {
-    raiseCopyFailure(e, code, from, refused);
+    raiseCopyFailure(e, code, from, temp.path(), refused);
     return false;
   }
   temp.made();
@@ -169,7 +169,7 @@ bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   files::Refusal refused = files::Refusal::None;
   int code = files::copyToNew(from, to, &refused);
   if (code) {
-    raiseCopyFailure(e, code, from, refused);
+    raiseCopyFailure(e, code, from, to, refused);
     return false;
   }
   code = files::flushFile(to);
@@ -177,7 +177,7 @@ bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   if (!code) return true;
   std::error_code ignored;
   fs::remove(to, ignored);
-  RAISE(e, code);
+  RAISE(e, code, to);
   return false;
 }
 
@@ -443,7 +443,7 @@ void ERASESAVEDATA(Engine& e) {
         std::error_code ec;
         fs::remove(save, ec);
         gone = !ec;
-        if (ec) RAISE(e, codeOf(ec));
+        if (ec) RAISE(e, codeOf(ec), save);
       }
     }
     if (!kept) {
