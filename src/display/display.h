@@ -37,6 +37,8 @@ struct BannerState {
   float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
   float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
   float wrapLimit = 0;        // typing x from which a blank ends the row
+  float typingPause = 0;      // TEMP76: 1 pause after each character, 2 no pause; 0 after
+  float playingNote = 0;      // TEMP125: the note of the character that sounds; 0 after
   std::string TEXTLINE;       // the character just read back from the queue
 };
 
@@ -81,10 +83,8 @@ struct DisplayState {
   int16_t I = 0;
   float TEMP128 = 0;          // seconds the developer logo has been held; 0 outside the hold
 
-  // Scratch shared with the menu screen and the pocket screens: the banner's typing-delay flag
-  // (1 pause after each character, 2 no pause) and the last key read, upper-cased. The banner
-  // leaves TEMP76 at 0 and D empty.
-  float TEMP76 = 0;
+  // The last key read, upper-cased: the banner's, the menu screen's and the pocket screens'.
+  // The banner leaves it empty.
   std::string D;
 
   // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them

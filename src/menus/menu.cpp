@@ -97,7 +97,7 @@ void resetScratch(Engine& e) {
   MenuState& m = e.menu;
   m.drawn = 0;
   m.selected = 0;
-  e.display.TEMP76 = 1;
+  m.labelFound = 1;
   m.FINDMENU = 0;
   e.display.D.clear();
   m.command.clear();
@@ -118,10 +118,10 @@ void nextLabel(Engine& e) {
         d.CENTRETEXT = m.file.MENUCHOICE[size_t(m.drawn) - 1];
         MEASURECENTRETEXT(e);
       }
-      d.TEMP76 = 1;
+      m.labelFound = 1;
     }
     if (m.drawn > 6) m.drawn = 0;
-  } while (d.TEMP76 != 1);
+  } while (m.labelFound != 1);
 }
 
 void drawLabel(Engine& e) {
@@ -283,7 +283,7 @@ After showOne(Engine& e) {
 
   at(e, step(loc::SHOWMENU, 6));
   m.selected = 1;
-  d.TEMP76 = 0;
+  m.labelFound = 0;
 
   for (;;) {
     at(e, step(loc::SHOWMENU, 71));
@@ -294,7 +294,7 @@ After showOne(Engine& e) {
       d.D = files::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
-      d.TEMP76 = 0;
+      m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
       if (d.D == kDownArrow && m.selected + 1 <= m.file.MENUNOS) {
         sound(e, "move");
