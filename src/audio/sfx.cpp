@@ -64,14 +64,14 @@ void LOADSOUNDEFFECTS(Engine& e) {
     logEvent(e, "SOUND EFFECT LOADED:", a.SFXFILE, k);
     if (startingUp(e)) {
       at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 5));
-      e.boot.TEMP125 += 1;
+      e.boot.loadingPercent += 1;
       DRAWLOADBAR(e);
     }
   });
 
   if (startingUp(e)) {
     at(e, loc::step(loc::LOADSOUNDEFFECTS, 3));
-    e.boot.TEMP125 = 85;
+    e.boot.loadingPercent = 85;
     DRAWLOADBAR(e);
   }
 

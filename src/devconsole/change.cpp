@@ -43,8 +43,8 @@ enum class Input { Number, TextOwnLine, TextSameLine, None };
 struct ChangeRow {
   const char* name;
   Input input;
-  float* (*number)(Engine&);        // set from the typed number (TEMP5)
-  std::string* (*text)(Engine&);    // set from the typed text (TEMP1)
+  float* (*number)(Engine&);        // set from the typed number (typedNumber)
+  std::string* (*text)(Engine&);    // set from the typed text (typedText)
   void (*first)(Engine&);           // before the variable is set
   void (*then)(Engine&);            // after it
 };
@@ -122,18 +122,18 @@ bool readValue(Engine& e, Input input) {
       // reads as 0 rather than storing an infinity.
       if (!(std::fabs(v) <= double(FLT_MAX))) {
         RAISE(e, 6);
-        p.TEMP5 = 0;
+        p.typedNumber = 0;
         return false;
       }
-      p.TEMP5 = float(v);
+      p.typedNumber = float(v);
       break;
     }
     case Input::TextOwnLine:
       promptPrint(e, "INSERT VALUE>");
-      p.TEMP1 = e.p.inputText("? ");
+      p.typedText = e.p.inputText("? ");
       break;
     case Input::TextSameLine:
-      p.TEMP1 = e.p.inputText("INSERT VALUE> ? ");
+      p.typedText = e.p.inputText("INSERT VALUE> ? ");
       break;
     case Input::None:
       break;
@@ -306,25 +306,25 @@ void PROMPTCHANGE(Engine& e) {
     taken = readValue(e, row->input);
     at(e, step(loc::PROMPTCHANGE, 22));
     if (row->first) row->first(e);
-    if (row->number) *row->number(e) = p.TEMP5;
-    if (row->text) *row->text(e) = p.TEMP1;
+    if (row->number) *row->number(e) = p.typedNumber;
+    if (row->text) *row->text(e) = p.typedText;
     at(e, step(loc::PROMPTCHANGE, 23));
     if (row->then) row->then(e);
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
   }
 
   // The last number and text typed at this prompt tell what was set: a number when there is
   // one, else the text.
   at(e, step(loc::PROMPTCHANGE, 3));
-  if (p.TEMP == 1) {
-    if (p.TEMP5 != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.TEMP5);
-    else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.TEMP1);
+  if (p.PROMPTRESULT == 1) {
+    if (p.typedNumber != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.typedNumber);
+    else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.typedText);
     // The value was set, but not to what was typed.
     if (!taken) promptAnswer(e, false, "", "VALUE TOO LARGE - SET TO 0");
   }
 
   at(e, step(loc::PROMPTCHANGE, 4));
-  if (p.TEMP == 0) p.TEMP = 2;
+  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
 }
 
 void PROMPTWHATIS(Engine& e) {
@@ -335,14 +335,14 @@ void PROMPTWHATIS(Engine& e) {
   at(e, step(loc::PROMPTWHATIS, 1));
   if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
     at(e, step(loc::PROMPTWHATIS, 2));
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
     if (row->number) promptPrint(e, shown(row->number(e)));
     else if (row->text) promptPrint(e, *row->text(e));
     else row->print(e);
   }
 
   at(e, step(loc::PROMPTWHATIS, 4));
-  if (p.TEMP == 0) p.TEMP = 2;
+  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
 }
 
 }  // namespace gorv

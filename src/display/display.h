@@ -81,7 +81,7 @@ struct DisplayState {
 
   // The alpha of the black veil in the fades and the developer logo, 0 to 255.
   int16_t I = 0;
-  float TEMP128 = 0;          // seconds the developer logo has been held; 0 outside the hold
+  float logoHeldSeconds = 0;  // TEMP128: seconds the developer logo has been held; 0 after
 
   // The last key read, upper-cased: the banner's, the menu screen's and the pocket screens'.
   // The banner leaves it empty.

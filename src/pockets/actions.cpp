@@ -207,7 +207,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
   }
 
   at(e, step(loc::CHOOSECOMBINEITEM, 2));
-  s.TEMP81 = s.POCKETDISPLAY;
+  s.combineFirstItem = s.POCKETDISPLAY;
   s.firstName = s.POCKETDISPLAYNAME;
   s.firstDescription = s.POCKETDISPLAYDESCRIPTION;
   s.firstShort = sc.CURRENTPOCKETSHORT;
@@ -220,7 +220,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
 
   at(e, step(loc::CHOOSECOMBINEITEM, 3));
   drawBar(e, 0);
-  drawItem(e, s.TEMP81, 0, true);
+  drawItem(e, s.combineFirstItem, 0, true);
   drawBox(e, d.POCKETSELECT, m.POCKETSELECTX, m.POCKETSELECTY, double(m.POCKETSELECTX) + m.POCKETSELECTRESX,
           double(m.POCKETSELECTY) + m.POCKETSELECTRESY);
 
@@ -237,7 +237,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
     // item that is not there: once both directions have been tried, there is nothing to
     // combine with.
     at(e, step(loc::CHOOSECOMBINEITEM, 42));
-    for (int attempt = 1; s.POCKETDISPLAY == s.TEMP81 || s.POCKETDISPLAY == 0; ++attempt) {
+    for (int attempt = 1; s.POCKETDISPLAY == s.combineFirstItem || s.POCKETDISPLAY == 0; ++attempt) {
       if (attempt > 8) {
         none = true;
         break;
@@ -295,9 +295,9 @@ void CHOOSECOMBINEITEM(Engine& e) {
   at(e, step(loc::CHOOSECOMBINEITEM, 5));
   s.C = "Q";
   s.B = "Q";
-  s.POCKETDISPLAY = s.TEMP81;
+  s.POCKETDISPLAY = s.combineFirstItem;
   d.D.clear();
-  s.TEMP81 = 0;
+  s.combineFirstItem = 0;
   s.passes = 0;
   s.firstName.clear();
   s.firstDescription.clear();

@@ -196,7 +196,7 @@ void LOADPOCKETITEMS(Engine& e) {
     logEvent(e, "POCKET ITEM LOADED:", key, count);
     if (startingUp) {
       at(e, step(loc::LOADPOCKETITEMS, 17));
-      e.boot.TEMP125 += 1;
+      e.boot.loadingPercent += 1;
       DRAWLOADBAR(e);
     }
     if (list.eof() || !(count < e.meta.TOTALPOCKETS)) break;
@@ -206,7 +206,7 @@ void LOADPOCKETITEMS(Engine& e) {
   st.POCKETNOS = count;
   if (startingUp) {
     at(e, step(loc::LOADPOCKETITEMS, 3));
-    e.boot.TEMP125 = 90;
+    e.boot.loadingPercent = 90;
     DRAWLOADBAR(e);
   }
   at(e, step(loc::LOADPOCKETITEMS, 4));

@@ -207,7 +207,7 @@ namespace {
 void flash(Engine& e, bool right) {
   KeepLocation keep(e);
   const Metadata& m = e.meta;
-  const double dy = e.pockets.screen.TEMP81 == 0 ? 0 : double(m.POCKETHUDRESY);
+  const double dy = e.pockets.screen.combineFirstItem == 0 ? 0 : double(m.POCKETHUDRESY);
   at(e, step(loc::FLASHPOCKETARROW, 1));
   if (right) drawArrow(e, e.display.POCKETARROWRS, m.POCKETARROWRLOCX, m.POCKETARROWRLOCY, dy);
   else drawArrow(e, e.display.POCKETARROWLS, m.POCKETARROWLLOCX, m.POCKETARROWLLOCY, dy);

@@ -24,15 +24,15 @@ void queueFollowUp(ScriptState& s, std::string name, float kind) {
   s.TRIGGERSPOOFA = 1;
   s.NEXTMAPSCRIPT = s.MAPSCRIPT;
   s.TRIGGERSPOOFNAME = std::move(name);
-  s.TEMP33 = kind;
+  s.SPOOFKIND = kind;
 }
 
 // A conditional line is always understood; a true one also ends the script and queues the
 // running script's name followed by the suffix.
 void settle(ScriptState& s, bool holds, const char* suffix) {
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
   if (!holds) return;
-  s.TEMP26 = 2;
+  s.SCRIPTLINESTATUS = 2;
   queueFollowUp(s, s.SCRIPTNAME + suffix, 2);
 }
 
@@ -160,7 +160,7 @@ void scriptIfGone(Engine& e) {
 void scriptScript(Engine& e) {
   ScriptState& s = e.script;
   s.argument = argumentText(s.SCRIPTLINE.text);
-  s.TEMP26 = 2;
+  s.SCRIPTLINESTATUS = 2;
   queueFollowUp(s, s.argument, 1);
 }
 

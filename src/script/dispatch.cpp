@@ -36,9 +36,9 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
     }
     // A `script` request is served once; a conditional's branch may queue the next branch.
     at(e, step(loc::RUNTRIGGERSCRIPTS, 14));
-    if (s.TEMP33 == 1) s.TRIGGERSPOOFA = 0;
-    else if (s.TEMP33 != 2) s.TRIGGERSPOOFA = 1;
-    s.TEMP33 = 0;
+    if (s.SPOOFKIND == 1) s.TRIGGERSPOOFA = 0;
+    else if (s.SPOOFKIND != 2) s.TRIGGERSPOOFA = 1;
+    s.SPOOFKIND = 0;
   }
 
   at(e, step(loc::RUNTRIGGERSCRIPTS, 2));

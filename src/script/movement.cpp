@@ -98,7 +98,7 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
     if (stall.after(std::fabs(*x - double(target)))) break;
   } while (s.arrived != 1);
   if (kind.walking) (e.world.*kind.walking).set(e, slot, 0);
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
   return true;
 }
 
@@ -126,7 +126,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
     e.save.DIRECTION = back ? more : less;
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -137,7 +137,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   }
   if (coordinate() < target) {
     e.save.DIRECTION = back ? less : more;
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -172,11 +172,11 @@ void warpKind(Engine& e, const Walker& kind, float count) {
   eachNamed(e, e.world.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
       if (!(e.world.*kind.x).set(e, slot, double(n))) return false;
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
     if (s.FINDY != 0) {
       if (!(e.world.*kind.y).set(e, slot, double(n))) return false;
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
     return true;
   });
@@ -216,12 +216,12 @@ void scriptWarp(Engine& e) {
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
       storeFinite(e, e.save.POSX, e.meta.RESX * 0.5f - n);
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
       storeFinite(e, e.save.POSY, e.meta.RESY * 0.5f - n);
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
   }
   at(e, step(loc::SCRIPTWARP, 2));

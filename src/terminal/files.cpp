@@ -98,7 +98,7 @@ void LOADTERMINALITEMS(Engine& e) {
   // The last loader of the start-up fills the bar.
   at(e, step(loc::LOADTERMINALITEMS, 3));
   if (e.boot.SETUPBOOT == 1) {
-    e.boot.TEMP125 = 100;
+    e.boot.loadingPercent = 100;
     DRAWLOADBAR(e);
   }
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.ACTION = "markback";
   p.VALUE = files::lower(n >= 3 ? parts[2] : std::string_view());
   PROMPTSIMPLECOMMANDS(e);
-  check(p.TEMP == 1);
+  check(p.PROMPTRESULT == 1);
   check(p.LISTPOS == 0);
   // At most one state went back to 0, and only a listed key other than "currency" does that.
   int recovered = 0;
@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(recovered <= 1);
   check(recovered == 0 || p.VALUE != "currency");
 
-  p.TEMP = 0;
+  p.PROMPTRESULT = 0;
   p.ACTION = "system";
   p.VALUE = "colour";
   PROMPTSYSTEM(e);
-  check(p.TEMP == 1);
+  check(p.PROMPTRESULT == 1);
   check(p.PROMPTQUIT == 0);
   return 0;
 }

@@ -75,21 +75,21 @@ TEST_F(PromptTest, EachLineIsAnsweredOnTheScreenAndInTheLog) {
   EXPECT_EQ(e().prompt.PROMPT, "");
   EXPECT_EQ(e().prompt.ACTION, "");
   EXPECT_EQ(e().prompt.VALUE, "");
-  EXPECT_EQ(e().prompt.TEMP, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
 }
 
 TEST_F(PromptTest, AnEmptyLineClearsTheScreenAndTheColours) {
   begin(Typing().line(""));
   const int screen = e().p.screen();
   e().p.images.fillBox(screen, 0, 0, 639, 399, gfx::rgba(200, 10, 10, 255));
-  e().prompt.TEMP5 = 4;
-  e().prompt.TEMP1 = "left over";
+  e().prompt.typedNumber = 4;
+  e().prompt.typedText = "left over";
   prompt();
   EXPECT_EQ(e().p.images.peek(screen)->row(300)[320], gfx::Pixel(0));
   EXPECT_EQ(e().p.text.textColour(), gfx::Pixel(0));
   EXPECT_EQ(e().p.text.backgroundColour(), gfx::Pixel(0));
-  EXPECT_EQ(e().prompt.TEMP5, 0);
-  EXPECT_EQ(e().prompt.TEMP1, "");
+  EXPECT_EQ(e().prompt.typedNumber, 0);
+  EXPECT_EQ(e().prompt.typedText, "");
   // Nothing is logged for an empty line.
   EXPECT_TRUE(events().empty());
 }
@@ -102,7 +102,7 @@ TEST_F(PromptTest, ScriptStopClosesThePromptAndLeavesTheScreenAsItIs) {
   ASSERT_EQ(answers().size(), 1u);
   // No script runs: nothing was stopped.
   EXPECT_EQ(answers()[0].out, std::vector<std::string>{"NO SCRIPT RUNNING"});
-  EXPECT_EQ(e().script.TEMP26, 2);  // stays until a script line sets it again
+  EXPECT_EQ(e().script.SCRIPTLINESTATUS, 2);  // stays until a script line sets it again
   EXPECT_EQ(e().p.images.peek(screen)->row(390)[320], gfx::rgba(200, 10, 10, 255));
   // The colours stay the prompt's.
   EXPECT_EQ(e().p.text.textColour(), gfx::rgba(0, 255, 0, 255));

@@ -19,7 +19,7 @@ class DispatchTest : public ScriptTest {
     const std::string where = kind == 2 ? "combine/" : kind == 3 ? "image/" : "m1/";
     script(where + "test", line + "\r\n");
     e().script.TRIGGERSPOOFA = 0;
-    e().script.TEMP33 = 0;
+    e().script.SPOOFKIND = 0;
     run("test", kind);
     return e().script.TRIGGERSPOOFA == 1;
   }
@@ -73,7 +73,7 @@ TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
     if (!c.holds) continue;
     EXPECT_EQ(g.script.TRIGGERSPOOFNAME, std::string("test") + c.suffix);
     EXPECT_EQ(g.script.NEXTMAPSCRIPT, 1);
-    EXPECT_EQ(g.script.TEMP33, 2);
+    EXPECT_EQ(g.script.SPOOFKIND, 2);
   }
   EXPECT_EQ(g.script.IFMAPNORESULT, 0);
   EXPECT_EQ(g.script.IFPOCKET.number, 0);  // hook: not carried
@@ -121,7 +121,7 @@ TEST_F(DispatchTest, ScriptQueuesTheNamedScriptInTheRunningScriptsFolder) {
   EXPECT_TRUE(queues("script tidewatch-bell", 2));
   EXPECT_EQ(e().script.TRIGGERSPOOFNAME, "tidewatch-bell");
   EXPECT_EQ(e().script.NEXTMAPSCRIPT, 2);
-  EXPECT_EQ(e().script.TEMP33, 1);
+  EXPECT_EQ(e().script.SPOOFKIND, 1);
   EXPECT_EQ(count(event("SCRIPT LINE:", "script tidewatch-bell", 1)), 1u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(DispatchTest, AScriptHandOffIsServedOnceAndAScriptCannotQueueItself) {
   RUNTRIGGERSCRIPTS(e());
   EXPECT_EQ(launches(), (std::vector<std::string>{"handoff", "handoff2"}));
   EXPECT_EQ(e().script.TRIGGERSPOOFA, 0);
-  EXPECT_EQ(e().script.TEMP33, 0);
+  EXPECT_EQ(e().script.SPOOFKIND, 0);
 
   clearLog();
   run("selfish");
