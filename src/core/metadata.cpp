@@ -92,7 +92,7 @@ static_assert(std::size(kFolderTestOrder) == 14);
 bool readFile(Engine& e, int step, const char* path, std::span<const MetaField> fields) {
   at(e, loc::step(loc::LOADMETADATA, step));
   if (!files::fileExists(path)) {
-    RAISE(e, 420, path);
+    RAISE(e, error::MissingEngineMetadata, path);
     return false;
   }
   files::Reader reader(e.p.fail);
@@ -136,7 +136,7 @@ void CHECKDIRECTORIES(Engine& e) {
     if (files::folderExists(e.boot.folderCheckPath)) {
       logEvent(e, "DIRECTORY ACTIVE:", e.boot.folderCheckPath, 0);
     } else {
-      RAISE(e, 421, e.boot.folderCheckPath);
+      RAISE(e, error::MissingMetadataFolder, e.boot.folderCheckPath);
       return;
     }
   }

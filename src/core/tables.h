@@ -54,7 +54,7 @@ class Table {
   // Whether the index names an entry; raises error 9 when it does not.
   bool ok(Engine& e, double index) const {
     if (has(index)) return true;
-    RAISE(e, 9);
+    RAISE(e, error::SubscriptOutOfRange);
     return false;
   }
   // The entry, or nullptr after error 9.
@@ -77,12 +77,12 @@ class Table {
   // refused (error 7) and leaves the table without entries.
   bool create(Engine& e, float capacity) {
     if (exists_) {
-      RAISE(e, 10);
+      RAISE(e, error::DuplicateDefinition);
       return false;
     }
     const long long n = wholeIndex(capacity);
     if (n > kMaxTableEntry) {
-      RAISE(e, 7);
+      RAISE(e, error::OutOfMemory);
       return false;
     }
     v_.assign(n < 0 ? 0 : static_cast<size_t>(n) + 1, T{});

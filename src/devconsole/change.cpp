@@ -121,7 +121,7 @@ bool readValue(Engine& e, Input input) {
       // A number beyond the engine's 32-bit range overflows, as a number item does, and
       // reads as 0 rather than storing an infinity.
       if (!(std::fabs(v) <= double(FLT_MAX))) {
-        RAISE(e, 6);
+        RAISE(e, error::Overflow);
         p.typedNumber = 0;
         return false;
       }

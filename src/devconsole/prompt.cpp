@@ -55,7 +55,7 @@ bool markBack(Engine& e) {
     const bool read = list.read(found);
     if (!list.isOpen()) {
       // The end-of-file test of a list that never opened fails as well, and ends the search.
-      e.p.fail.raise(52);
+      e.p.fail.raise(error::FileNotOpen);
       break;
     }
     if (!read || found == p.VALUE || list.eof()) break;
@@ -109,7 +109,7 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
   e.pockets.CURRENCYCHANGE = numberValue(e, e.prompt.VALUE);
   routine(e);
   setPromptColours(e);
-  promptAnswer(e, !watch.raised(6), "", "CURRENCY NOT CHANGED!");
+  promptAnswer(e, !watch.raised(error::Overflow), "", "CURRENCY NOT CHANGED!");
 }
 
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
@@ -117,7 +117,7 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
 int errorCode(Engine& e, const std::string& value) {
   const double r = std::nearbyint(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return 0;
   }
   return int(r);
@@ -291,7 +291,7 @@ FailureWatch::FailureWatch(Engine& e) : fail_(e.p.fail), handOn_(fail_.hook) {
 FailureWatch::~FailureWatch() { fail_.hook = std::move(handOn_); }
 
 bool FailureWatch::failed() const {
-  return std::any_of(codes_.begin(), codes_.end(), [](int code) { return code != 258; });
+  return std::any_of(codes_.begin(), codes_.end(), [](int code) { return code != error::InvalidHandle; });
 }
 
 bool FailureWatch::raised(int code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }

@@ -78,7 +78,7 @@ void PLAYANIMATION(Engine& e) {
   // A name that would lead out of the animations folder is taken as a missing file.
   const std::string file = files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
   if (!files::fileExists(file)) {
-    RAISE(e, 424, file);  // the error line names ANIFILE, so it is emptied only afterwards
+    RAISE(e, error::MissingAnimation, file);  // the error line names ANIFILE, so it is emptied only afterwards
     a.ANIFILE.clear();
     a.ANISPRITE.clear();
     return;
@@ -109,7 +109,7 @@ void PLAYANIMATION(Engine& e) {
   at(e, step(loc::PLAYANIMATION, 3));
   double lastFrame = std::isnan(a.ANIFRAMES) ? 0 : double(a.ANIFRAMES);
   if (lastFrame > double(w.ANIFRAME.last())) {
-    RAISE(e, 9);
+    RAISE(e, error::SubscriptOutOfRange);
     lastFrame = double(w.ANIFRAME.last());
   }
   const int frames = int(std::floor(std::max(lastFrame, 1.0)));

@@ -111,7 +111,7 @@ void resolve(Engine& e, const Kind& kind) {
     const float after = DIRECTION == 1 || DIRECTION == 4 ? coordinate - PACE : coordinate + PACE;
     // A way back beyond the 32-bit range is the overflow error: nothing is undone.
     if (known && !std::isfinite(after)) {
-      RAISE(e, 6);
+      RAISE(e, error::Overflow);
     } else if (known) {
       // The letter is stored as a character: g++ 12 at -O2 takes the assignment of a literal
       // here for an overlapping copy (-Wrestrict).

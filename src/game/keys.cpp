@@ -159,7 +159,7 @@ void STEPFOOTSTEPS(Engine& e) {
     if (int16_t* loop = t.PFOOTLOOP.at(e, i)) {
       // A 16-bit counter: one past its largest value is an overflow, and it stays where it is.
       if (*loop == INT16_MAX) {
-        RAISE(e, 6);
+        RAISE(e, error::Overflow);
       } else {
         *loop = int16_t(*loop + 1);
       }

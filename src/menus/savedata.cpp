@@ -58,7 +58,7 @@ std::string plain(T v) {
 int codeOf(const std::error_code& ec) {
   if (ec.category() == std::generic_category() || ec.category() == std::system_category())
     return files::errnoToCode(ec.value(), false);
-  return 75;
+  return error::PathFileAccess;
 }
 
 bool somethingAt(const std::string& path) {
@@ -146,7 +146,7 @@ void removeLeftovers(Engine& e) {
 // taken as missing, as the reader takes it.
 void raiseCopyFailure(Engine& e, int code, const std::string& from, const std::string& to, files::Refusal refused) {
   if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
-  else RAISE(e, code, code == 53 ? from : to);
+  else RAISE(e, code, code == error::FileNotFound ? from : to);
 }
 
 // Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
@@ -237,7 +237,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   std::string first;
   for (const float* v : firstLineValues(e)) {
     if (!std::isfinite(*v)) {
-      RAISE(e, 6);
+      RAISE(e, error::Overflow);
       return false;
     }
     if (!first.empty()) first += ',';
@@ -279,7 +279,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
 
   at(e, step(loc::LOADSAVEDATA, 23));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: ends here
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
   copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName), "savedata");
@@ -421,7 +421,7 @@ void ERASESAVEDATA(Engine& e) {
   const std::string fallback = files::fixPath(folder + kDefaultName);
 
   at(e, step(loc::ERASESAVEDATA, 1));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: nothing is touched
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: nothing is touched
 
   at(e, step(loc::ERASESAVEDATA, 2));
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));

@@ -81,7 +81,7 @@ void look(Engine& e) {
     } else {
       at(e, step(loc::POCKETACTIONMENU, 63));
       e.script.SCRIPTNAME = s.lookName;
-      RAISE(e, 423, scriptPath(e, 3, s.lookName));
+      RAISE(e, error::MissingScript, scriptPath(e, 3, s.lookName));
     }
   } else {
     at(e, step(loc::POCKETACTIONMENU, 64));
@@ -181,7 +181,7 @@ void USEPOCKETITEM(Engine& e) {
       run(e, sc.SCRIPTNAME, 1);
     } else {
       at(e, step(loc::USEPOCKETITEM, 33));
-      RAISE(e, 423, scriptPath(e, 1, sc.SCRIPTNAME));
+      RAISE(e, error::MissingScript, scriptPath(e, 1, sc.SCRIPTNAME));
     }
   }
 

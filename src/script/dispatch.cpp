@@ -58,7 +58,7 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
         s.MAPSCRIPT = 1;
         RUNSCRIPT(e);
       } else {
-        RAISE(e, 423, scriptPath(e, 1, s.SCRIPTNAME));
+        RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
       }
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
       e.world.TRIGGERA.set(e, slot, 0);
@@ -80,7 +80,7 @@ void INTERACTOBJECT(Engine& e) {
     RUNSCRIPT(e);
   } else if (s.SELECTOBJECT != "[COLLISIONONLY]") {
     at(e, step(loc::INTERACTOBJECT, 4));
-    RAISE(e, 423, scriptPath(e, 1, s.SCRIPTNAME));
+    RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
   }
   at(e, step(loc::INTERACTOBJECT, 5));
   e.loop.CLEARSCREEN = 1;

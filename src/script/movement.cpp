@@ -156,7 +156,7 @@ void takeWalk(Engine& e, float divide) {
   const bool back = s.FINDBACK != 0;
   if (s.FINDMOVE != 0) {
     scriptCoordinate(e, back ? 6 : 2);
-    if (divide == 0) RAISE(e, 11);
+    if (divide == 0) RAISE(e, error::DivisionByZero);
     else s.step = e.meta.PACE / divide;
   }
   if (s.FINDSPRINT != 0) {

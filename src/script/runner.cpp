@@ -20,7 +20,7 @@ using loc::step;
 bool endOfFile(Engine& e) {
   ScriptState& s = e.script;
   if (!s.file || !s.file->isOpen()) {
-    e.p.fail.raise(52);
+    e.p.fail.raise(error::FileNotOpen);
     return true;
   }
   return s.file->eof();
@@ -139,7 +139,7 @@ void SCRIPTNEXTLINE(Engine& e) {
     s.file->read(s.SCRIPTLINE.text);
   } else {
     s.SCRIPTLINE.text.clear();
-    e.p.fail.raise(52);
+    e.p.fail.raise(error::FileNotOpen);
   }
 
   at(e, step(loc::SCRIPTNEXTLINE, 3));

@@ -65,7 +65,7 @@ void readTextFile(Engine& e) {
   if (files::staysInFolder(t.RUNTERMINAL))
     reader.openInside(t.TSELECT, e.meta.TLOC + t.RUNTERMINAL + "\\" + t.TSELECT + ".ddf");
   else
-    RAISE(e, 53);
+    RAISE(e, error::FileNotFound);
   at(e, step(loc::SHOWTERMINALFILE, 42));
   if (!reader.isOpen()) {
     world::skipItem<std::string>(e, reader);

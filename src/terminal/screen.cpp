@@ -336,7 +336,7 @@ void OPENTERMINAL(Engine& e) {
 
     at(e, step(loc::OPENTERMINAL, 2));
     if (!directoryExists(e)) {
-      RAISE(e, 425, files::pathInside(t.RUNTERMINAL, directoryFile(e)));
+      RAISE(e, error::MissingTerminalFile, files::pathInside(t.RUNTERMINAL, directoryFile(e)));
       // A request that cannot be served is dropped, or the loop would raise the error again
       // every frame; a directory missing during a visit ends the visit as "exit" does, so the
       // world comes back from behind the terminal.

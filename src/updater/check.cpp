@@ -250,7 +250,7 @@ bool UPDATECHECK(Engine& e) {
   at(e, step(loc::UPDATECHECK, 1));
   const size_t dev = m.VERSIONNO.find("DEV");
   if (dev != std::string::npos) {
-    if (dev + 1 > 32767) RAISE(e, 6);  // the position does not fit; the build is refused all the same
+    if (dev + 1 > 32767) RAISE(e, error::Overflow);  // the position does not fit; the build is refused all the same
     else u.FINDDEV = int16_t(dev + 1);
     at(e, step(loc::UPDATECHECK, 11));
     clearScreen(e);

@@ -31,7 +31,7 @@ bool readItem(Engine& e, files::Reader& reader, T& target) {
     return true;
   }
   // The reader left 0 in `value`; only an overflow means the item itself was there.
-  if (e.p.fail.lastCode == 6) target = value;
+  if (e.p.fail.lastCode == error::Overflow) target = value;
   return false;
 }
 
@@ -75,7 +75,7 @@ int everySlot(const Table<T>& table) {
 inline bool setWhole16(Engine& e, int16_t& field, double value) {
   const double r = std::nearbyint(value);  // the default rounding: halves to even
   if (!(r >= -32768.0 && r <= 32767.0)) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return false;
   }
   field = int16_t(r);
