@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/metadata.h"
+#include "platform/files/textfile.h"
 
 namespace gorv {
 
@@ -33,10 +34,7 @@ constexpr int kMaxTableEntry = 32767;
 inline long long wholeIndex(double v) {
   if (v <= -1e15) return std::numeric_limits<long long>::min();
   if (!(v < 1e15)) return std::numeric_limits<long long>::max();
-  double whole = std::floor(v);
-  const double diff = v - whole;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  return static_cast<long long>(whole);
+  return static_cast<long long>(files::roundHalfEven(v));
 }
 
 template <class T>

@@ -115,7 +115,7 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = std::nearbyint(double(numberValue(e, value)));
+  const double r = files::roundHalfEven(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
     RAISE(e, error::Overflow);
     return 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 
 namespace gorv {
@@ -104,9 +105,7 @@ inline int platformInt(double v) {
   if (std::isnan(v)) return 0;
   if (v <= double(INT_MIN)) return INT_MIN;
   if (v >= double(INT_MAX)) return INT_MAX;
-  double r = std::floor(v + 0.5);
-  if (r - v == 0.5 && std::fmod(r, 2.0) != 0) r -= 1;  // a tie goes to the even neighbour
-  return int(r);
+  return int(files::roundHalfEven(v));
 }
 
 // A colour the game data gives as four channels (red, green, blue, alpha): each channel rounded

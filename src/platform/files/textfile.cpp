@@ -28,14 +28,6 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // A name the C library would silently cut short or cannot take at all.
 bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
 
-double roundHalfEven(double v) {
-  const double fl = std::floor(v);
-  const double diff = v - fl;
-  if (diff > 0.5) return fl + 1;
-  if (diff < 0.5) return fl;
-  return std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
-}
-
 // A FIFO or a socket: opening one for writing waits for a reader, and writing to one waits
 // for it to read.
 bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
