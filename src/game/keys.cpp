@@ -27,19 +27,13 @@ namespace {
 
 using loc::step;
 
-// The held-key codes of the arrow keys: the scan code times 256.
-constexpr int kUp = 18432;
-constexpr int kDown = 20480;
-constexpr int kRight = 19712;
-constexpr int kLeft = 19200;
-
 struct Arrows {
   bool up, down, right, left;
   int count() const { return int(up) + int(down) + int(right) + int(left); }
 };
 
 Arrows heldArrows(Engine& e) {
-  return {e.p.keyHeld(kUp), e.p.keyHeld(kDown), e.p.keyHeld(kRight), e.p.keyHeld(kLeft)};
+  return {e.p.keyHeld(KEY_UP), e.p.keyHeld(KEY_DOWN), e.p.keyHeld(KEY_RIGHT), e.p.keyHeld(KEY_LEFT)};
 }
 
 // One key step: the origin moves against the walking direction, the facing follows it, and

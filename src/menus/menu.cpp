@@ -30,9 +30,6 @@ namespace {
 using loc::step;
 using world::readItem;
 
-const std::string kDownArrow("\0P", 2);  // character 0, then scan code 80
-const std::string kUpArrow("\0H", 2);    // character 0, then scan code 72
-
 // What a command asks of the menu loop once it has run.
 enum class After { Stay, Leave, Reopen };
 
@@ -296,12 +293,12 @@ After showOne(Engine& e) {
       drawLabel(e);
       m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
-      if (d.D == kDownArrow && m.selected + 1 <= m.file.MENUNOS) {
+      if (d.D == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
         sound(e, "move");
         m.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
-      if (d.D == kUpArrow && m.selected - 1 >= 1) {
+      if (d.D == INKEY_UP && m.selected - 1 >= 1) {
         sound(e, "move");
         m.selected -= 1;
       }

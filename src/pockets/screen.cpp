@@ -121,8 +121,8 @@ bool scriptExists(Engine& e, float kind, const std::string& name) {
   return files::fileExists(scriptPath(e, kind, name));
 }
 
-bool isRight(const std::string& key) { return key == std::string("\0M", 2); }
-bool isLeft(const std::string& key) { return key == std::string("\0K", 2); }
+bool isRight(const std::string& key) { return key == INKEY_RIGHT; }
+bool isLeft(const std::string& key) { return key == INKEY_LEFT; }
 
 }  // namespace pocketparts
 

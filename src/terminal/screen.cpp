@@ -44,9 +44,6 @@ constexpr std::array<Cell, 6> kCells = {{
     {&TerminalState::CT6, &TerminalState::CN6, &Metadata::TERMINALCOL3, &Metadata::TERMINALROW2},
 }};
 
-// The keys, as the key buffer gives them (a cursor key is character 0 and its scan code).
-const std::string kUp("\0H", 2), kDown("\0P", 2), kLeft("\0K", 2), kRight("\0M", 2);
-
 // What the space key leaves the visit to do.
 enum class Next { Reopen, Close };
 
@@ -248,21 +245,21 @@ Next input(Engine& e) {
     at(e, step(loc::TERMINALINPUT, 3));
     t.key = files::upper(e.p.inkey());
 
-    if (t.key == kUp) {
+    if (t.key == INKEY_UP) {
       at(e, step(loc::TERMINALINPUT, 41));
       if (t.cursorY != m.TERMINALROW1) {
         t.cursorY = m.TERMINALROW1;
         playSfx(e, "move");
         drawScreen(e);
       }
-    } else if (t.key == kDown) {
+    } else if (t.key == INKEY_DOWN) {
       at(e, step(loc::TERMINALINPUT, 42));
       if (t.cursorY != m.TERMINALROW2) {
         t.cursorY = m.TERMINALROW2;
         playSfx(e, "move");
         drawScreen(e);
       }
-    } else if (t.key == kLeft) {
+    } else if (t.key == INKEY_LEFT) {
       // In the first column the screen is redrawn without a sound; off every column the key
       // sounds and changes nothing.
       at(e, step(loc::TERMINALINPUT, 43));
@@ -276,7 +273,7 @@ Next input(Engine& e) {
         t.cursorX = m.TERMINALCOL2;
         drawScreen(e);
       }
-    } else if (t.key == kRight) {
+    } else if (t.key == INKEY_RIGHT) {
       at(e, step(loc::TERMINALINPUT, 44));
       if (t.cursorX != m.TERMINALCOL3) playSfx(e, "move");
       if (t.cursorX == m.TERMINALCOL1) {
