@@ -49,6 +49,11 @@ void PLAYSOUNDEFFECT(Engine& e) {
   }
 }
 
+void playEffect(Engine& e, std::string_view name) {
+  e.audio.PLAYSFX = name;
+  PLAYSOUNDEFFECT(e);
+}
+
 void LOADSOUNDEFFECTS(Engine& e) {
   KeepLocation keep(e);
   AudioState& a = e.audio;

@@ -194,8 +194,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
 
   if (a == "sfx") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 9));
-    e.audio.PLAYSFX = v;
-    PLAYSOUNDEFFECT(e);
+    playEffect(e, v);
     p.PROMPTRESULT = 1;
   }
 

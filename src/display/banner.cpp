@@ -159,8 +159,7 @@ void PLAYTALKSOUND(Engine& e) {
 
   at(e, step(loc::PLAYTALKSOUND, 3));
   if (e.meta.AUTOTXTSFX == 2 && b.talkPlayed == 0) {
-    e.audio.PLAYSFX = "talk";
-    PLAYSOUNDEFFECT(e);
+    playEffect(e, "talk");
     b.talkPlayed = 1;
   }
 }
@@ -259,8 +258,7 @@ void TYPEBANNERTEXT(Engine& e) {
 
   at(e, step(loc::TYPEBANNERTEXT, 9));
   if (m.TEXTBANNERSOUND == 1) {
-    e.audio.PLAYSFX = "select";
-    PLAYSOUNDEFFECT(e);
+    playEffect(e, "select");
   }
 
   at(e, step(loc::TYPEBANNERTEXT, 10));

@@ -45,8 +45,7 @@ void logoStep(Engine& e, int drawStep, int veilStep) {
 }
 
 void logoSound(Engine& e) {
-  e.audio.PLAYSFX = "devlogo";
-  PLAYSOUNDEFFECT(e);
+  playEffect(e, "devlogo");
 }
 
 }  // namespace

@@ -102,8 +102,7 @@ void storm(Engine& e, int screen) {
     s.flashFrames += 1;
     if (s.flashFrames > e.meta.HERTZ) {
       at(e, step(loc::DRAWMAPEFFECT, 3));
-      e.audio.PLAYSFX = "lightning";
-      PLAYSOUNDEFFECT(e);
+      playEffect(e, "lightning");
       s.flashFrames = 0;
       s.nextFlash = 0;
     }

@@ -46,11 +46,6 @@ void menuColours(Engine& e, bool selected) {
   }
 }
 
-void sound(Engine& e, const char* name) {
-  e.audio.PLAYSFX = name;
-  PLAYSOUNDEFFECT(e);
-}
-
 void clearScreen(Engine& e) { e.p.text.clear(); }
 
 // The backdrop stretched over the whole screen; an image that failed to load is the
@@ -294,18 +289,18 @@ After showOne(Engine& e) {
       m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
       if (d.D == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
-        sound(e, "move");
+        playEffect(e, "move");
         m.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
       if (d.D == INKEY_UP && m.selected - 1 >= 1) {
-        sound(e, "move");
+        playEffect(e, "move");
         m.selected -= 1;
       }
     } while (d.D != " ");
 
     at(e, step(loc::SHOWMENU, 8));
-    sound(e, "select");
+    playEffect(e, "select");
 
     at(e, step(loc::SHOWMENU, 9));
     const bool inRange = m.selected >= 1 && m.selected <= 6;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/locations.h"
@@ -122,10 +123,10 @@ void POCKETACTIONMENU(Engine& e) {
     if (hasSecond) printLabel(e, second, secondX, s.action == 2);
     speedrunPass(e, true);
     if (isRight(s.C)) {
-      effect(e, "move");
+      playEffect(e, "move");
       s.action = 2;
     } else if (isLeft(s.C)) {
-      effect(e, "move");
+      playEffect(e, "move");
       s.action = 1;
     }
     if (s.C == " " || s.C == "Q") break;
@@ -133,7 +134,7 @@ void POCKETACTIONMENU(Engine& e) {
 
   if (s.C == " ") {
     at(e, step(loc::POCKETACTIONMENU, 5));
-    effect(e, "select");
+    playEffect(e, "select");
     const bool lookChosen = s.action == 1;
     if (lookChosen || hasSecond) {
       const std::string& label = lookChosen ? m.LOOKACTION : second;
@@ -273,15 +274,15 @@ void CHOOSECOMBINEITEM(Engine& e) {
 
     at(e, step(loc::CHOOSECOMBINEITEM, 46));
     if (isRight(d.D)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
     } else if (isLeft(d.D)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
     } else if (d.D == " ") {
-      effect(e, "select");
+      playEffect(e, "select");
       COMBINEPOCKETITEMS(e);
     }
   } while (d.D != "Q" && d.D != "I");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
@@ -149,7 +150,7 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
   }
 
   here(5);
-  pocketparts::effect(e, s.sound);
+  playEffect(e, s.sound);
   e.p.wait(0.5);
 
   here(6);

@@ -43,11 +43,6 @@ void colours(Engine& e, bool select) {
   }
 }
 
-void effect(Engine& e, const char* name) {
-  e.audio.PLAYSFX = name;
-  PLAYSOUNDEFFECT(e);
-}
-
 void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2) {
   e.p.images.drawScaled(e.p.screen(), platformInt(handle), platformInt(x1), platformInt(y1), platformInt(x2),
                         platformInt(y2));
@@ -243,7 +238,7 @@ void OPENPOCKETS(Engine& e) {
   s.POCKETDISPLAY = 0;
 
   at(e, step(loc::OPENPOCKETS, 3));
-  effect(e, "openpocket");
+  playEffect(e, "openpocket");
 
   // The bar unrolls down from the top edge, one pixel a frame; the name banner then slides
   // down below it. A limit that is not a number ends a slide at once.
@@ -303,23 +298,23 @@ void OPENPOCKETS(Engine& e) {
 
     at(e, step(loc::OPENPOCKETS, 76));
     if (isRight(s.B)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
     } else if (isLeft(s.B)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
     } else if (s.B == " " && s.POCKETDISPLAY != 0) {
       // Nothing shown, nothing to act on: the actions would run the target's own script
       // under an empty item key.
-      effect(e, "select");
+      playEffect(e, "select");
       POCKETACTIONMENU(e);
     }
   } while (s.B != "Q" && s.B != "I");
 
   at(e, step(loc::OPENPOCKETS, 8));
-  if (s.POCKETDIVERT == 0) effect(e, "closepocket");
+  if (s.POCKETDIVERT == 0) playEffect(e, "closepocket");
   UNDIMSCREEN(e);
   e.loop.CLEARSCREEN = 1;
   s.POCKETDIVERT = 0;

@@ -52,7 +52,6 @@ void COMBINEPOCKETITEMS(Engine& e);
 // Parts shared by the screen and its actions.
 namespace pocketparts {
 void colours(Engine& e, bool select);           // the pocket select or default colour pair
-void effect(Engine& e, const char* name);       // plays a sound effect by name
 void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2);
 void drawBar(Engine& e, double dy);             // the pocket bar, moved down by dy
 void drawArrows(Engine& e, float right, float left, double dy);

@@ -173,8 +173,7 @@ void SHOWTERMINALFILE(Engine& e) {
   }
 
   at(e, step(loc::SHOWTERMINALFILE, 9));
-  e.audio.PLAYSFX = "select";
-  PLAYSOUNDEFFECT(e);
+  playEffect(e, "select");
   t.TSELECT.clear();
   t.lineDelay = 0;
   e.p.text.clear();
