@@ -55,10 +55,10 @@ struct ChangeRow {
 // The map loader sees a change of map by the old number and name.
 void keepOldMap(Engine& e) {
   e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.OLDMAPNO = e.save.MAPNO;
+  e.scene.OLDMAPNO = e.scene.MAPNO;
 }
 
-void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL; }
+void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL; }
 
 void resolutionNote(Engine& e) {
   promptPrint(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
@@ -77,11 +77,11 @@ void applySfxVolume(Engine& e) { SETSFXVOLUME(e); }
 
 const ChangeRow kChange[] = {
     {"pace", Input::Number, NUM(meta.PACE), nullptr, nullptr, nullptr},
-    {"mapno", Input::Number, NUM(save.MAPNO), nullptr, keepOldMap, nullptr},
-    {"direction", Input::Number, NUM(save.DIRECTION), nullptr, nullptr, nullptr},
-    {"mainplayer", Input::TextOwnLine, nullptr, TXT(save.MPLAYERMODEL), keepOldModel, nullptr},
-    {"posx", Input::Number, NUM(save.POSX), nullptr, nullptr, nullptr},
-    {"posy", Input::Number, NUM(save.POSY), nullptr, nullptr, nullptr},
+    {"mapno", Input::Number, NUM(scene.MAPNO), nullptr, keepOldMap, nullptr},
+    {"direction", Input::Number, NUM(scene.DIRECTION), nullptr, nullptr, nullptr},
+    {"mainplayer", Input::TextOwnLine, nullptr, TXT(scene.MPLAYERMODEL), keepOldModel, nullptr},
+    {"posx", Input::Number, NUM(scene.POSX), nullptr, nullptr, nullptr},
+    {"posy", Input::Number, NUM(scene.POSY), nullptr, nullptr, nullptr},
     {"resx", Input::Number, NUM(meta.RESX), nullptr, nullptr, resolutionNote},
     {"resy", Input::Number, NUM(meta.RESY), nullptr, nullptr, resolutionNote},
     {"defaultfontsize", Input::Number, NUM(meta.DEFAULTFONTSIZE), nullptr, nullptr, nullptr},
@@ -99,7 +99,7 @@ const ChangeRow kChange[] = {
     {"soundmode", Input::Number, NUM(settings.SOUNDMODE), nullptr, nullptr, nullptr},
     {"ros", Input::TextSameLine, nullptr, TXT(boot.ROS), nullptr, nullptr},
     {"disablefade", Input::Number, NUM(sw.DISABLEFADE), nullptr, nullptr, nullptr},
-    {"currency", Input::Number, NUM(save.CURRENCY), nullptr, nullptr, nullptr},
+    {"currency", Input::Number, NUM(pockets.CURRENCY), nullptr, nullptr, nullptr},
     {"mapeffect", Input::Number, NUM(scene.MAPEFFECT), nullptr, nullptr, nullptr},
     {"versionno", Input::TextSameLine, nullptr, TXT(meta.VERSIONNO), nullptr, nullptr},
     {"musicvol", Input::Number, NUM(audio.MUSICVOL), nullptr, nullptr, applyMusicVolume},
@@ -155,8 +155,8 @@ struct WhatisRow {
 #define OWN(fn) nullptr, nullptr, fn
 
 void printLocation(Engine& e) {
-  promptPrint(e, "X: " + shown(e.save.POSX));
-  promptPrint(e, "Y: " + shown(e.save.POSY));
+  promptPrint(e, "X: " + shown(e.scene.POSX));
+  promptPrint(e, "Y: " + shown(e.scene.POSY));
 }
 
 void printOldLocation(Engine& e) {
@@ -212,18 +212,18 @@ const WhatisRow kWhatis[] = {
     {"noclip", NUM(move.NOCLIP)},
     {"resx", NUM(meta.RESX)},
     {"resy", NUM(meta.RESY)},
-    {"mapno", NUM(save.MAPNO)},
+    {"mapno", NUM(scene.MAPNO)},
     {"frames", OWN(printFrames)},
     {"ros", TXT(boot.ROS)},
-    {"mplayermodel", TXT(save.MPLAYERMODEL)},
+    {"mplayermodel", TXT(scene.MPLAYERMODEL)},
     {"pace", NUM(meta.PACE)},
     {"ctime", NUM(clock.CTIME)},
     {"itime", NUM(clock.ITIME)},
     {"location", OWN(printLocation)},
     {"oldlocation", OWN(printOldLocation)},
-    {"direction", NUM(save.DIRECTION)},
-    {"posx", NUM(save.POSX)},
-    {"posy", NUM(save.POSY)},
+    {"direction", NUM(scene.DIRECTION)},
+    {"posx", NUM(scene.POSX)},
+    {"posy", NUM(scene.POSY)},
     {"oposx", NUM(scene.OPOSX)},
     {"oposy", NUM(scene.OPOSY)},
     {"mapname", TXT(scene.MAPNAME)},
@@ -269,9 +269,9 @@ const WhatisRow kWhatis[] = {
     {"playeridle", NUM(meta.PLAYERIDLE)},
     {"pocketnos", NUM(script.POCKETNOS)},
     {"disablefade", NUM(sw.DISABLEFADE)},
-    {"currency", NUM(save.CURRENCY)},
+    {"currency", NUM(pockets.CURRENCY)},
     {"mapeffect", NUM(scene.MAPEFFECT)},
-    {"pocketcarry", NUM(save.POCKETCARRY)},
+    {"pocketcarry", NUM(pockets.POCKETCARRY)},
     {"versionno", TXT(meta.VERSIONNO)},
     {"timer", OWN(printTimer)},
     {"scriptline", TXT(script.SCRIPTLINE.text)},

@@ -155,11 +155,11 @@ void PLAYANIMATION(Engine& e) {
     } else {
       at(e, step(loc::PLAYANIMATION, 72));
       if (a.ANIPLAYER > 0)
-        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.save.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.save.POSY);
+        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.scene.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.scene.POSY);
       at(e, step(loc::PLAYANIMATION, 73));
       a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
       if (a.ANIOBJECT > 0)
-        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.save.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.save.POSY);
+        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.scene.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.scene.POSY);
     }
 
     at(e, step(loc::PLAYANIMATION, 65));

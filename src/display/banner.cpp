@@ -297,7 +297,7 @@ void SHOWTEXTBANNER(Engine& e) {
     if (e.world.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
 
   at(e, step(loc::SHOWTEXTBANNER, 4));
-  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.save.MPLAYERMODEL;
+  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.scene.MPLAYERMODEL;
 
   // The banner slides up from below the screen, one pixel a frame, with the name tag on top of
   // it, until it rests on the bottom edge. Nothing is redrawn between frames: each frame covers

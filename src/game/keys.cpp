@@ -41,7 +41,7 @@ Arrows heldArrows(Engine& e) {
 void keyStep(Engine& e, float& position, float& old, float delta, float facing) {
   old = position;
   storeFinite(e, position, position + delta);  // beyond the 32-bit range: no step (error 6)
-  e.save.DIRECTION = facing;
+  e.scene.DIRECTION = facing;
   e.script.SELECTOBJECT.clear();
   e.script.OBJECTTYPE.clear();
   e.scene.MPWALKING = 1;
@@ -80,8 +80,8 @@ void HANDLEGAMEKEYS(Engine& e) {
     if (held.count() >= 2) mv.DIAGONALMOVE = 1;
 
     at(e, step(loc::HANDLEGAMEKEYS, 12));
-    float& POSX = e.save.POSX;
-    float& POSY = e.save.POSY;
+    float& POSX = e.scene.POSX;
+    float& POSY = e.scene.POSY;
     if (mv.DIAGONALMOVE == 0) {
       if (held.up && m.UCONTROL == 1) {
         keyStep(e, POSY, w.OPOSY, m.PACE, 1);

@@ -43,9 +43,9 @@ constexpr const char* kDefaultName = "defaultsave.ddf";
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
-  return {&e.save.MAPNO,        &e.save.CURRENCY,  &e.display.SCREENMODE, &e.save.POSX,
-          &e.save.POSY,         &e.save.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
-          &e.audio.SFXVOL,      &e.save.POCKETCARRY};
+  return {&e.scene.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.scene.POSX,
+          &e.scene.POSY,         &e.scene.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
+          &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
 
 // Number text without its leading blank: .5, -.5, 1.234568E+07, 2.
@@ -254,7 +254,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  const std::string& model = e.save.MPLAYERMODEL;
+  const std::string& model = e.scene.MPLAYERMODEL;
   line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
@@ -365,7 +365,7 @@ bool LOADSAVEDATA(Engine& e) {
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  items.model(e.save.MPLAYERMODEL);
+  items.model(e.scene.MPLAYERMODEL);
   r.close();
   if (opened && items.damaged) keepDamaged(e, file, bytes);
 

@@ -200,7 +200,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
   ScriptState& sc = e.script;
 
   at(e, step(loc::CHOOSECOMBINEITEM, 1));
-  if (e.save.POCKETCARRY <= 1) {
+  if (e.pockets.POCKETCARRY <= 1) {
     say(e, "I have no pocket items to " + m.COMBINEACTION + "!");
     s.POCKETDIVERT = 1;
     s.B = "Q";

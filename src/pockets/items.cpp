@@ -273,7 +273,7 @@ void changeItem(Engine& e, const Change& c) {
   at(e, step(c.routine, 4));
   logEvent(e, c.title, key, index);
   at(e, step(c.routine, 5));
-  e.save.POCKETCARRY += c.carry;
+  e.pockets.POCKETCARRY += c.carry;
 
   if (p.*c.silent == 0) {
     const double rest = m.POCKETSPRITEX;

@@ -225,7 +225,7 @@ void OPENPOCKETS(Engine& e) {
   DisplayState& d = e.display;
 
   at(e, step(loc::OPENPOCKETS, 1));
-  if (e.save.POCKETCARRY == 0) {
+  if (e.pockets.POCKETCARRY == 0) {
     d.banner.TEXTSPEECH = "I have nothing in my pocket!";
     SHOWTEXTBANNER(e);
     return;
@@ -286,7 +286,7 @@ void OPENPOCKETS(Engine& e) {
       first = false;
       showEntry(e, s.POCKETDISPLAY);
       std::string name = s.POCKETDISPLAYNAME;
-      if (e.script.CURRENTPOCKETSHORT == "currency") name += " " + files::numberText(e.save.CURRENCY);
+      if (e.script.CURRENTPOCKETSHORT == "currency") name += " " + files::numberText(e.pockets.CURRENCY);
       colours(e, false);
       printCentred(e, name, m.POCKETHUDRESY);
       speedrunPass(e, true);

@@ -65,7 +65,7 @@ float itemState(Engine& e, const std::string& name, loc::Routine routine) {
 
 void TESTIFCURRENCY(Engine& e) {
   ScriptState& s = e.script;
-  s.IFCURRENCYRESULT = e.save.CURRENCY >= s.IFCURRENCYAMOUNT ? 1 : 0;
+  s.IFCURRENCYRESULT = e.pockets.CURRENCY >= s.IFCURRENCYAMOUNT ? 1 : 0;
 }
 
 void TESTIFPOCKET(Engine& e) {
@@ -86,12 +86,12 @@ void TESTIFHOLDING(Engine& e) {
 
 void TESTIFMODEL(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMODEL.number = s.IFMODEL.text == e.save.MPLAYERMODEL ? 1 : 0;
+  s.IFMODEL.number = s.IFMODEL.text == e.scene.MPLAYERMODEL ? 1 : 0;
 }
 
 void TESTIFMAPNO(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMAPNORESULT = s.IFMAPNO == e.save.MAPNO ? 1 : 0;
+  s.IFMAPNORESULT = s.IFMAPNO == e.scene.MAPNO ? 1 : 0;
 }
 
 void scriptIfCheckpoint(Engine& e) {
@@ -114,7 +114,7 @@ void scriptIfCurrency(Engine& e) {
 void scriptIfDirection(Engine& e) {
   ScriptState& s = e.script;
   s.number = numberArgument(e, s.SCRIPTLINE.text);
-  settle(s, e.save.DIRECTION == s.number, "-ifdirection");
+  settle(s, e.scene.DIRECTION == s.number, "-ifdirection");
 }
 
 void scriptIfPocket(Engine& e) {

@@ -125,7 +125,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto coordinate = [&] { return RES * 0.5f - pos; };
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
-    e.save.DIRECTION = back ? more : less;
+    e.scene.DIRECTION = back ? more : less;
     s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
@@ -136,7 +136,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
     e.scene.MPWALKING = 0;
   }
   if (coordinate() < target) {
-    e.save.DIRECTION = back ? less : more;
+    e.scene.DIRECTION = back ? less : more;
     s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
@@ -215,12 +215,12 @@ void scriptWarp(Engine& e) {
     const float n = scriptCoordinate(e, 2);
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
-      storeFinite(e, e.save.POSX, e.meta.RESX * 0.5f - n);
+      storeFinite(e, e.scene.POSX, e.meta.RESX * 0.5f - n);
       s.SCRIPTLINESTATUS = 1;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
-      storeFinite(e, e.save.POSY, e.meta.RESY * 0.5f - n);
+      storeFinite(e, e.scene.POSY, e.meta.RESY * 0.5f - n);
       s.SCRIPTLINESTATUS = 1;
     }
   }
@@ -246,9 +246,9 @@ void scriptMove(Engine& e) {
   if (s.FINDMAINPLAYER != 0) {
     takeWalk(e, e.meta.SCRIPTWALKDIVIDE);
     at(e, step(loc::SCRIPTMOVE, 41));
-    if (s.FINDX != 0) walkMainPlayer(e, e.save.POSX, e.meta.RESX, 4, 3);
+    if (s.FINDX != 0) walkMainPlayer(e, e.scene.POSX, e.meta.RESX, 4, 3);
     at(e, step(loc::SCRIPTMOVE, 42));
-    if (s.FINDY != 0) walkMainPlayer(e, e.save.POSY, e.meta.RESY, 1, 2);
+    if (s.FINDY != 0) walkMainPlayer(e, e.scene.POSY, e.meta.RESY, 1, 2);
   }
 }
 

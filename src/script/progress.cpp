@@ -58,19 +58,19 @@ void scriptSaveGame(Engine& e) {
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
-  const float shownMap = e.save.MAPNO;
+  const float shownMap = e.scene.MAPNO;
   const std::string shownMapName = m.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.save.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (e.scene.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.save.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.save.MAPNO ? shownMap : -1;
+  if (e.scene.MAPNO == m.OLDMAPNO) {
+    m.OLDMAPNO = shownMap != e.scene.MAPNO ? shownMap : -1;
     m.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));

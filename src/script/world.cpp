@@ -69,9 +69,9 @@ bool animateNamed(Engine& e, const TextTable& names, I16Table& found, double cou
 
 void scriptMap(Engine& e) {
   ScriptState& s = e.script;
-  e.scene.OLDMAPNO = e.save.MAPNO;
+  e.scene.OLDMAPNO = e.scene.MAPNO;
   e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.save.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
+  e.scene.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
   LOADMAP(e);
   s.SCRIPTLINESTATUS = 1;
 }
@@ -81,8 +81,8 @@ void scriptModel(Engine& e) {
   if (s.FINDMAINPLAYER == 0) return;
   // "model mainplayer " is 17 characters: the name starts twelve after the first blank.
   const long blank = scriptPosition(e, s.SCRIPTLINE.text, " ");
-  e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL;
-  e.save.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
+  e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL;
+  e.scene.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
   LOADMAINPLAYER(e);
   s.SCRIPTLINESTATUS = 1;
 }
@@ -164,12 +164,12 @@ void scriptDirection(Engine& e) {
   // With the keyword written "direction" the count is 1: the digit ending the line.
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
-    e.save.DIRECTION = numberValue(e, lastCharacters(line, count));
+    e.scene.DIRECTION = numberValue(e, lastCharacters(line, count));
     s.SCRIPTLINESTATUS = 1;
   }
   if (s.FINDPLAYER != 0) {
     const float value =
-        s.FINDFACEPLAYER != 0 ? opposite(e.save.DIRECTION) : numberValue(e, lastCharacters(line, count));
+        s.FINDFACEPLAYER != 0 ? opposite(e.scene.DIRECTION) : numberValue(e, lastCharacters(line, count));
     eachNamed(e, e.world.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
       if (int16_t* facing = e.world.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
       s.SCRIPTLINESTATUS = 1;

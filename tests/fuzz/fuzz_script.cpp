@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.scene.MAPOBJECTNO = 1;
     e.scene.MAPTRIGGERNO = 2;
     e.world.TRIGGERA.set(e, 1, 1);
-    e.save.MPLAYERMODEL = "wren";
+    e.scene.MPLAYERMODEL = "wren";
 
     e.script.SCRIPTNAME = "fuzz";
     e.script.MAPSCRIPT = kind;

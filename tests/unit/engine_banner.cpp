@@ -54,7 +54,7 @@ class BannerTest : public ScreenTest {
     e().scene.MAPB = float(black);
     e().scene.MAPX = float(width);
     e().scene.MAPY = 180;
-    e().save.DIRECTION = 0;
+    e().scene.DIRECTION = 0;
     m.POCKETHUDANISPEED = 240;
     m.DEFAULTFONTSIZE = 8;
     m.TEXTBANNERRESX = float(width);
@@ -72,7 +72,7 @@ class BannerTest : public ScreenTest {
     d.TEXTBANNERNAME = float(solid(8, 8, TAG));
     d.fade.FADESTATUS = 1;
 
-    e().save.MPLAYERMODEL = "lamplighter";
+    e().scene.MPLAYERMODEL = "lamplighter";
     e().scene.MPFACE1 = float(solid(4, 4, MPFACE1));
     e().scene.MPFACE2 = float(solid(4, 4, MPFACE2));
 

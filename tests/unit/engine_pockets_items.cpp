@@ -82,7 +82,7 @@ TEST_F(PocketTest, OnlyTheFirstKeysUpToTheCapacityLoadAndALaterKeyChangesNoState
   g.pockets.SILENTGIVE = 1;
   GIVEPOCKETITEM(g);
   EXPECT_EQ(countLog(ev("ITEM GIVEN:", "matches", " 3 ")), 1u);
-  EXPECT_EQ(g.save.POCKETCARRY, 1);  // counted
+  EXPECT_EQ(g.pockets.POCKETCARRY, 1);  // counted
   EXPECT_EQ(g.script.POCKETFILE, "matches");
   EXPECT_EQ(countLogPrefix("ERROR:"), 0u);  // and no table entry touched
 }
@@ -186,7 +186,7 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
     }
     EXPECT_EQ(events(), std::vector<std::string>{s.line});
     EXPECT_EQ(state(s.index), s.state);
-    EXPECT_EQ(g.save.POCKETCARRY, s.carry);
+    EXPECT_EQ(g.pockets.POCKETCARRY, s.carry);
     EXPECT_EQ(g.script.POCKETFILE == s.key, s.known || s.key == "currency");
     EXPECT_EQ(p.lookupPosition, 0);
   }
@@ -295,7 +295,7 @@ TEST_F(PocketTest, TakeSlidesThePictureOffTheScreenWithoutATrail) {
   for (int x = 50; x <= 70; ++x) EXPECT_EQ(at(slide, x, 4), WORLD) << x;
   EXPECT_EQ(at(slide, 79, 4), WORLD);
   EXPECT_FALSE(rowHas(screenNow(), 4, 0, 99, MATCHES));
-  EXPECT_EQ(g.save.POCKETCARRY, -1);
+  EXPECT_EQ(g.pockets.POCKETCARRY, -1);
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
   };
   const Row rows[] = {
       {"pace", [](Engine& g) -> float& { return g.meta.PACE; }},
-      {"mapno", [](Engine& g) -> float& { return g.save.MAPNO; }},
-      {"direction", [](Engine& g) -> float& { return g.save.DIRECTION; }},
-      {"posx", [](Engine& g) -> float& { return g.save.POSX; }},
-      {"posy", [](Engine& g) -> float& { return g.save.POSY; }},
+      {"mapno", [](Engine& g) -> float& { return g.scene.MAPNO; }},
+      {"direction", [](Engine& g) -> float& { return g.scene.DIRECTION; }},
+      {"posx", [](Engine& g) -> float& { return g.scene.POSX; }},
+      {"posy", [](Engine& g) -> float& { return g.scene.POSY; }},
       {"resx", [](Engine& g) -> float& { return g.meta.RESX; }},
       {"resy", [](Engine& g) -> float& { return g.meta.RESY; }},
       {"defaultfontsize", [](Engine& g) -> float& { return g.meta.DEFAULTFONTSIZE; }},
@@ -71,7 +71,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
       {"devmode", [](Engine& g) -> float& { return g.meta.DEVMODE; }},
       {"soundmode", [](Engine& g) -> float& { return g.settings.SOUNDMODE; }},
       {"disablefade", [](Engine& g) -> float& { return g.sw.DISABLEFADE; }},
-      {"currency", [](Engine& g) -> float& { return g.save.CURRENCY; }},
+      {"currency", [](Engine& g) -> float& { return g.pockets.CURRENCY; }},
       {"mapeffect", [](Engine& g) -> float& { return g.scene.MAPEFFECT; }},
       {"musicvol", [](Engine& g) -> float& { return g.audio.MUSICVOL; }},
       {"sfxvol", [](Engine& g) -> float& { return g.audio.SFXVOL; }},
@@ -129,7 +129,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     Text var;
   };
   const Row rows[] = {
-      {"mainplayer", true, [](Engine& g) -> std::string& { return g.save.MPLAYERMODEL; }},
+      {"mainplayer", true, [](Engine& g) -> std::string& { return g.scene.MPLAYERMODEL; }},
       {"defaultfontname", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTNAME; }},
       {"defaultfontstyle", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTSTYLE; }},
       {"headerfontname", true, [](Engine& g) -> std::string& { return g.meta.HEADERFONTNAME; }},
@@ -167,7 +167,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
 TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   begin({"", "4", "moss", "0", "", "wren"});
   Engine& g = e();
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   change("noclip");       // empty entry: 0, and no text typed yet
   change("pace");         // 4
   change("mainplayer");   // "moss", logged with the earlier 4
@@ -177,7 +177,7 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   EXPECT_EQ(g.meta.PACE, 4);
   EXPECT_EQ(g.move.NOCLIP, 0);
   EXPECT_EQ(g.audio.PLAYMUSIC, "");
-  EXPECT_EQ(g.save.MPLAYERMODEL, "wren");
+  EXPECT_EQ(g.scene.MPLAYERMODEL, "wren");
   EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "moss");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           zoned({"VALUE CHANGE: ", "noclip = "}),
@@ -193,17 +193,17 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
 TEST_F(PromptChangeTest, MapnoAndMainplayerKeepTheOldValues) {
   begin({"3", "edda"});
   Engine& g = e();
-  g.save.MAPNO = 1;
+  g.scene.MAPNO = 1;
   g.scene.MAPNAME = "Saltmarsh Flats";
   g.scene.OLDMAPNO = 0;
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   change("mapno");
   change("mainplayer");
-  EXPECT_EQ(g.save.MAPNO, 3);
+  EXPECT_EQ(g.scene.MAPNO, 3);
   EXPECT_EQ(g.scene.OLDMAPNO, 1);
   EXPECT_EQ(g.scene.OLDMAPNAME, "Saltmarsh Flats");
   EXPECT_EQ(g.scene.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
-  EXPECT_EQ(g.save.MPLAYERMODEL, "edda");
+  EXPECT_EQ(g.scene.MPLAYERMODEL, "edda");
   EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "wren");
 }
 
@@ -251,10 +251,10 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   EXPECT_EQ(g.meta.PACE, 0);
   EXPECT_EQ(g.prompt.PROMPTRESULT, 3);  // not what was typed: no "OK!"
   change("direction");
-  EXPECT_EQ(g.save.DIRECTION, -7.25f);
+  EXPECT_EQ(g.scene.DIRECTION, -7.25f);
   EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
   change("posx");
-  EXPECT_EQ(g.save.POSX, 0);
+  EXPECT_EQ(g.scene.POSX, 0);
   const std::vector<std::string> ev = events();
   ASSERT_EQ(ev.size(), 5u);
   EXPECT_EQ(ev[0], errorLine(6, loc::step(loc::PROMPTCHANGE, 21), "OVERFLOW"));
@@ -293,15 +293,15 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("noclip", M(move.NOCLIP));
   N("resx", M(meta.RESX));
   N("resy", M(meta.RESY));
-  N("mapno", M(save.MAPNO));
+  N("mapno", M(scene.MAPNO));
   T("ros", M(boot.ROS));
-  T("mplayermodel", M(save.MPLAYERMODEL));
+  T("mplayermodel", M(scene.MPLAYERMODEL));
   N("pace", M(meta.PACE));
   N("ctime", M(clock.CTIME));
   N("itime", M(clock.ITIME));
-  N("direction", M(save.DIRECTION));
-  N("posx", M(save.POSX));
-  N("posy", M(save.POSY));
+  N("direction", M(scene.DIRECTION));
+  N("posx", M(scene.POSX));
+  N("posy", M(scene.POSY));
   N("oposx", M(scene.OPOSX));
   N("oposy", M(scene.OPOSY));
   T("mapname", M(scene.MAPNAME));
@@ -343,9 +343,9 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("playeridle", M(meta.PLAYERIDLE));
   N("pocketnos", M(script.POCKETNOS));
   N("disablefade", M(sw.DISABLEFADE));
-  N("currency", M(save.CURRENCY));
+  N("currency", M(pockets.CURRENCY));
   N("mapeffect", M(scene.MAPEFFECT));
-  N("pocketcarry", M(save.POCKETCARRY));
+  N("pocketcarry", M(pockets.POCKETCARRY));
   T("versionno", M(meta.VERSIONNO));
   T("scriptline", M(script.SCRIPTLINE.text));
   N("musicvol", M(audio.MUSICVOL));
@@ -373,8 +373,8 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
 TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   begin();
   Engine& g = e();
-  g.save.POSX = -12.5f;
-  g.save.POSY = 30;
+  g.scene.POSX = -12.5f;
+  g.scene.POSY = 30;
   g.scene.OPOSX = 7;
   g.scene.OPOSY = -8;
   g.clock.FRAMES = 123456789012LL;  // beyond a 32-bit float's whole numbers

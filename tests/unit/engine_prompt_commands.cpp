@@ -204,7 +204,7 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   begin(input);
   e().world.POCKETITEM.set(e(), 2, 1);
   e().world.POCKETITEM.set(e(), 3, 1);
-  e().save.POCKETCARRY = 2;
+  e().pockets.POCKETCARRY = 2;
   prompt();
 
   auto asked = [](const std::string& item, const std::string& answer) {
@@ -228,16 +228,16 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 1), 0);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 2), 2);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 2);
-  EXPECT_EQ(e().save.POCKETCARRY, 2);  // marking gone leaves the tally
+  EXPECT_EQ(e().pockets.POCKETCARRY, 2);  // marking gone leaves the tally
 }
 
 TEST_F(PromptTest, MarkBackMakesAnItemGivableAgain) {
   begin(Typing().line("markback rope").line("markback Currency").line("markback anchor").line(""));
   e().world.POCKETITEM.set(e(), 3, 2);
-  e().save.POCKETCARRY = 5;
+  e().pockets.POCKETCARRY = 5;
   prompt();
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
-  EXPECT_EQ(e().save.POCKETCARRY, 5);
+  EXPECT_EQ(e().pockets.POCKETCARRY, 5);
   EXPECT_EQ(e().prompt.LISTPOS, 0);
   const std::vector<Answered> got = answers();
   ASSERT_EQ(got.size(), 4u);
@@ -276,16 +276,16 @@ TEST_F(PromptTest, GiveAndTakeItemAnswerByWhetherTheListHoldsTheKey) {
   EXPECT_EQ(got[1].out, std::vector<std::string>{"OK!"});
   EXPECT_EQ(got[2].out, std::vector<std::string>{"INVALID COMMAND - giveitem ropes"});
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
-  EXPECT_EQ(e().save.POCKETCARRY, 0);
+  EXPECT_EQ(e().pockets.POCKETCARRY, 0);
 }
 
 TEST_F(PromptTest, CurrencyCommandsTakeTheLeadingNumber) {
   begin(Typing().line("givecurrency 12 shells").line("takecurrency 5").line("givecurrency plenty").line(""));
   e().pockets.SILENTGIVE = 1;
   e().pockets.SILENTTAKE = 1;
-  e().save.CURRENCY = 1;
+  e().pockets.CURRENCY = 1;
   prompt();
-  EXPECT_EQ(e().save.CURRENCY, 8);
+  EXPECT_EQ(e().pockets.CURRENCY, 8);
   for (const Answered& a : answers()) {
     if (a.typed.empty()) continue;
     EXPECT_EQ(a.out.back(), "OK!") << a.typed;
@@ -324,8 +324,8 @@ TEST_F(PromptTest, ALoadOfADamagedSaveIsNeverAnnouncedAsLoaded) {
   EXPECT_EQ(a[0].out, std::vector<std::string>{"LOAD FAILED!"});
   EXPECT_EQ(a[1].out, (std::vector<std::string>{"GAME SAVED!", "OK!"}));
   EXPECT_EQ(a[2].out, (std::vector<std::string>{"GAME LOADED!", "OK!"}));
-  EXPECT_EQ(e().save.MAPNO, 0);
-  EXPECT_EQ(e().save.CURRENCY, 5);
+  EXPECT_EQ(e().scene.MAPNO, 0);
+  EXPECT_EQ(e().pockets.CURRENCY, 5);
   std::vector<std::string> kept;
   for (const auto& f : fs::directory_iterator(dir / "save"))
     if (f.path().extension() == ".damaged") kept.push_back(readFile(f.path().string()));

@@ -181,7 +181,7 @@ TEST_F(ScriptTest, ArgumentFormsCutTheLineAtItsFirstBlank) {
 }
 
 TEST_F(ScriptTest, ACommaSplitsALineAndAQuotedItemKeepsIt) {
-  e().save.MPLAYERMODEL = "wren, the lamplighter";
+  e().scene.MPLAYERMODEL = "wren, the lamplighter";
   run("quoted");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "quoted"),
@@ -450,7 +450,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   for (const int n : {1, 2, 3, 4}) {
     SCOPED_TRACE("map " + std::to_string(n));
     g.scene.OLDMAPNO = 0;
-    g.save.MAPNO = float(n);
+    g.scene.MAPNO = float(n);
     LOADMAP(g);
     ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
     std::set<std::string> starts;

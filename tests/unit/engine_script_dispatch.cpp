@@ -35,13 +35,13 @@ class DispatchTest : public ScriptTest {
 TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
   Engine& g = e();
   g.world.CHECKPOINT.set(g, 3, 1);
-  g.save.CURRENCY = 20;
-  g.save.DIRECTION = 1;
+  g.pockets.CURRENCY = 20;
+  g.scene.DIRECTION = 1;
   g.world.POCKETITEM.set(g, 2, 2);  // lantern: gone for good
   g.world.POCKETITEM.set(g, 3, 1);  // rope: carried
   g.script.CURRENTPOCKETSHORT = "rope";
-  g.save.MPLAYERMODEL = "wren";
-  g.save.MAPNO = 4;
+  g.scene.MPLAYERMODEL = "wren";
+  g.scene.MAPNO = 4;
   struct Case {
     const char* line;
     bool holds;
@@ -208,7 +208,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
   // Facing up, the jetty queues its branch, which runs first at the next pass; the branch's
   // end clears the mark of that pass, so the trigger runs again only at the pass after.
   clearLog();
-  g.save.DIRECTION = 1;
+  g.scene.DIRECTION = 1;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");
     RUNTRIGGERSCRIPTS(g);
