@@ -125,11 +125,9 @@ struct Engine {
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
   EffectState effects;  // the map effect's rain drops and lightning clock
-  PocketState pockets;  // the item and currency requests, the pocket screen
+  PocketState pockets;  // the currency, the carried tally, the requests, the pocket screen
   MenuState menu;       // the menu screen and the settings
   UpdaterState updater; // the update check
-
-  // Further per-subsystem state is added here as subsystems land.
 };
 
 // The step the engine is at, printed after "LINE: " when it fails (see core/locations.h).

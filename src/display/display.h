@@ -89,8 +89,8 @@ struct DisplayState {
   std::string D;
 
   // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them
-  // shows no name tag or face and dims the world only while a script runs. Held here until the
-  // menu screen and the pocket screen take them over.
+  // shows no name tag or face and dims the world only while a script runs. The banner, the
+  // menu, the pocket screen and the updater read them, so they stay with the display.
   float MAINMENU = 0;
   float POCKETON = 0;
 

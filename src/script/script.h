@@ -84,11 +84,11 @@ struct ScriptState {
   float IFMAPNORESULT = 0;
   TextAndNumber IFGONE;       // text: the item; number: its state
 
-  // Held here until their owners land (the selection with the play keys and the collision
-  // pass, the pocket state with the pockets, the request flag with the terminal, the image
-  // request with the fullscreen images): the runner, the commands and the conditionals read
-  // and write them under these names. The clear request the runner
-  // leaves is the frame's (LoopState::CLEARSCREEN).
+  // What scripts test and set and other subsystems set too: the interaction target (the play
+  // keys and the collision pass set it), the pocket list's last reads and the item in hand (the
+  // pockets), the terminal request (the terminal) and the image request (the fullscreen
+  // images). The runner, the commands and the conditionals read and write them under these
+  // names. The clear request the runner leaves is the frame's (LoopState::CLEARSCREEN).
   std::string SELECTOBJECT;   // the interaction target's name
   std::string OBJECTTYPE;     // TARGETKIND: "OBJ", "NPC" or ""
   float POCKETNOS = 0;        // names read from the pocket list at its last load
