@@ -119,9 +119,9 @@ class Scene {
     e.p.newScreen(width, height);
     e.settings.SOUNDMODE = 1;  // no music
     e.boot.SETUPBOOT = 1;      // no fades
-    e.save.MPLAYERMODEL = defaultModel();
-    e.save.MAPNO = 1;
-    e.save.DIRECTION = 2;
+    e.scene.MPLAYERMODEL = defaultModel();
+    e.scene.MAPNO = 1;
+    e.scene.DIRECTION = 2;
     gorv::LOADMAINPLAYER(e);
     gorv::LOADMAP(e);
     e.boot.SETUPBOOT = 0;
@@ -194,8 +194,8 @@ class Scene {
         const int n = visibleAt(x, y);
         if (n > best) {
           best = n;
-          e.save.POSX = float(x);
-          e.save.POSY = float(y);
+          e.scene.POSX = float(x);
+          e.scene.POSY = float(y);
         }
       }
     }
@@ -220,7 +220,7 @@ class Scene {
         *frame = float(e.p.images.adopt(std::move(big)));
       }
     }
-    e.save.POSX = e.save.POSY = 0;
+    e.scene.POSX = e.scene.POSY = 0;
     visible_ = visibleAt(0, 0);
   }
 
@@ -242,7 +242,7 @@ class Scene {
     const auto odd = [](double t) { return std::fmod(std::floor(t), 2.0) != 0; };
     const float ctime = e.clock.CTIME;
     const gorv::WorldState& m = e.scene;
-    const int px = int(e.save.POSX), py = int(e.save.POSY);
+    const int px = int(e.scene.POSX), py = int(e.scene.POSY);
     list_.push_back({int(odd(ctime + m.MAPANIOFFSET) ? m.MAPA : m.MAPB), px, py, true, int(m.MAPX) + px,
                      int(m.MAPY) + py});
     for (int16_t layer : {1, 2}) {

@@ -115,7 +115,7 @@ void LOADMUSIC(Engine& e) {
     logEvent(e, "MUSIC LOADED:", a.MUSICFILE, k);
     if (startingUp(e)) {
       at(e, subStep(loc::LOADMUSIC, 2, 5));
-      e.boot.TEMP125 += 5;
+      e.boot.loadingPercent += 5;
       DRAWLOADBAR(e);
     }
   });
@@ -125,7 +125,7 @@ void LOADMUSIC(Engine& e) {
 
   if (startingUp(e)) {
     at(e, loc::step(loc::LOADMUSIC, 4));
-    e.boot.TEMP125 = 70;
+    e.boot.loadingPercent = 70;
     DRAWLOADBAR(e);
   }
 }

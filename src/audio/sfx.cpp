@@ -49,6 +49,11 @@ void PLAYSOUNDEFFECT(Engine& e) {
   }
 }
 
+void playEffect(Engine& e, std::string_view name) {
+  e.audio.PLAYSFX = name;
+  PLAYSOUNDEFFECT(e);
+}
+
 void LOADSOUNDEFFECTS(Engine& e) {
   KeepLocation keep(e);
   AudioState& a = e.audio;
@@ -64,14 +69,14 @@ void LOADSOUNDEFFECTS(Engine& e) {
     logEvent(e, "SOUND EFFECT LOADED:", a.SFXFILE, k);
     if (startingUp(e)) {
       at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 5));
-      e.boot.TEMP125 += 1;
+      e.boot.loadingPercent += 1;
       DRAWLOADBAR(e);
     }
   });
 
   if (startingUp(e)) {
     at(e, loc::step(loc::LOADSOUNDEFFECTS, 3));
-    e.boot.TEMP125 = 85;
+    e.boot.loadingPercent = 85;
     DRAWLOADBAR(e);
   }
 

@@ -147,7 +147,7 @@ void BOOTSEQUENCE(Engine& e) {
   LOADUIIMAGES(e);
 
   atStep(e, 22);
-  e.boot.TEMP125 = 0;
+  e.boot.loadingPercent = 0;
   DRAWLOADBAR(e);
 
   atStep(e, 23);
@@ -191,8 +191,8 @@ void BOOTSEQUENCE(Engine& e) {
   LOADMAP(e);
 
   atStep(e, 33);
-  e.boot.TEMP6 = 0;
-  e.boot.TEMP3.clear();
+  e.boot.folderCheckIndex = 0;
+  e.boot.folderCheckPath.clear();
   e.boot.SETUPBOOT = 0;
 
   // Seeded only now: whatever the first map drew from the generator is the same at every start.

@@ -33,9 +33,9 @@ struct BootState {
   std::string ROS;            // "win", "lnx", "mac" or empty
   std::string CONSOLELOG;     // the console log's path
   std::string MENU;           // the menu SHOWMENU shows
-  float TEMP125 = 0;          // loading-bar percentage (the banner reuses it as scratch)
-  float TEMP6 = 0;            // folder-check counter
-  std::string TEMP3;          // folder-check path
+  float loadingPercent = 0;   // TEMP125: the loading bar's percentage, 0 to 100
+  float folderCheckIndex = 0; // TEMP6: the folder being checked, 1 to 14; 0 after
+  std::string folderCheckPath;  // TEMP3: that folder's path; empty after
 };
 
 // The game clock. ITIME and CTIME are started by the start-up; the clock tick keeps them.
@@ -52,7 +52,7 @@ struct LogState {
   std::string EVENTTITLE;
   std::string EVENTDATA;
   float EVENTNUMBER = 0;
-  std::string TEMP2;          // the quit marker, empty outside LOGQUIT
+  std::string quitMarker;     // TEMP2: the quit marker, empty outside LOGQUIT
 };
 
 // The error being handled.
@@ -80,9 +80,9 @@ struct Switches {
   float FIXGORV = 0;
   float SPEEDRUN = 0;         // SPEEDRUNSTATE: 1 running, 2 completed
   std::string PARAMETER;      // the argument being examined, as typed
-  float TEMP129 = 0;          // argument counter
-  float TEMP130 = 0;          // 1 when the argument matched
-  float TEMP139 = 0;          // control-report counter
+  float argumentIndex = 0;    // TEMP129: the argument being examined, from 1; 0 after
+  float argumentMatched = 0;  // TEMP130: 1 when that argument matched a parameter
+  float controlIndex = 0;     // TEMP139: the control being reported, 1 to 7; 0 after
 };
 
 // The user's settings, carried in the save data.
@@ -94,7 +94,7 @@ struct Settings {
 struct QuitState {
   float USERQUIT = 0;         // the orderly shutdown has started
   float RUNUPDATE = 0;        // the updater called the shutdown and gets control back
-  float TEMP82 = 0;           // the save data has just been erased: no exit save
+  float saveErased = 0;       // TEMP82: the save data has just been erased: no exit save
   int depth = 0;              // shutdowns running (a second close re-enters it)
 };
 
@@ -125,11 +125,9 @@ struct Engine {
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
   EffectState effects;  // the map effect's rain drops and lightning clock
-  PocketState pockets;  // the item and currency requests, the pocket screen
+  PocketState pockets;  // the currency, the carried tally, the requests, the pocket screen
   MenuState menu;       // the menu screen and the settings
   UpdaterState updater; // the update check
-
-  // Further per-subsystem state is added here as subsystems land.
 };
 
 // The step the engine is at, printed after "LINE: " when it fails (see core/locations.h).

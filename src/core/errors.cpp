@@ -25,68 +25,68 @@ struct Row {
 
 // Looked up in this order; the first matching row decides.
 constexpr Row kRecoverable[] = {
-    {2, "SYNTAX ERROR"},
-    {4, "OUT OF DATA"},
-    {5, "ILLEGAL FUNCTION CALL"},
-    {6, "OVERFLOW"},
-    {8, "GOTO OR GOSUB LABEL NOT FOUND"},
-    {9, "SUBSCRIPT OUT OF RANGE"},
-    {10, "DUPLICATE DEFINITION"},
-    {11, "DIVISION BY ZERO"},
-    {12, "ILLEGAL IN DIRECT MODE"},
-    {13, "TYPE MISMATCH"},
-    {14, "OUT OF STRING SPACE"},
-    {16, "STRING FORMULA TOO COMPLEX"},
-    {18, "FUNCTION NOT DEFINED"},
-    {19, "NO RESUME - RESUME REQUIRED"},
-    {20, "RESUME WITHOUT ERROR"},
-    {24, "DEVICE TIMEOUT"},
-    {25, "DEVICE FAULT"},
-    {26, "FOR WITHOUT NEXT"},
-    {27, "PRINTER OUT OF PAPER"},
-    {37, "ARGUMENT COUNT MISMATCH"},
-    {38, "ARRAY NOT DEFINED"},
-    {40, "VARIABLE REQUIRED"},
-    {50, "FIELD OVERFLOW"},
-    {51, "INTERNAL MALFUNCTION"},
-    {52, "METADATA FILE DATA NOT FOUND"},
-    {53, "METADATA FILE NOT FOUND"},
-    {54, "BAD FILE MODE"},
-    {55, "FILE ALREADY OPEN"},
-    {61, "DISK FULL"},
-    {62, "INPUT PAST END OF FILE"},
-    {63, "BAD RECORD NUMBER"},
-    {64, "BAD FILE NAME"},
-    {68, "DEVICE UNAVAILABLE"},
-    {69, "COMMUNICATION BUFFER OVERFLOW"},
-    {70, "PERMISSION DENIED - try running as administrator"},
-    {71, "DISK NOT READY"},
-    {72, "DISK MEDIA ERROR"},
-    {73, "FEATURE UNAVAILABLE"},
-    {75, "PATH/FILE ACCESS ERROR"},
-    {76, "INVALID METADATA FILE PATH"},
-    {97, "FALSE FLAG"},
-    {258, "INVALID HANDLE"},
-    {423, "MISSING SCRIPT FILE - "},
-    {424, "MISSING ANIMATION FILE - "},
-    {425, "MISSING TERMINAL FILE - "},
+    {error::SyntaxError, "SYNTAX ERROR"},
+    {error::OutOfData, "OUT OF DATA"},
+    {error::IllegalFunctionCall, "ILLEGAL FUNCTION CALL"},
+    {error::Overflow, "OVERFLOW"},
+    {error::LabelNotFound, "GOTO OR GOSUB LABEL NOT FOUND"},
+    {error::SubscriptOutOfRange, "SUBSCRIPT OUT OF RANGE"},
+    {error::DuplicateDefinition, "DUPLICATE DEFINITION"},
+    {error::DivisionByZero, "DIVISION BY ZERO"},
+    {error::IllegalInDirectMode, "ILLEGAL IN DIRECT MODE"},
+    {error::TypeMismatch, "TYPE MISMATCH"},
+    {error::OutOfStringSpace, "OUT OF STRING SPACE"},
+    {error::StringFormulaTooComplex, "STRING FORMULA TOO COMPLEX"},
+    {error::FunctionNotDefined, "FUNCTION NOT DEFINED"},
+    {error::NoResume, "NO RESUME - RESUME REQUIRED"},
+    {error::ResumeWithoutError, "RESUME WITHOUT ERROR"},
+    {error::DeviceTimeout, "DEVICE TIMEOUT"},
+    {error::DeviceFault, "DEVICE FAULT"},
+    {error::ForWithoutNext, "FOR WITHOUT NEXT"},
+    {error::PrinterOutOfPaper, "PRINTER OUT OF PAPER"},
+    {error::ArgumentCountMismatch, "ARGUMENT COUNT MISMATCH"},
+    {error::ArrayNotDefined, "ARRAY NOT DEFINED"},
+    {error::VariableRequired, "VARIABLE REQUIRED"},
+    {error::FieldOverflow, "FIELD OVERFLOW"},
+    {error::InternalMalfunction, "INTERNAL MALFUNCTION"},
+    {error::FileNotOpen, "METADATA FILE DATA NOT FOUND"},
+    {error::FileNotFound, "METADATA FILE NOT FOUND"},
+    {error::BadFileMode, "BAD FILE MODE"},
+    {error::FileAlreadyOpen, "FILE ALREADY OPEN"},
+    {error::DiskFull, "DISK FULL"},
+    {error::InputPastEnd, "INPUT PAST END OF FILE"},
+    {error::BadRecordNumber, "BAD RECORD NUMBER"},
+    {error::BadFileName, "BAD FILE NAME"},
+    {error::DeviceUnavailable, "DEVICE UNAVAILABLE"},
+    {error::CommunicationBufferOverflow, "COMMUNICATION BUFFER OVERFLOW"},
+    {error::PermissionDenied, "PERMISSION DENIED - try running as administrator"},
+    {error::DiskNotReady, "DISK NOT READY"},
+    {error::DiskMediaError, "DISK MEDIA ERROR"},
+    {error::FeatureUnavailable, "FEATURE UNAVAILABLE"},
+    {error::PathFileAccess, "PATH/FILE ACCESS ERROR"},
+    {error::PathNotFound, "INVALID METADATA FILE PATH"},
+    {error::FalseFlag, "FALSE FLAG"},
+    {error::InvalidHandle, "INVALID HANDLE"},
+    {error::MissingScript, "MISSING SCRIPT FILE - "},
+    {error::MissingAnimation, "MISSING ANIMATION FILE - "},
+    {error::MissingTerminalFile, "MISSING TERMINAL FILE - "},
 };
 
 constexpr Row kFatal[] = {
-    {1, "NEXT WITHOUT FOR"},
-    {3, "RETURN WITHOUT GOSUB"},
-    {7, "OUT OF MEMORY"},
-    {17, "CANNOT CONTINUE DEBUGGER"},
-    {29, "WHILE WITHOUT WELD"},
-    {30, "WELD WITHOUT WHILE"},
-    {33, "DUPLICATE LABEL"},
-    {35, "SUBPROGRAM NOT DEFINED"},
-    {67, "TOO MANY FILES OPEN"},
-    {420, "MISSING ENGINE METADATA - TRY REINSTALL"},
-    {421, "MISSING METADATA DIRECTORY - TRY REINSTALL"},
-    {422, "MISSING DEFAULT SAVE FILE - TRY REINSTALL"},
-    {666, "DEMONIC ERROR - CONTACT LOCAL UAC REP"},
-    {999, "UNSUPPORTED OPERATING SYSTEM - LOCATE UNFORKED BUILD"},
+    {error::NextWithoutFor, "NEXT WITHOUT FOR"},
+    {error::ReturnWithoutGosub, "RETURN WITHOUT GOSUB"},
+    {error::OutOfMemory, "OUT OF MEMORY"},
+    {error::CannotContinue, "CANNOT CONTINUE DEBUGGER"},
+    {error::WhileWithoutWeld, "WHILE WITHOUT WELD"},
+    {error::WeldWithoutWhile, "WELD WITHOUT WHILE"},
+    {error::DuplicateLabel, "DUPLICATE LABEL"},
+    {error::SubprogramNotDefined, "SUBPROGRAM NOT DEFINED"},
+    {error::TooManyFiles, "TOO MANY FILES OPEN"},
+    {error::MissingEngineMetadata, "MISSING ENGINE METADATA - TRY REINSTALL"},
+    {error::MissingMetadataFolder, "MISSING METADATA DIRECTORY - TRY REINSTALL"},
+    {error::MissingDefaultSave, "MISSING DEFAULT SAVE FILE - TRY REINSTALL"},
+    {error::Demonic, "DEMONIC ERROR - CONTACT LOCAL UAC REP"},
+    {error::UnsupportedSystem, "UNSUPPORTED OPERATING SYSTEM - LOCATE UNFORKED BUILD"},
 };
 
 // Exit status of the fatal ends; the shutdown ends with 0.
@@ -145,7 +145,7 @@ class Handling {
   print(e, step(loc::ERRORMANAGER, 33), "DUMPING ERROR FILE...");
 
   // A missing metadata file or folder strikes before the log's settings are known.
-  if (e.err.code == 420 || e.err.code == 421) {
+  if (e.err.code == error::MissingEngineMetadata || e.err.code == error::MissingMetadataFolder) {
     print(e, step(loc::ERRORMANAGER, 34), "...ERROR FILE COULD NOT BE DUMPED!");
   } else {
     at(e, step(loc::ERRORMANAGER, 34));
@@ -164,7 +164,10 @@ class Handling {
 
 // The codes of a file or folder that is not there: opened for reading (53), in a folder that
 // is not there (76), or found missing by the engine (420 to 425).
-bool missingCode(int code) { return code == 53 || code == 76 || (code >= 420 && code <= 425); }
+bool missingCode(int code) {
+  return code == error::FileNotFound || code == error::PathNotFound ||
+         (code >= error::MissingEngineMetadata && code <= error::MissingTerminalFile);
+}
 
 const char* describe(int code) {
   const char* d = recoverableDescription(code);
@@ -217,7 +220,7 @@ void RAISE(Engine& e, int code, std::string_view path) { e.p.fail.raise(code, pa
 
 bool storeFinite(Engine& e, float& var, float result) {
   if (!std::isfinite(result)) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return false;
   }
   var = result;
@@ -236,9 +239,9 @@ void ERRORMANAGER(Engine& e, int code, int location) {
     tellStandardError(e, code, false);
     Handling handling(e);
     e.err.ERRDESCRIPTION = d;
-    if (code == 423) e.err.ERRDESCRIPTION += e.script.SCRIPTNAME;
-    if (code == 424) e.err.ERRDESCRIPTION += e.anim.ANIFILE;
-    if (code == 425) e.err.ERRDESCRIPTION += e.terminal.RUNTERMINAL;
+    if (code == error::MissingScript) e.err.ERRDESCRIPTION += e.script.SCRIPTNAME;
+    if (code == error::MissingAnimation) e.err.ERRDESCRIPTION += e.anim.ANIFILE;
+    if (code == error::MissingTerminalFile) e.err.ERRDESCRIPTION += e.terminal.RUNTERMINAL;
     WRITEERRORLOG(e);
     return;
   }

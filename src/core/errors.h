@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errorcodes.h"
+
 namespace gorv {
 
 struct Engine;

@@ -103,16 +103,16 @@ void LOGQUIT(Engine& e) {
   at(e, step(loc::LOGQUIT, 1));
   // Each later true test overwrites the earlier: a fatal error during the shutdown still
   // closes the run as a quit.
-  e.log.TEMP2.clear();
-  if (e.err.ERRORCRASH == 1) e.log.TEMP2 = "=== GURU MEDITATION ===";
-  if (e.quit.USERQUIT == 1) e.log.TEMP2 = "=== SYSTEM QUIT ===";
-  if (e.prompt.PROMPTQUIT == 1 && e.prompt.VALUE == "hang") e.log.TEMP2 = "=== SYSTEM HUNG ===";
-  if (e.prompt.PROMPTQUIT == 1 && e.prompt.VALUE == "now") e.log.TEMP2 = "=== SYSTEM HALT ===";
+  e.log.quitMarker.clear();
+  if (e.err.ERRORCRASH == 1) e.log.quitMarker = "=== GURU MEDITATION ===";
+  if (e.quit.USERQUIT == 1) e.log.quitMarker = "=== SYSTEM QUIT ===";
+  if (e.prompt.PROMPTQUIT == 1 && e.prompt.VALUE == "hang") e.log.quitMarker = "=== SYSTEM HUNG ===";
+  if (e.prompt.PROMPTQUIT == 1 && e.prompt.VALUE == "now") e.log.quitMarker = "=== SYSTEM HALT ===";
 
-  writeMarker(e, loc::LOGQUIT, 2, 3, e.log.TEMP2);
+  writeMarker(e, loc::LOGQUIT, 2, 3, e.log.quitMarker);
 
   at(e, step(loc::LOGQUIT, 4));
-  e.log.TEMP2.clear();
+  e.log.quitMarker.clear();
 }
 
 void logEvent(Engine& e, const std::string& title, const std::string& data, double number) {

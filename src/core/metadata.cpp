@@ -92,7 +92,7 @@ static_assert(std::size(kFolderTestOrder) == 14);
 bool readFile(Engine& e, int step, const char* path, std::span<const MetaField> fields) {
   at(e, loc::step(loc::LOADMETADATA, step));
   if (!files::fileExists(path)) {
-    RAISE(e, 420, path);
+    RAISE(e, error::MissingEngineMetadata, path);
     return false;
   }
   files::Reader reader(e.p.fail);
@@ -130,13 +130,13 @@ void CHECKDIRECTORIES(Engine& e) {
   KeepLocation keep(e);
   for (int n = 1; n <= 14; ++n) {
     at(e, loc::step(loc::CHECKDIRECTORIES, n));
-    e.boot.TEMP6 = float(n);
-    e.boot.TEMP3 = e.meta.*kFolderTestOrder[n - 1].text;
+    e.boot.folderCheckIndex = float(n);
+    e.boot.folderCheckPath = e.meta.*kFolderTestOrder[n - 1].text;
     // An empty path (a folder list that stopped short) names no folder.
-    if (files::folderExists(e.boot.TEMP3)) {
-      logEvent(e, "DIRECTORY ACTIVE:", e.boot.TEMP3, 0);
+    if (files::folderExists(e.boot.folderCheckPath)) {
+      logEvent(e, "DIRECTORY ACTIVE:", e.boot.folderCheckPath, 0);
     } else {
-      RAISE(e, 421, e.boot.TEMP3);
+      RAISE(e, error::MissingMetadataFolder, e.boot.folderCheckPath);
       return;
     }
   }

@@ -17,7 +17,7 @@ void READPARAMETERS(Engine& e) {
   if (e.p.args.empty()) return;
 
   for (size_t i = 0; i < e.p.args.size(); ++i) {
-    e.sw.TEMP129 = float(i + 1);
+    e.sw.argumentIndex = float(i + 1);
     at(e, step(loc::READPARAMETERS, 21));
     e.sw.PARAMETER = e.p.args[i];
 
@@ -27,51 +27,51 @@ void READPARAMETERS(Engine& e) {
     if (u == "-LITE") {
       e.sw.LITELOAD = 1;
       e.settings.SOUNDMODE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-UPDATE") {
       e.sw.UPDATEONLY = 1;
       e.sw.DISABLEFADE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-DEVMODE") {
       e.meta.DEVMODE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-CONSOLE") {
       e.meta.DISPLAYCONSOLE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-ERASESAVE") {
       e.sw.ERASESAVEONLY = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-NOSAVE") {
       e.sw.NOSAVE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-NOFX") {
       e.sw.DISABLEFADE = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-FIX") {
       e.sw.FIXGORV = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
     if (u == "-SPEEDRUN") {
       e.sw.SPEEDRUN = 1;
-      e.sw.TEMP130 = 1;
+      e.sw.argumentMatched = 1;
     }
 
     at(e, step(loc::READPARAMETERS, 23));
-    logEvent(e, e.sw.TEMP130 == 1 ? "PARAMETER LOADED:" : "INVALID PARAMETER:", e.sw.PARAMETER, 0);
+    logEvent(e, e.sw.argumentMatched == 1 ? "PARAMETER LOADED:" : "INVALID PARAMETER:", e.sw.PARAMETER, 0);
     at(e, step(loc::READPARAMETERS, 24));
-    e.sw.TEMP130 = 0;
+    e.sw.argumentMatched = 0;
   }
 
   at(e, step(loc::READPARAMETERS, 3));
-  e.sw.TEMP129 = 0;
-  e.sw.TEMP130 = 0;
+  e.sw.argumentIndex = 0;
+  e.sw.argumentMatched = 0;
 }
 
 void REPORTINPUTCONTROLS(Engine& e) {
@@ -87,7 +87,7 @@ void REPORTINPUTCONTROLS(Engine& e) {
       {&Metadata::BCONTROL, "back"},
   };
   for (int k = 1; k <= 7; ++k) {
-    e.sw.TEMP139 = float(k);
+    e.sw.controlIndex = float(k);
     at(e, step(loc::REPORTINPUTCONTROLS, 1));
     const Control& c = kControls[k - 1];
     // Only 1 counts as enabled.
@@ -95,7 +95,7 @@ void REPORTINPUTCONTROLS(Engine& e) {
     logEvent(e, "INPUT CONRTOL:",
              std::string(c.name) + (enabled ? " control enabled" : " control disabled"), k);
   }
-  e.sw.TEMP139 = 0;
+  e.sw.controlIndex = 0;
 }
 
 }  // namespace gorv

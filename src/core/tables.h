@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/metadata.h"
+#include "platform/files/textfile.h"
 
 namespace gorv {
 
@@ -33,10 +34,7 @@ constexpr int kMaxTableEntry = 32767;
 inline long long wholeIndex(double v) {
   if (v <= -1e15) return std::numeric_limits<long long>::min();
   if (!(v < 1e15)) return std::numeric_limits<long long>::max();
-  double whole = std::floor(v);
-  const double diff = v - whole;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  return static_cast<long long>(whole);
+  return static_cast<long long>(files::roundHalfEven(v));
 }
 
 template <class T>
@@ -54,7 +52,7 @@ class Table {
   // Whether the index names an entry; raises error 9 when it does not.
   bool ok(Engine& e, double index) const {
     if (has(index)) return true;
-    RAISE(e, 9);
+    RAISE(e, error::SubscriptOutOfRange);
     return false;
   }
   // The entry, or nullptr after error 9.
@@ -77,12 +75,12 @@ class Table {
   // refused (error 7) and leaves the table without entries.
   bool create(Engine& e, float capacity) {
     if (exists_) {
-      RAISE(e, 10);
+      RAISE(e, error::DuplicateDefinition);
       return false;
     }
     const long long n = wholeIndex(capacity);
     if (n > kMaxTableEntry) {
-      RAISE(e, 7);
+      RAISE(e, error::OutOfMemory);
       return false;
     }
     v_.assign(n < 0 ? 0 : static_cast<size_t>(n) + 1, T{});

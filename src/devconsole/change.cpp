@@ -43,8 +43,8 @@ enum class Input { Number, TextOwnLine, TextSameLine, None };
 struct ChangeRow {
   const char* name;
   Input input;
-  float* (*number)(Engine&);        // set from the typed number (TEMP5)
-  std::string* (*text)(Engine&);    // set from the typed text (TEMP1)
+  float* (*number)(Engine&);        // set from the typed number (typedNumber)
+  std::string* (*text)(Engine&);    // set from the typed text (typedText)
   void (*first)(Engine&);           // before the variable is set
   void (*then)(Engine&);            // after it
 };
@@ -55,10 +55,10 @@ struct ChangeRow {
 // The map loader sees a change of map by the old number and name.
 void keepOldMap(Engine& e) {
   e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.OLDMAPNO = e.save.MAPNO;
+  e.scene.OLDMAPNO = e.scene.MAPNO;
 }
 
-void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL; }
+void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL; }
 
 void resolutionNote(Engine& e) {
   promptPrint(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
@@ -77,11 +77,11 @@ void applySfxVolume(Engine& e) { SETSFXVOLUME(e); }
 
 const ChangeRow kChange[] = {
     {"pace", Input::Number, NUM(meta.PACE), nullptr, nullptr, nullptr},
-    {"mapno", Input::Number, NUM(save.MAPNO), nullptr, keepOldMap, nullptr},
-    {"direction", Input::Number, NUM(save.DIRECTION), nullptr, nullptr, nullptr},
-    {"mainplayer", Input::TextOwnLine, nullptr, TXT(save.MPLAYERMODEL), keepOldModel, nullptr},
-    {"posx", Input::Number, NUM(save.POSX), nullptr, nullptr, nullptr},
-    {"posy", Input::Number, NUM(save.POSY), nullptr, nullptr, nullptr},
+    {"mapno", Input::Number, NUM(scene.MAPNO), nullptr, keepOldMap, nullptr},
+    {"direction", Input::Number, NUM(scene.DIRECTION), nullptr, nullptr, nullptr},
+    {"mainplayer", Input::TextOwnLine, nullptr, TXT(scene.MPLAYERMODEL), keepOldModel, nullptr},
+    {"posx", Input::Number, NUM(scene.POSX), nullptr, nullptr, nullptr},
+    {"posy", Input::Number, NUM(scene.POSY), nullptr, nullptr, nullptr},
     {"resx", Input::Number, NUM(meta.RESX), nullptr, nullptr, resolutionNote},
     {"resy", Input::Number, NUM(meta.RESY), nullptr, nullptr, resolutionNote},
     {"defaultfontsize", Input::Number, NUM(meta.DEFAULTFONTSIZE), nullptr, nullptr, nullptr},
@@ -99,7 +99,7 @@ const ChangeRow kChange[] = {
     {"soundmode", Input::Number, NUM(settings.SOUNDMODE), nullptr, nullptr, nullptr},
     {"ros", Input::TextSameLine, nullptr, TXT(boot.ROS), nullptr, nullptr},
     {"disablefade", Input::Number, NUM(sw.DISABLEFADE), nullptr, nullptr, nullptr},
-    {"currency", Input::Number, NUM(save.CURRENCY), nullptr, nullptr, nullptr},
+    {"currency", Input::Number, NUM(pockets.CURRENCY), nullptr, nullptr, nullptr},
     {"mapeffect", Input::Number, NUM(scene.MAPEFFECT), nullptr, nullptr, nullptr},
     {"versionno", Input::TextSameLine, nullptr, TXT(meta.VERSIONNO), nullptr, nullptr},
     {"musicvol", Input::Number, NUM(audio.MUSICVOL), nullptr, nullptr, applyMusicVolume},
@@ -121,19 +121,19 @@ bool readValue(Engine& e, Input input) {
       // A number beyond the engine's 32-bit range overflows, as a number item does, and
       // reads as 0 rather than storing an infinity.
       if (!(std::fabs(v) <= double(FLT_MAX))) {
-        RAISE(e, 6);
-        p.TEMP5 = 0;
+        RAISE(e, error::Overflow);
+        p.typedNumber = 0;
         return false;
       }
-      p.TEMP5 = float(v);
+      p.typedNumber = float(v);
       break;
     }
     case Input::TextOwnLine:
       promptPrint(e, "INSERT VALUE>");
-      p.TEMP1 = e.p.inputText("? ");
+      p.typedText = e.p.inputText("? ");
       break;
     case Input::TextSameLine:
-      p.TEMP1 = e.p.inputText("INSERT VALUE> ? ");
+      p.typedText = e.p.inputText("INSERT VALUE> ? ");
       break;
     case Input::None:
       break;
@@ -155,8 +155,8 @@ struct WhatisRow {
 #define OWN(fn) nullptr, nullptr, fn
 
 void printLocation(Engine& e) {
-  promptPrint(e, "X: " + shown(e.save.POSX));
-  promptPrint(e, "Y: " + shown(e.save.POSY));
+  promptPrint(e, "X: " + shown(e.scene.POSX));
+  promptPrint(e, "Y: " + shown(e.scene.POSY));
 }
 
 void printOldLocation(Engine& e) {
@@ -212,18 +212,18 @@ const WhatisRow kWhatis[] = {
     {"noclip", NUM(move.NOCLIP)},
     {"resx", NUM(meta.RESX)},
     {"resy", NUM(meta.RESY)},
-    {"mapno", NUM(save.MAPNO)},
+    {"mapno", NUM(scene.MAPNO)},
     {"frames", OWN(printFrames)},
     {"ros", TXT(boot.ROS)},
-    {"mplayermodel", TXT(save.MPLAYERMODEL)},
+    {"mplayermodel", TXT(scene.MPLAYERMODEL)},
     {"pace", NUM(meta.PACE)},
     {"ctime", NUM(clock.CTIME)},
     {"itime", NUM(clock.ITIME)},
     {"location", OWN(printLocation)},
     {"oldlocation", OWN(printOldLocation)},
-    {"direction", NUM(save.DIRECTION)},
-    {"posx", NUM(save.POSX)},
-    {"posy", NUM(save.POSY)},
+    {"direction", NUM(scene.DIRECTION)},
+    {"posx", NUM(scene.POSX)},
+    {"posy", NUM(scene.POSY)},
     {"oposx", NUM(scene.OPOSX)},
     {"oposy", NUM(scene.OPOSY)},
     {"mapname", TXT(scene.MAPNAME)},
@@ -269,9 +269,9 @@ const WhatisRow kWhatis[] = {
     {"playeridle", NUM(meta.PLAYERIDLE)},
     {"pocketnos", NUM(script.POCKETNOS)},
     {"disablefade", NUM(sw.DISABLEFADE)},
-    {"currency", NUM(save.CURRENCY)},
+    {"currency", NUM(pockets.CURRENCY)},
     {"mapeffect", NUM(scene.MAPEFFECT)},
-    {"pocketcarry", NUM(save.POCKETCARRY)},
+    {"pocketcarry", NUM(pockets.POCKETCARRY)},
     {"versionno", TXT(meta.VERSIONNO)},
     {"timer", OWN(printTimer)},
     {"scriptline", TXT(script.SCRIPTLINE.text)},
@@ -306,25 +306,25 @@ void PROMPTCHANGE(Engine& e) {
     taken = readValue(e, row->input);
     at(e, step(loc::PROMPTCHANGE, 22));
     if (row->first) row->first(e);
-    if (row->number) *row->number(e) = p.TEMP5;
-    if (row->text) *row->text(e) = p.TEMP1;
+    if (row->number) *row->number(e) = p.typedNumber;
+    if (row->text) *row->text(e) = p.typedText;
     at(e, step(loc::PROMPTCHANGE, 23));
     if (row->then) row->then(e);
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
   }
 
   // The last number and text typed at this prompt tell what was set: a number when there is
   // one, else the text.
   at(e, step(loc::PROMPTCHANGE, 3));
-  if (p.TEMP == 1) {
-    if (p.TEMP5 != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.TEMP5);
-    else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.TEMP1);
+  if (p.PROMPTRESULT == 1) {
+    if (p.typedNumber != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.typedNumber);
+    else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.typedText);
     // The value was set, but not to what was typed.
     if (!taken) promptAnswer(e, false, "", "VALUE TOO LARGE - SET TO 0");
   }
 
   at(e, step(loc::PROMPTCHANGE, 4));
-  if (p.TEMP == 0) p.TEMP = 2;
+  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
 }
 
 void PROMPTWHATIS(Engine& e) {
@@ -335,14 +335,14 @@ void PROMPTWHATIS(Engine& e) {
   at(e, step(loc::PROMPTWHATIS, 1));
   if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
     at(e, step(loc::PROMPTWHATIS, 2));
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
     if (row->number) promptPrint(e, shown(row->number(e)));
     else if (row->text) promptPrint(e, *row->text(e));
     else row->print(e);
   }
 
   at(e, step(loc::PROMPTWHATIS, 4));
-  if (p.TEMP == 0) p.TEMP = 2;
+  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
 }
 
 }  // namespace gorv

@@ -123,7 +123,6 @@ void mouseRows(Engine& e) {
 
 void DRAWHUD(Engine& e) {
   KeepLocation keep(e);
-  const SaveState& s = e.save;
   const WorldState& w = e.scene;
   const Metadata& m = e.meta;
   const float mode = e.loop.HUD;
@@ -133,9 +132,9 @@ void DRAWHUD(Engine& e) {
 
   at(e, step(loc::DRAWHUD, 2));
   if (mode == 1) {
-    Row(e).text("X: ").number(s.POSX).put(1);
-    Row(e).text("Y: ").number(s.POSY).put(2);
-    Row(e).text("D: ").number(s.DIRECTION).put(3);
+    Row(e).text("X: ").number(w.POSX).put(1);
+    Row(e).text("Y: ").number(w.POSY).put(2);
+    Row(e).text("D: ").number(w.DIRECTION).put(3);
   } else if (mode == 2) {
     Row(e).text("oX: ").number(w.OPOSX).put(1);
     Row(e).text("oY: ").number(w.OPOSY).put(2);
@@ -162,9 +161,9 @@ void DRAWHUD(Engine& e) {
   } else if (mode == 7) {
     layerList(e);
   } else if (mode == 8) {
-    Row(e).text("X: ").number(m.RESX / 2 - s.POSX).put(1);
-    Row(e).text("Y: ").number(m.RESY / 2 - s.POSY).put(2);
-    Row(e).text("D: ").number(s.DIRECTION).put(3);
+    Row(e).text("X: ").number(m.RESX / 2 - w.POSX).put(1);
+    Row(e).text("Y: ").number(m.RESY / 2 - w.POSY).put(2);
+    Row(e).text("D: ").number(w.DIRECTION).put(3);
   } else if (mode == 9) {
     Row(e).text(e.script.SELECTOBJECT).put(1);
   } else if (mode == 10) {

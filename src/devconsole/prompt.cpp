@@ -30,9 +30,9 @@ using loc::step;
 // The state a closing prompt leaves: no line, no command, no typed values.
 void clearPromptState(Engine& e) {
   PromptState& p = e.prompt;
-  p.TEMP = 0;
-  p.TEMP5 = 0;
-  p.TEMP1.clear();
+  p.PROMPTRESULT = 0;
+  p.typedNumber = 0;
+  p.typedText.clear();
   p.PROMPT.clear();
   p.ACTION.clear();
   p.VALUE.clear();
@@ -55,7 +55,7 @@ bool markBack(Engine& e) {
     const bool read = list.read(found);
     if (!list.isOpen()) {
       // The end-of-file test of a list that never opened fails as well, and ends the search.
-      e.p.fail.raise(52);
+      e.p.fail.raise(error::FileNotOpen);
       break;
     }
     if (!read || found == p.VALUE || list.eof()) break;
@@ -109,15 +109,15 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
   e.pockets.CURRENCYCHANGE = numberValue(e, e.prompt.VALUE);
   routine(e);
   setPromptColours(e);
-  promptAnswer(e, !watch.raised(6), "", "CURRENCY NOT CHANGED!");
+  promptAnswer(e, !watch.raised(error::Overflow), "", "CURRENCY NOT CHANGED!");
 }
 
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = std::nearbyint(double(numberValue(e, value)));
+  const double r = files::roundHalfEven(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return 0;
   }
   return int(r);
@@ -146,7 +146,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     e.display.banner.TEXTSPEECH = v;
     SHOWTEXTBANNER(e);
     setPromptColours(e);
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
   }
 
   if (a == "markgone") {
@@ -156,7 +156,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     p.CONFIRM = e.p.inputText("? ");
     // Declining changes nothing and is no failure; an item the routine did not mark (not in
     // the pocket list, or the money) is.
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
     if (files::upper(p.CONFIRM) == "Y") {
       e.pockets.TAKEITEM = v;
       promptAnswer(e, MARKPOCKETITEMGONE(e), v + " marked as gone forever", v + " not marked as gone");
@@ -182,21 +182,20 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 7));
     e.pockets.GIVEITEM = v;
     GIVEPOCKETITEM(e);
-    p.TEMP = e.script.POCKETFILE == e.pockets.GIVEITEM ? 1 : 0;
+    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.GIVEITEM ? 1 : 0;
   }
 
   if (a == "takeitem") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 8));
     e.pockets.TAKEITEM = v;
     TAKEPOCKETITEM(e);
-    p.TEMP = e.script.POCKETFILE == e.pockets.TAKEITEM ? 1 : 0;
+    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.TAKEITEM ? 1 : 0;
   }
 
   if (a == "sfx") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 9));
-    e.audio.PLAYSFX = v;
-    PLAYSOUNDEFFECT(e);
-    p.TEMP = 1;
+    playEffect(e, v);
+    p.PROMPTRESULT = 1;
   }
 
   if (a == "script") {
@@ -204,7 +203,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     if (v == "stop") {
       // The running script ends after its current line. Without one the status stays until a
       // script line sets it again, but nothing was stopped.
-      e.script.TEMP26 = 2;
+      e.script.SCRIPTLINESTATUS = 2;
       promptAnswer(e, e.script.SCRIPTRUN == 1, "SCRIPT STOPPED!", "NO SCRIPT RUNNING");
     } else {
       runNamedScript(e);
@@ -216,7 +215,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     const int code = errorCode(e, v);
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
     RAISE(e, code);  // a fatal code does not return
-    p.TEMP = 1;
+    p.PROMPTRESULT = 1;
   }
 
   if (a == "shell") {
@@ -234,14 +233,14 @@ void PROMPTREPORT(Engine& e) {
   const PromptState& p = e.prompt;
   const char* title = "INVALID PROMPT COMMAND: ";
   std::string screen = "INVALID COMMAND - " + p.PROMPT;
-  if (p.TEMP == 1) {
+  if (p.PROMPTRESULT == 1) {
     title = "PROMPT COMMAND: ";
     screen = "OK!";
-  } else if (p.TEMP == 3) {
+  } else if (p.PROMPTRESULT == 3) {
     // A command that failed has printed so itself; no "OK!" follows it.
     title = "PROMPT COMMAND: ";
     screen.clear();
-  } else if (p.TEMP == 2) {
+  } else if (p.PROMPTRESULT == 2) {
     title = "INVALID PROMPT ARGUMENT: ";
     screen = "INVALID ARGUMENT - " + p.VALUE;
   }
@@ -278,7 +277,7 @@ void promptPrint(Engine& e, const std::string& text) { e.p.text.print(text, true
 void promptAnswer(Engine& e, bool done, const std::string& doneText, const std::string& failedText) {
   const std::string& text = done ? doneText : failedText;
   if (!text.empty()) promptPrint(e, text);
-  e.prompt.TEMP = done ? 1 : 3;
+  e.prompt.PROMPTRESULT = done ? 1 : 3;
 }
 
 FailureWatch::FailureWatch(Engine& e) : fail_(e.p.fail), handOn_(fail_.hook) {
@@ -291,7 +290,7 @@ FailureWatch::FailureWatch(Engine& e) : fail_(e.p.fail), handOn_(fail_.hook) {
 FailureWatch::~FailureWatch() { fail_.hook = std::move(handOn_); }
 
 bool FailureWatch::failed() const {
-  return std::any_of(codes_.begin(), codes_.end(), [](int code) { return code != 258; });
+  return std::any_of(codes_.begin(), codes_.end(), [](int code) { return code != error::InvalidHandle; });
 }
 
 bool FailureWatch::raised(int code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
@@ -307,7 +306,7 @@ void RUNPROMPT(Engine& e) {
 
   for (;;) {
     at(e, step(loc::RUNPROMPT, 2));
-    p.TEMP = 0;
+    p.PROMPTRESULT = 0;
 
     at(e, step(loc::RUNPROMPT, 3));
     e.p.text.print(">", false);

@@ -14,10 +14,10 @@ struct PromptState {
   std::string PROMPT;         // the line as typed, case kept
   std::string ACTION;         // the command word, lower case
   std::string VALUE;          // the argument, lower case ("now", "hang", ...)
-  float TEMP = 0;             // PROMPTRESULT of the line: 0 no command, 1 done, 2 bad argument,
+  float PROMPTRESULT = 0;     // TEMP: the line's result: 0 no command, 1 done, 2 bad argument,
                               // 3 failed (the command printed so; no "OK!")
-  float TEMP5 = 0;            // the last number typed for `change`; kept from line to line
-  std::string TEMP1;          // the last text typed for `change`; kept from line to line
+  float typedNumber = 0;      // TEMP5: the last number typed for `change`; kept from line to line
+  std::string typedText;      // TEMP1: the last text typed for `change`; kept from line to line
   std::string CONFIRM;        // the answer typed to `markgone`'s question
   float LISTPOS = 0;          // `markback`'s position in the pocket list; 0 outside it
   float PROMPTQUIT = 0;       // 1 while a `system` line runs (LOGQUIT reads it with VALUE)
@@ -33,7 +33,7 @@ struct PromptState {
 void RUNPROMPT(Engine& e);
 
 // The twelve simple commands (`save` ... `shell`) of the line in ACTION and VALUE; set
-// PROMPTRESULT (TEMP).
+// PROMPTRESULT.
 void PROMPTSIMPLECOMMANDS(Engine& e);
 // The answer to one line by PROMPTRESULT: the log line (appended by the prompt itself), the
 // screen line and the console window line.

@@ -78,7 +78,7 @@ void PLAYANIMATION(Engine& e) {
   // A name that would lead out of the animations folder is taken as a missing file.
   const std::string file = files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
   if (!files::fileExists(file)) {
-    RAISE(e, 424, file);  // the error line names ANIFILE, so it is emptied only afterwards
+    RAISE(e, error::MissingAnimation, file);  // the error line names ANIFILE, so it is emptied only afterwards
     a.ANIFILE.clear();
     a.ANISPRITE.clear();
     return;
@@ -109,7 +109,7 @@ void PLAYANIMATION(Engine& e) {
   at(e, step(loc::PLAYANIMATION, 3));
   double lastFrame = std::isnan(a.ANIFRAMES) ? 0 : double(a.ANIFRAMES);
   if (lastFrame > double(w.ANIFRAME.last())) {
-    RAISE(e, 9);
+    RAISE(e, error::SubscriptOutOfRange);
     lastFrame = double(w.ANIFRAME.last());
   }
   const int frames = int(std::floor(std::max(lastFrame, 1.0)));
@@ -155,11 +155,11 @@ void PLAYANIMATION(Engine& e) {
     } else {
       at(e, step(loc::PLAYANIMATION, 72));
       if (a.ANIPLAYER > 0)
-        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.save.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.save.POSY);
+        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.scene.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.scene.POSY);
       at(e, step(loc::PLAYANIMATION, 73));
       a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
       if (a.ANIOBJECT > 0)
-        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.save.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.save.POSY);
+        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.scene.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.scene.POSY);
     }
 
     at(e, step(loc::PLAYANIMATION, 65));

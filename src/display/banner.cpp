@@ -141,15 +141,15 @@ void PLAYTALKSOUND(Engine& e) {
     if (kind == "OBJ" || kind.empty()) {
       at(e, step(loc::PLAYTALKSOUND, 22));
       if (!silent) {
-        e.boot.TEMP125 = b.note == 1 ? e.scene.MPNOTE1 : e.scene.MPNOTE2;
-        e.p.sound.tone(e.boot.TEMP125, kTalkTone);
+        b.playingNote = b.note == 1 ? e.scene.MPNOTE1 : e.scene.MPNOTE2;
+        e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
     if (kind == "NPC") {
       at(e, step(loc::PLAYTALKSOUND, 23));
       if (!silent) {
-        e.boot.TEMP125 = (b.note == 1 ? e.world.PLAYERNOTE1 : e.world.PLAYERNOTE2).get(e, b.speakerSlot);
-        e.p.sound.tone(e.boot.TEMP125, kTalkTone);
+        b.playingNote = (b.note == 1 ? e.world.PLAYERNOTE1 : e.world.PLAYERNOTE2).get(e, b.speakerSlot);
+        e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
     at(e, step(loc::PLAYTALKSOUND, 24));
@@ -159,8 +159,7 @@ void PLAYTALKSOUND(Engine& e) {
 
   at(e, step(loc::PLAYTALKSOUND, 3));
   if (e.meta.AUTOTXTSFX == 2 && b.talkPlayed == 0) {
-    e.audio.PLAYSFX = "talk";
-    PLAYSOUNDEFFECT(e);
+    playEffect(e, "talk");
     b.talkPlayed = 1;
   }
 }
@@ -203,7 +202,7 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 5));
   b.typingX = kRowStart;
   b.row = 1;
-  d.TEMP76 = 1;
+  b.typingPause = 1;
   files::Reader q(e.p.fail);
   q.open(queue);
 
@@ -230,10 +229,10 @@ void TYPEBANNERTEXT(Engine& e) {
     at(e, step(loc::TYPEBANNERTEXT, 67));
     b.typingX += advance;
     at(e, step(loc::TYPEBANNERTEXT, 68));
-    if (d.TEMP76 == 1) e.p.wait(kTypingPause);
+    if (b.typingPause == 1) e.p.wait(kTypingPause);
     // Space types the rest of this page without the pause.
     at(e, step(loc::TYPEBANNERTEXT, 69));
-    if (d.D == " ") d.TEMP76 = 2;
+    if (d.D == " ") b.typingPause = 2;
     // A blank in the last quarter of the row ends the row (word wrap); so does the row's end.
     // These two share the loop's own location.
     at(e, step(loc::TYPEBANNERTEXT, 6));
@@ -246,7 +245,7 @@ void TYPEBANNERTEXT(Engine& e) {
         waitForSpace(e);
         drawBannerAtRest(e);  // wipes the page
         b.row = 1;
-        d.TEMP76 = 1;
+        b.typingPause = 1;
       }
     }
   }
@@ -259,8 +258,7 @@ void TYPEBANNERTEXT(Engine& e) {
 
   at(e, step(loc::TYPEBANNERTEXT, 9));
   if (m.TEXTBANNERSOUND == 1) {
-    e.audio.PLAYSFX = "select";
-    PLAYSOUNDEFFECT(e);
+    playEffect(e, "select");
   }
 
   at(e, step(loc::TYPEBANNERTEXT, 10));
@@ -271,8 +269,8 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 11));
   b.typingX = 0;
   b.row = 0;
-  d.TEMP76 = 0;
-  e.boot.TEMP125 = 0;
+  b.typingPause = 0;
+  b.playingNote = 0;
   b.note = 0;
   b.wrapLimit = 0;
   d.D.clear();
@@ -299,7 +297,7 @@ void SHOWTEXTBANNER(Engine& e) {
     if (e.world.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
 
   at(e, step(loc::SHOWTEXTBANNER, 4));
-  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.save.MPLAYERMODEL;
+  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.scene.MPLAYERMODEL;
 
   // The banner slides up from below the screen, one pixel a frame, with the name tag on top of
   // it, until it rests on the bottom edge. Nothing is redrawn between frames: each frame covers

@@ -19,7 +19,7 @@ void DRAWLOADBAR(Engine& e) {
   // the platform's whole-pixel corner then rounds to even.
   const float left = m.LOADICONRESX + 5;
   const float width = m.RESX - left;
-  const float length = width * e.boot.TEMP125 / 100;
+  const float length = width * e.boot.loadingPercent / 100;
   const int screen = e.p.screen();
 
   // A failed icon or bar image is the platform's recoverable 258 at its step; the other still draws.
@@ -45,8 +45,7 @@ void logoStep(Engine& e, int drawStep, int veilStep) {
 }
 
 void logoSound(Engine& e) {
-  e.audio.PLAYSFX = "devlogo";
-  PLAYSOUNDEFFECT(e);
+  playEffect(e, "devlogo");
 }
 
 }  // namespace
@@ -83,10 +82,10 @@ void SHOWDEVLOGO(Engine& e) {
   // second; three seconds at most.
   at(e, loc::step(loc::SHOWDEVLOGO, 5));
   for (;;) {
-    d.TEMP128 += 1;
+    d.logoHeldSeconds += 1;
     e.p.wait(1);
     const bool space = e.p.inkey() == " ";
-    if (space || d.TEMP128 == 3) break;
+    if (space || d.logoHeldSeconds == 3) break;
   }
 
   at(e, loc::step(loc::SHOWDEVLOGO, 6));
@@ -104,7 +103,7 @@ void SHOWDEVLOGO(Engine& e) {
 
   at(e, loc::step(loc::SHOWDEVLOGO, 8));
   e.p.autoPresent(true);
-  d.TEMP128 = 0;
+  d.logoHeldSeconds = 0;
 }
 
 }  // namespace gorv

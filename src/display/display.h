@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 
 namespace gorv {
@@ -37,6 +38,8 @@ struct BannerState {
   float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
   float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
   float wrapLimit = 0;        // typing x from which a blank ends the row
+  float typingPause = 0;      // TEMP76: 1 pause after each character, 2 no pause; 0 after
+  float playingNote = 0;      // TEMP125: the note of the character that sounds; 0 after
   std::string TEXTLINE;       // the character just read back from the queue
 };
 
@@ -79,17 +82,15 @@ struct DisplayState {
 
   // The alpha of the black veil in the fades and the developer logo, 0 to 255.
   int16_t I = 0;
-  float TEMP128 = 0;          // seconds the developer logo has been held; 0 outside the hold
+  float logoHeldSeconds = 0;  // TEMP128: seconds the developer logo has been held; 0 after
 
-  // Scratch shared with the menu screen and the pocket screens: the banner's typing-delay flag
-  // (1 pause after each character, 2 no pause) and the last key read, upper-cased. The banner
-  // leaves TEMP76 at 0 and D empty.
-  float TEMP76 = 0;
+  // The last key read, upper-cased: the banner's, the menu screen's and the pocket screens'.
+  // The banner leaves it empty.
   std::string D;
 
   // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them
-  // shows no name tag or face and dims the world only while a script runs. Held here until the
-  // menu screen and the pocket screen take them over.
+  // shows no name tag or face and dims the world only while a script runs. The banner, the
+  // menu, the pocket screen and the updater read them, so they stay with the display.
   float MAINMENU = 0;
   float POCKETON = 0;
 
@@ -104,9 +105,7 @@ inline int platformInt(double v) {
   if (std::isnan(v)) return 0;
   if (v <= double(INT_MIN)) return INT_MIN;
   if (v >= double(INT_MAX)) return INT_MAX;
-  double r = std::floor(v + 0.5);
-  if (r - v == 0.5 && std::fmod(r, 2.0) != 0) r -= 1;  // a tie goes to the even neighbour
-  return int(r);
+  return int(files::roundHalfEven(v));
 }
 
 // A colour the game data gives as four channels (red, green, blue, alpha): each channel rounded

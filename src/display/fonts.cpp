@@ -94,14 +94,14 @@ void LOADFONTS(Engine& e) {
     }
     if (startingUp(e)) {
       atStep(e, loc::LOADFONTS, 24);
-      e.boot.TEMP125 += 3;
+      e.boot.loadingPercent += 3;
       DRAWLOADBAR(e);
     }
   }
 
   if (startingUp(e)) {
     atStep(e, loc::LOADFONTS, 3);
-    e.boot.TEMP125 = 15;
+    e.boot.loadingPercent = 15;
     DRAWLOADBAR(e);
   }
 }

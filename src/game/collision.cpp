@@ -57,8 +57,8 @@ void clamp(Engine& e, float& coordinate, float edge, char axis, float& remembere
 // its right or bottom edge last, and that clamp wins.
 void KEEPINSIDEMAP(Engine& e, const PlayerBox& box) {
   MovementState& m = e.move;
-  float& POSX = e.save.POSX;
-  float& POSY = e.save.POSY;
+  float& POSX = e.scene.POSX;
+  float& POSY = e.scene.POSY;
   at(e, step(loc::KEEPINSIDEMAP, 1));
   if (POSX >= box.L) clamp(e, POSX, box.L, 'X', m.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 2));
@@ -98,10 +98,10 @@ const Kind kPlayers = {loc::CHECKPLAYERCOLLISIONS, &WorldTables::PLAYERNAME, &Wo
 // entry the interaction target. A facing outside 1 to 4 has no way back: nothing is undone.
 void resolve(Engine& e, const Kind& kind) {
   MovementState& m = e.move;
-  float& POSX = e.save.POSX;
-  float& POSY = e.save.POSY;
+  float& POSX = e.scene.POSX;
+  float& POSY = e.scene.POSY;
   const float PACE = e.meta.PACE;
-  const float DIRECTION = e.save.DIRECTION;
+  const float DIRECTION = e.scene.DIRECTION;
   if (m.axes == 2) {
     at(e, step(kind.routine, 41));
     const bool known = DIRECTION == 1 || DIRECTION == 2 || DIRECTION == 3 || DIRECTION == 4;
@@ -111,7 +111,7 @@ void resolve(Engine& e, const Kind& kind) {
     const float after = DIRECTION == 1 || DIRECTION == 4 ? coordinate - PACE : coordinate + PACE;
     // A way back beyond the 32-bit range is the overflow error: nothing is undone.
     if (known && !std::isfinite(after)) {
-      RAISE(e, 6);
+      RAISE(e, error::Overflow);
     } else if (known) {
       // The letter is stored as a character: g++ 12 at -O2 takes the assignment of a literal
       // here for an overlapping copy (-Wrestrict).
@@ -145,7 +145,7 @@ void checkKind(Engine& e, const Kind& kind, float count, float capacity, const P
   forEachSlot(count, capacity, [&](int i) {
     at(e, step(kind.routine, 1));
     if (!(w.*kind.name).ok(e, i)) return;
-    const double POSX = e.save.POSX, POSY = e.save.POSY;
+    const double POSX = e.scene.POSX, POSY = e.scene.POSY;
     const double x = (w.*kind.x).get(e, i), y = (w.*kind.y).get(e, i);
     const double x1 = x + POSX, x2 = x + (w.*kind.w).get(e, i) + POSX;
     const double y1 = y + POSY, y2 = y + (w.*kind.h).get(e, i) + POSY;
@@ -168,7 +168,7 @@ void CHECKTRIGGERZONES(Engine& e, const PlayerBox& box) {
   forEachSlot(e.scene.MAPTRIGGERNO, e.meta.TOTALTRIGGERS, [&](int i) {
     at(e, step(loc::CHECKTRIGGERZONES, 1));
     if (!w.TRIGGERNAME.ok(e, i)) return;
-    const float POSX = e.save.POSX, POSY = e.save.POSY;
+    const float POSX = e.scene.POSX, POSY = e.scene.POSY;
     const float X1 = w.TRIGGERX1.get(e, i) + POSX, X2 = w.TRIGGERX2.get(e, i) + POSX;
     const float Y1 = w.TRIGGERY1.get(e, i) + POSY, Y2 = w.TRIGGERY2.get(e, i) + POSY;
     if (X1 <= box.L + s && X2 >= box.R - 2 * s) m.axes += 1;

@@ -45,7 +45,7 @@ void SORTLAYERS(Engine& e) {
   const WorldState& m = e.scene;
   WorldTables& w = e.world;
   // Formed at 64-bit precision in this order and compared exactly: equality is in front.
-  const double resy = e.meta.RESY, mpy = m.MPY, posy = e.save.POSY;
+  const double resy = e.meta.RESY, mpy = m.MPY, posy = e.scene.POSY;
   const auto layer = [&](double h, double s, double y) -> int16_t {
     return resy / 2 - h / 2 + mpy / 2 - s - posy > y ? 1 : 2;
   };
@@ -78,7 +78,7 @@ void DRAWLAYEROBJECTS(Engine& e, int screen) {
     const std::string& name = *w.OBJECTNAME.at(e, i);
     if (name == e.anim.ANISPRITE || w.OBJECTL.get(e, i) != layer || name == kCollisionOnly) continue;
     const int16_t frame = odd(e.clock.CTIME + w.OBJECTOFFSET.get(e, i)) ? w.OBJECTA.get(e, i) : w.OBJECTB.get(e, i);
-    drawAt(e, screen, frame, w.OBJECTX.get(e, i) + double(e.save.POSX), w.OBJECTY.get(e, i) + double(e.save.POSY));
+    drawAt(e, screen, frame, w.OBJECTX.get(e, i) + double(e.scene.POSX), w.OBJECTY.get(e, i) + double(e.scene.POSY));
   }
 }
 
@@ -115,7 +115,7 @@ void DRAWLAYERPLAYERS(Engine& e, int screen) {
     const int16_t facing = w.PLAYERD.get(e, i);
     if (!set || facing < 1 || facing > 4) continue;
     const int16_t sprite = (w.*(set->sprite[facing - 1])).get(e, i);
-    drawAt(e, screen, sprite, w.PLAYERX.get(e, i) + double(e.save.POSX), w.PLAYERY.get(e, i) + double(e.save.POSY));
+    drawAt(e, screen, sprite, w.PLAYERX.get(e, i) + double(e.scene.POSX), w.PLAYERY.get(e, i) + double(e.scene.POSY));
   }
 }
 
@@ -142,7 +142,7 @@ void DRAWMAINPLAYER(Engine& e, int screen) {
   } else if (m.MPWALKING == 1 && (m.MPFOOT == 1 || m.MPFOOT == 2)) {
     set = m.MPFOOT == 1 ? &kMainFoot1 : &kMainFoot2;
   }
-  const float facing = e.save.DIRECTION;
+  const float facing = e.scene.DIRECTION;
   if (!set || !(facing == 1 || facing == 2 || facing == 3 || facing == 4)) return;
   at(e, step(loc::DRAWMAINPLAYER, 1));
   drawAt(e, screen, m.*(set->sprite[int(facing) - 1]), m.MPPOSX, m.MPPOSY);
@@ -159,7 +159,6 @@ void drawLayer(Engine& e, int screen, float layer) {
 void DRAWFRAME(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
-  SaveState& s = e.save;
   LoopState& l = e.loop;
   const int screen = e.p.screen();
 
@@ -172,14 +171,14 @@ void DRAWFRAME(Engine& e) {
 
   // Whole pixels, so a step of less than a pixel toward larger offsets never moves the map.
   at(e, step(loc::DRAWFRAME, 2));
-  s.POSX = std::floor(s.POSX);
-  s.POSY = std::floor(s.POSY);
+  m.POSX = std::floor(m.POSX);
+  m.POSY = std::floor(m.POSY);
 
   at(e, step(loc::DRAWFRAME, 3));
-  m.MAPLOC1X = s.POSX;
-  m.MAPLOC1Y = s.POSY;
-  m.MAPLOC2X = m.MAPX + s.POSX;
-  m.MAPLOC2Y = m.MAPY + s.POSY;
+  m.MAPLOC1X = m.POSX;
+  m.MAPLOC1Y = m.POSY;
+  m.MAPLOC2X = m.MAPX + m.POSX;
+  m.MAPLOC2Y = m.MAPY + m.POSY;
 
   at(e, step(loc::DRAWFRAME, 5));
   SORTLAYERS(e);

@@ -102,8 +102,7 @@ void storm(Engine& e, int screen) {
     s.flashFrames += 1;
     if (s.flashFrames > e.meta.HERTZ) {
       at(e, step(loc::DRAWMAPEFFECT, 3));
-      e.audio.PLAYSFX = "lightning";
-      PLAYSOUNDEFFECT(e);
+      playEffect(e, "lightning");
       s.flashFrames = 0;
       s.nextFlash = 0;
     }
@@ -128,7 +127,7 @@ void sunset(Engine& e, int screen, int code) {
   // The map position at the screen centre as a share of the map's width or height.
   const float size = horizontal ? e.scene.MAPX : e.scene.MAPY;
   if (size == 0) return;
-  const float centre = horizontal ? e.meta.RESX / 2 - e.save.POSX : e.meta.RESY / 2 - e.save.POSY;
+  const float centre = horizontal ? e.meta.RESX / 2 - e.scene.POSX : e.meta.RESY / 2 - e.scene.POSY;
   const int alpha = sunsetAlpha(centre / size, rising);
   if (alpha > 0) veil(e, screen, alpha);
 }

@@ -27,19 +27,13 @@ namespace {
 
 using loc::step;
 
-// The held-key codes of the arrow keys: the scan code times 256.
-constexpr int kUp = 18432;
-constexpr int kDown = 20480;
-constexpr int kRight = 19712;
-constexpr int kLeft = 19200;
-
 struct Arrows {
   bool up, down, right, left;
   int count() const { return int(up) + int(down) + int(right) + int(left); }
 };
 
 Arrows heldArrows(Engine& e) {
-  return {e.p.keyHeld(kUp), e.p.keyHeld(kDown), e.p.keyHeld(kRight), e.p.keyHeld(kLeft)};
+  return {e.p.keyHeld(KEY_UP), e.p.keyHeld(KEY_DOWN), e.p.keyHeld(KEY_RIGHT), e.p.keyHeld(KEY_LEFT)};
 }
 
 // One key step: the origin moves against the walking direction, the facing follows it, and
@@ -47,7 +41,7 @@ Arrows heldArrows(Engine& e) {
 void keyStep(Engine& e, float& position, float& old, float delta, float facing) {
   old = position;
   storeFinite(e, position, position + delta);  // beyond the 32-bit range: no step (error 6)
-  e.save.DIRECTION = facing;
+  e.scene.DIRECTION = facing;
   e.script.SELECTOBJECT.clear();
   e.script.OBJECTTYPE.clear();
   e.scene.MPWALKING = 1;
@@ -86,8 +80,8 @@ void HANDLEGAMEKEYS(Engine& e) {
     if (held.count() >= 2) mv.DIAGONALMOVE = 1;
 
     at(e, step(loc::HANDLEGAMEKEYS, 12));
-    float& POSX = e.save.POSX;
-    float& POSY = e.save.POSY;
+    float& POSX = e.scene.POSX;
+    float& POSY = e.scene.POSY;
     if (mv.DIAGONALMOVE == 0) {
       if (held.up && m.UCONTROL == 1) {
         keyStep(e, POSY, w.OPOSY, m.PACE, 1);
@@ -159,7 +153,7 @@ void STEPFOOTSTEPS(Engine& e) {
     if (int16_t* loop = t.PFOOTLOOP.at(e, i)) {
       // A 16-bit counter: one past its largest value is an overflow, and it stays where it is.
       if (*loop == INT16_MAX) {
-        RAISE(e, 6);
+        RAISE(e, error::Overflow);
       } else {
         *loop = int16_t(*loop + 1);
       }

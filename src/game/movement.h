@@ -1,11 +1,11 @@
 // The state of the play keys and the collision pass: the two-key flag, the collision switch,
 // the entry under test and what the collision pass remembers between passes.
 //
-// The rest of the walking state lives with its owners: POSX, POSY and DIRECTION in SaveState
-// (the save carries them), OPOSX, OPOSY, MPWALKING, MPFOOT, MPFOOTLOOP and MPIDLE with the main
-// player in WorldState, the characters' PFOOT and PFOOTLOOP in the world tables, and the
-// interaction target SELECTOBJECT and OBJECTTYPE in ScriptState, which the script runner, the
-// conditionals and the banner's speaker also read.
+// The rest of the walking state lives with its owners: POSX, POSY, DIRECTION, OPOSX, OPOSY,
+// MPWALKING, MPFOOT, MPFOOTLOOP and MPIDLE with the main player in WorldState, the characters'
+// PFOOT and PFOOTLOOP in the world tables, and the interaction target SELECTOBJECT and
+// OBJECTTYPE in ScriptState, which the script runner, the conditionals and the banner's
+// speaker also read.
 #pragma once
 #include <string>
 

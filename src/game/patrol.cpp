@@ -39,12 +39,12 @@ void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
     w.PLAYERD.set(e, i, facing);
     const float divide = e.meta.PLAYERWALKDIVIDE;
     if (divide == 0) {
-      RAISE(e, 11);
+      RAISE(e, error::DivisionByZero);
       return;
     }
     const float d = e.meta.PACE / divide;
     if (!std::isfinite(d)) {
-      RAISE(e, 6);
+      RAISE(e, error::Overflow);
       return;
     }
     if (double* v = axis->at(e, i)) *v += sign * double(d);

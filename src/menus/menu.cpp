@@ -30,9 +30,6 @@ namespace {
 using loc::step;
 using world::readItem;
 
-const std::string kDownArrow("\0P", 2);  // character 0, then scan code 80
-const std::string kUpArrow("\0H", 2);    // character 0, then scan code 72
-
 // What a command asks of the menu loop once it has run.
 enum class After { Stay, Leave, Reopen };
 
@@ -47,11 +44,6 @@ void menuColours(Engine& e, bool selected) {
         dataColour(m.LETMENUDEFAULTCOLOURR, m.LETMENUDEFAULTCOLOURG, m.LETMENUDEFAULTCOLOURB, m.LETMENUDEFAULTCOLOURA),
         dataColour(m.BGMENUDEFAULTCOLOURR, m.BGMENUDEFAULTCOLOURG, m.BGMENUDEFAULTCOLOURB, m.BGMENUDEFAULTCOLOURA));
   }
-}
-
-void sound(Engine& e, const char* name) {
-  e.audio.PLAYSFX = name;
-  PLAYSOUNDEFFECT(e);
 }
 
 void clearScreen(Engine& e) { e.p.text.clear(); }
@@ -97,7 +89,7 @@ void resetScratch(Engine& e) {
   MenuState& m = e.menu;
   m.drawn = 0;
   m.selected = 0;
-  e.display.TEMP76 = 1;
+  m.labelFound = 1;
   m.FINDMENU = 0;
   e.display.D.clear();
   m.command.clear();
@@ -118,10 +110,10 @@ void nextLabel(Engine& e) {
         d.CENTRETEXT = m.file.MENUCHOICE[size_t(m.drawn) - 1];
         MEASURECENTRETEXT(e);
       }
-      d.TEMP76 = 1;
+      m.labelFound = 1;
     }
     if (m.drawn > 6) m.drawn = 0;
-  } while (d.TEMP76 != 1);
+  } while (m.labelFound != 1);
 }
 
 void drawLabel(Engine& e) {
@@ -283,7 +275,7 @@ After showOne(Engine& e) {
 
   at(e, step(loc::SHOWMENU, 6));
   m.selected = 1;
-  d.TEMP76 = 0;
+  m.labelFound = 0;
 
   for (;;) {
     at(e, step(loc::SHOWMENU, 71));
@@ -294,21 +286,21 @@ After showOne(Engine& e) {
       d.D = files::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
-      d.TEMP76 = 0;
+      m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
-      if (d.D == kDownArrow && m.selected + 1 <= m.file.MENUNOS) {
-        sound(e, "move");
+      if (d.D == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
+        playEffect(e, "move");
         m.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
-      if (d.D == kUpArrow && m.selected - 1 >= 1) {
-        sound(e, "move");
+      if (d.D == INKEY_UP && m.selected - 1 >= 1) {
+        playEffect(e, "move");
         m.selected -= 1;
       }
     } while (d.D != " ");
 
     at(e, step(loc::SHOWMENU, 8));
-    sound(e, "select");
+    playEffect(e, "select");
 
     at(e, step(loc::SHOWMENU, 9));
     const bool inRange = m.selected >= 1 && m.selected <= 6;

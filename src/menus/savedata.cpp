@@ -43,9 +43,9 @@ constexpr const char* kDefaultName = "defaultsave.ddf";
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
-  return {&e.save.MAPNO,        &e.save.CURRENCY,  &e.display.SCREENMODE, &e.save.POSX,
-          &e.save.POSY,         &e.save.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
-          &e.audio.SFXVOL,      &e.save.POCKETCARRY};
+  return {&e.scene.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.scene.POSX,
+          &e.scene.POSY,         &e.scene.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
+          &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
 
 // Number text without its leading blank: .5, -.5, 1.234568E+07, 2.
@@ -58,7 +58,7 @@ std::string plain(T v) {
 int codeOf(const std::error_code& ec) {
   if (ec.category() == std::generic_category() || ec.category() == std::system_category())
     return files::errnoToCode(ec.value(), false);
-  return 75;
+  return error::PathFileAccess;
 }
 
 bool somethingAt(const std::string& path) {
@@ -146,7 +146,7 @@ void removeLeftovers(Engine& e) {
 // taken as missing, as the reader takes it.
 void raiseCopyFailure(Engine& e, int code, const std::string& from, const std::string& to, files::Refusal refused) {
   if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
-  else RAISE(e, code, code == 53 ? from : to);
+  else RAISE(e, code, code == error::FileNotFound ? from : to);
 }
 
 // Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
@@ -237,7 +237,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   std::string first;
   for (const float* v : firstLineValues(e)) {
     if (!std::isfinite(*v)) {
-      RAISE(e, 6);
+      RAISE(e, error::Overflow);
       return false;
     }
     if (!first.empty()) first += ',';
@@ -254,7 +254,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  const std::string& model = e.save.MPLAYERMODEL;
+  const std::string& model = e.scene.MPLAYERMODEL;
   line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
@@ -279,7 +279,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
 
   at(e, step(loc::LOADSAVEDATA, 23));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: ends here
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
   copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName), "savedata");
@@ -365,7 +365,7 @@ bool LOADSAVEDATA(Engine& e) {
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  items.model(e.save.MPLAYERMODEL);
+  items.model(e.scene.MPLAYERMODEL);
   r.close();
   if (opened && items.damaged) keepDamaged(e, file, bytes);
 
@@ -421,7 +421,7 @@ void ERASESAVEDATA(Engine& e) {
   const std::string fallback = files::fixPath(folder + kDefaultName);
 
   at(e, step(loc::ERASESAVEDATA, 1));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, 422, folder + kDefaultName);  // fatal: nothing is touched
+  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: nothing is touched
 
   at(e, step(loc::ERASESAVEDATA, 2));
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
@@ -468,7 +468,7 @@ void ERASESAVEDATA(Engine& e) {
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));
-  e.quit.TEMP82 = 1;
+  e.quit.saveErased = 1;
   SHUTDOWN(e);
   e.p.endNow(0);  // the shutdown returns only to the updater, which never erases
 }

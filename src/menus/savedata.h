@@ -8,10 +8,9 @@
 // Numbers are written as their number text without the leading blank. The file has no counts
 // of its own: it fits the capacities of the game that wrote it.
 //
-// Each value lives where its owner keeps it: SCREENMODE in DisplayState, SOUNDMODE in
+// Each value lives where its owner keeps it: MAPNO, POSX, POSY, DIRECTION and MPLAYERMODEL in
+// WorldState, CURRENCY and POCKETCARRY in PocketState, SCREENMODE in DisplayState, SOUNDMODE in
 // Settings, the volumes in AudioState, the pocket states and checkpoints in the world tables.
-// The values whose owners (the world, the pockets) have not landed yet are kept in SaveState
-// under their engine names, ready to move.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -22,15 +21,6 @@ namespace gorv {
 struct Engine;
 
 struct SaveState {
-  // Held here until the world and the pockets take them over.
-  float MAPNO = 0;            // the current map
-  float CURRENCY = 0;         // amount of the currency
-  float POSX = 0;             // map offset: the map origin on the screen
-  float POSY = 0;
-  float DIRECTION = 0;        // DIRECTIONCODE of the main player: 1 up, 2 down, 3 right, 4 left
-  float POCKETCARRY = 0;      // running tally of pocket items carried (never recomputed)
-  std::string MPLAYERMODEL;   // the main player's model name
-
   // Scratch of the erase's search for a free backup name: the number tried last and whether
   // a free name was found.
   int32_t backupNumber = 0;

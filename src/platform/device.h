@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace gorv {
 
@@ -14,10 +15,14 @@ namespace gfx { struct Image; }
 namespace sound { class Sound; }
 
 // Key codes for held-key tests: an ordinary key is its character code (lower case letters),
-// a cursor or function key is its scan code times 256.
+// a cursor or function key is its scan code times 256. The arrow keys:
 enum KeyCode : int {
   KEY_UP = 18432, KEY_DOWN = 20480, KEY_RIGHT = 19712, KEY_LEFT = 19200,
 };
+// The key buffer gives a cursor or function key as two characters, a zero character and then
+// its scan code. The arrow keys:
+constexpr std::string_view INKEY_UP{"\0H", 2}, INKEY_DOWN{"\0P", 2}, INKEY_RIGHT{"\0M", 2},
+                           INKEY_LEFT{"\0K", 2};
 
 struct LocalTime {
   int year = 2000, month = 1, day = 1;     // calendar date

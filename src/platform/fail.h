@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errorcodes.h"
+
 namespace gorv {
 
 // Thrown to unwind to main (or a test harness) at one of the program's ends.

@@ -105,7 +105,7 @@ void Platform::setArgs(int argc, char** argv) {
 
 bool Platform::newScreen(int width, int height) {
   if (width <= 0 || height <= 0) {
-    fail.raise(5);
+    fail.raise(error::IllegalFunctionCall);
     return false;
   }
   int fresh = images.create(width, height, BLACK);

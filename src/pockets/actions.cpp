@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/locations.h"
@@ -81,7 +82,7 @@ void look(Engine& e) {
     } else {
       at(e, step(loc::POCKETACTIONMENU, 63));
       e.script.SCRIPTNAME = s.lookName;
-      RAISE(e, 423, scriptPath(e, 3, s.lookName));
+      RAISE(e, error::MissingScript, scriptPath(e, 3, s.lookName));
     }
   } else {
     at(e, step(loc::POCKETACTIONMENU, 64));
@@ -122,10 +123,10 @@ void POCKETACTIONMENU(Engine& e) {
     if (hasSecond) printLabel(e, second, secondX, s.action == 2);
     speedrunPass(e, true);
     if (isRight(s.C)) {
-      effect(e, "move");
+      playEffect(e, "move");
       s.action = 2;
     } else if (isLeft(s.C)) {
-      effect(e, "move");
+      playEffect(e, "move");
       s.action = 1;
     }
     if (s.C == " " || s.C == "Q") break;
@@ -133,7 +134,7 @@ void POCKETACTIONMENU(Engine& e) {
 
   if (s.C == " ") {
     at(e, step(loc::POCKETACTIONMENU, 5));
-    effect(e, "select");
+    playEffect(e, "select");
     const bool lookChosen = s.action == 1;
     if (lookChosen || hasSecond) {
       const std::string& label = lookChosen ? m.LOOKACTION : second;
@@ -181,7 +182,7 @@ void USEPOCKETITEM(Engine& e) {
       run(e, sc.SCRIPTNAME, 1);
     } else {
       at(e, step(loc::USEPOCKETITEM, 33));
-      RAISE(e, 423, scriptPath(e, 1, sc.SCRIPTNAME));
+      RAISE(e, error::MissingScript, scriptPath(e, 1, sc.SCRIPTNAME));
     }
   }
 
@@ -199,7 +200,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
   ScriptState& sc = e.script;
 
   at(e, step(loc::CHOOSECOMBINEITEM, 1));
-  if (e.save.POCKETCARRY <= 1) {
+  if (e.pockets.POCKETCARRY <= 1) {
     say(e, "I have no pocket items to " + m.COMBINEACTION + "!");
     s.POCKETDIVERT = 1;
     s.B = "Q";
@@ -207,7 +208,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
   }
 
   at(e, step(loc::CHOOSECOMBINEITEM, 2));
-  s.TEMP81 = s.POCKETDISPLAY;
+  s.combineFirstItem = s.POCKETDISPLAY;
   s.firstName = s.POCKETDISPLAYNAME;
   s.firstDescription = s.POCKETDISPLAYDESCRIPTION;
   s.firstShort = sc.CURRENTPOCKETSHORT;
@@ -220,7 +221,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
 
   at(e, step(loc::CHOOSECOMBINEITEM, 3));
   drawBar(e, 0);
-  drawItem(e, s.TEMP81, 0, true);
+  drawItem(e, s.combineFirstItem, 0, true);
   drawBox(e, d.POCKETSELECT, m.POCKETSELECTX, m.POCKETSELECTY, double(m.POCKETSELECTX) + m.POCKETSELECTRESX,
           double(m.POCKETSELECTY) + m.POCKETSELECTRESY);
 
@@ -237,7 +238,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
     // item that is not there: once both directions have been tried, there is nothing to
     // combine with.
     at(e, step(loc::CHOOSECOMBINEITEM, 42));
-    for (int attempt = 1; s.POCKETDISPLAY == s.TEMP81 || s.POCKETDISPLAY == 0; ++attempt) {
+    for (int attempt = 1; s.POCKETDISPLAY == s.combineFirstItem || s.POCKETDISPLAY == 0; ++attempt) {
       if (attempt > 8) {
         none = true;
         break;
@@ -273,15 +274,15 @@ void CHOOSECOMBINEITEM(Engine& e) {
 
     at(e, step(loc::CHOOSECOMBINEITEM, 46));
     if (isRight(d.D)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
     } else if (isLeft(d.D)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
     } else if (d.D == " ") {
-      effect(e, "select");
+      playEffect(e, "select");
       COMBINEPOCKETITEMS(e);
     }
   } while (d.D != "Q" && d.D != "I");
@@ -295,9 +296,9 @@ void CHOOSECOMBINEITEM(Engine& e) {
   at(e, step(loc::CHOOSECOMBINEITEM, 5));
   s.C = "Q";
   s.B = "Q";
-  s.POCKETDISPLAY = s.TEMP81;
+  s.POCKETDISPLAY = s.combineFirstItem;
   d.D.clear();
-  s.TEMP81 = 0;
+  s.combineFirstItem = 0;
   s.passes = 0;
   s.firstName.clear();
   s.firstDescription.clear();

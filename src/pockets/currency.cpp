@@ -41,8 +41,8 @@ void changeCurrency(Engine& e, const Change& c) {
   // An amount beyond the 32-bit range is the overflow error: the amount stays as it was and
   // the change goes on to its animation and log line.
   at(e, step(c.routine, 2));
-  storeFinite(e, e.save.CURRENCY,
-              c.sign > 0 ? e.save.CURRENCY + p.CURRENCYCHANGE : e.save.CURRENCY - p.CURRENCYCHANGE);
+  storeFinite(e, e.pockets.CURRENCY,
+              c.sign > 0 ? e.pockets.CURRENCY + p.CURRENCYCHANGE : e.pockets.CURRENCY - p.CURRENCYCHANGE);
   at(e, step(c.routine, 3));
   currencyColours(e);
 
@@ -60,11 +60,11 @@ void changeCurrency(Engine& e, const Change& c) {
   }
 
   at(e, step(c.routine, 6));
-  logEvent(e, c.title, c.prefix + files::numberText(p.CURRENCYCHANGE), e.save.CURRENCY);
-  if (c.sign < 0 && e.save.CURRENCY < 0) {
+  logEvent(e, c.title, c.prefix + files::numberText(p.CURRENCYCHANGE), e.pockets.CURRENCY);
+  if (c.sign < 0 && e.pockets.CURRENCY < 0) {
     at(e, step(c.routine, 61));
-    e.save.CURRENCY = 0;
-    logEvent(e, "CURRENCY BELOW ZERO!", "VALUE FIXED!:", e.save.CURRENCY);
+    e.pockets.CURRENCY = 0;
+    logEvent(e, "CURRENCY BELOW ZERO!", "VALUE FIXED!:", e.pockets.CURRENCY);
   }
 
   at(e, step(c.routine, 7));

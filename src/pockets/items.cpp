@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sfx.h"
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
@@ -149,7 +150,7 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
   }
 
   here(5);
-  pocketparts::effect(e, s.sound);
+  playEffect(e, s.sound);
   e.p.wait(0.5);
 
   here(6);
@@ -196,7 +197,7 @@ void LOADPOCKETITEMS(Engine& e) {
     logEvent(e, "POCKET ITEM LOADED:", key, count);
     if (startingUp) {
       at(e, step(loc::LOADPOCKETITEMS, 17));
-      e.boot.TEMP125 += 1;
+      e.boot.loadingPercent += 1;
       DRAWLOADBAR(e);
     }
     if (list.eof() || !(count < e.meta.TOTALPOCKETS)) break;
@@ -206,7 +207,7 @@ void LOADPOCKETITEMS(Engine& e) {
   st.POCKETNOS = count;
   if (startingUp) {
     at(e, step(loc::LOADPOCKETITEMS, 3));
-    e.boot.TEMP125 = 90;
+    e.boot.loadingPercent = 90;
     DRAWLOADBAR(e);
   }
   at(e, step(loc::LOADPOCKETITEMS, 4));
@@ -272,7 +273,7 @@ void changeItem(Engine& e, const Change& c) {
   at(e, step(c.routine, 4));
   logEvent(e, c.title, key, index);
   at(e, step(c.routine, 5));
-  e.save.POCKETCARRY += c.carry;
+  e.pockets.POCKETCARRY += c.carry;
 
   if (p.*c.silent == 0) {
     const double rest = m.POCKETSPRITEX;

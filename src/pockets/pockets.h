@@ -9,8 +9,11 @@ namespace gorv {
 
 struct Engine;
 
-// Requests set by the callers just before a call, and the pocket screen's state.
+// The currency and the carried tally, the requests set by the callers just before a call, and
+// the pocket screen's state.
 struct PocketState {
+  float CURRENCY = 0;         // amount of the currency
+  float POCKETCARRY = 0;      // running tally of pocket items carried (never recomputed)
   std::string GIVEITEM;       // the key of the item to give
   std::string TAKEITEM;       // the key of the item to take or mark gone
   float SILENTGIVE = 0;       // 1: no animation for the next give (item or currency)

@@ -43,11 +43,6 @@ void colours(Engine& e, bool select) {
   }
 }
 
-void effect(Engine& e, const char* name) {
-  e.audio.PLAYSFX = name;
-  PLAYSOUNDEFFECT(e);
-}
-
 void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2) {
   e.p.images.drawScaled(e.p.screen(), platformInt(handle), platformInt(x1), platformInt(y1), platformInt(x2),
                         platformInt(y2));
@@ -121,8 +116,8 @@ bool scriptExists(Engine& e, float kind, const std::string& name) {
   return files::fileExists(scriptPath(e, kind, name));
 }
 
-bool isRight(const std::string& key) { return key == std::string("\0M", 2); }
-bool isLeft(const std::string& key) { return key == std::string("\0K", 2); }
+bool isRight(const std::string& key) { return key == INKEY_RIGHT; }
+bool isLeft(const std::string& key) { return key == INKEY_LEFT; }
 
 }  // namespace pocketparts
 
@@ -207,7 +202,7 @@ namespace {
 void flash(Engine& e, bool right) {
   KeepLocation keep(e);
   const Metadata& m = e.meta;
-  const double dy = e.pockets.screen.TEMP81 == 0 ? 0 : double(m.POCKETHUDRESY);
+  const double dy = e.pockets.screen.combineFirstItem == 0 ? 0 : double(m.POCKETHUDRESY);
   at(e, step(loc::FLASHPOCKETARROW, 1));
   if (right) drawArrow(e, e.display.POCKETARROWRS, m.POCKETARROWRLOCX, m.POCKETARROWRLOCY, dy);
   else drawArrow(e, e.display.POCKETARROWLS, m.POCKETARROWLLOCX, m.POCKETARROWLLOCY, dy);
@@ -230,7 +225,7 @@ void OPENPOCKETS(Engine& e) {
   DisplayState& d = e.display;
 
   at(e, step(loc::OPENPOCKETS, 1));
-  if (e.save.POCKETCARRY == 0) {
+  if (e.pockets.POCKETCARRY == 0) {
     d.banner.TEXTSPEECH = "I have nothing in my pocket!";
     SHOWTEXTBANNER(e);
     return;
@@ -243,7 +238,7 @@ void OPENPOCKETS(Engine& e) {
   s.POCKETDISPLAY = 0;
 
   at(e, step(loc::OPENPOCKETS, 3));
-  effect(e, "openpocket");
+  playEffect(e, "openpocket");
 
   // The bar unrolls down from the top edge, one pixel a frame; the name banner then slides
   // down below it. A limit that is not a number ends a slide at once.
@@ -291,7 +286,7 @@ void OPENPOCKETS(Engine& e) {
       first = false;
       showEntry(e, s.POCKETDISPLAY);
       std::string name = s.POCKETDISPLAYNAME;
-      if (e.script.CURRENTPOCKETSHORT == "currency") name += " " + files::numberText(e.save.CURRENCY);
+      if (e.script.CURRENTPOCKETSHORT == "currency") name += " " + files::numberText(e.pockets.CURRENCY);
       colours(e, false);
       printCentred(e, name, m.POCKETHUDRESY);
       speedrunPass(e, true);
@@ -303,23 +298,23 @@ void OPENPOCKETS(Engine& e) {
 
     at(e, step(loc::OPENPOCKETS, 76));
     if (isRight(s.B)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
     } else if (isLeft(s.B)) {
-      effect(e, "move");
+      playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
     } else if (s.B == " " && s.POCKETDISPLAY != 0) {
       // Nothing shown, nothing to act on: the actions would run the target's own script
       // under an empty item key.
-      effect(e, "select");
+      playEffect(e, "select");
       POCKETACTIONMENU(e);
     }
   } while (s.B != "Q" && s.B != "I");
 
   at(e, step(loc::OPENPOCKETS, 8));
-  if (s.POCKETDIVERT == 0) effect(e, "closepocket");
+  if (s.POCKETDIVERT == 0) playEffect(e, "closepocket");
   UNDIMSCREEN(e);
   e.loop.CLEARSCREEN = 1;
   s.POCKETDIVERT = 0;

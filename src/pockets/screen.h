@@ -19,7 +19,7 @@ struct PocketScreenState {
   std::string POCKETDISPLAYDESCRIPTION; // its look text
   std::string B;                        // the screen's last key, upper-cased; "Q" closes the screen
   float POCKETDIVERT = 0;               // 1: the screen is left through an action (no "closepocket")
-  float TEMP81 = 0;                     // while a second item is chosen: the first item's index
+  float combineFirstItem = 0;           // TEMP81: the first item's index while a second is chosen
 
   // The action bar.
   std::string C;                        // the action bar's last key, upper-cased
@@ -36,7 +36,7 @@ struct PocketScreenState {
 // and POCKETLINE stay as they were when there is none (no wrap-around).
 void NEXTPOCKETITEM(Engine& e);
 void PREVPOCKETITEM(Engine& e);
-// Show the pressed right (left) arrow for 0.1 s, on the combine row while TEMP81 is not 0.
+// Show the pressed right (left) arrow for 0.1 s, on the combine row while combineFirstItem is not 0.
 void FLASHPOCKETARROWRIGHT(Engine& e);
 void FLASHPOCKETARROWLEFT(Engine& e);
 
@@ -52,7 +52,6 @@ void COMBINEPOCKETITEMS(Engine& e);
 // Parts shared by the screen and its actions.
 namespace pocketparts {
 void colours(Engine& e, bool select);           // the pocket select or default colour pair
-void effect(Engine& e, const char* name);       // plays a sound effect by name
 void drawBox(Engine& e, float handle, double x1, double y1, double x2, double y2);
 void drawBar(Engine& e, double dy);             // the pocket bar, moved down by dy
 void drawArrows(Engine& e, float right, float left, double dy);

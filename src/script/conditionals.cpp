@@ -24,15 +24,15 @@ void queueFollowUp(ScriptState& s, std::string name, float kind) {
   s.TRIGGERSPOOFA = 1;
   s.NEXTMAPSCRIPT = s.MAPSCRIPT;
   s.TRIGGERSPOOFNAME = std::move(name);
-  s.TEMP33 = kind;
+  s.SPOOFKIND = kind;
 }
 
 // A conditional line is always understood; a true one also ends the script and queues the
 // running script's name followed by the suffix.
 void settle(ScriptState& s, bool holds, const char* suffix) {
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
   if (!holds) return;
-  s.TEMP26 = 2;
+  s.SCRIPTLINESTATUS = 2;
   queueFollowUp(s, s.SCRIPTNAME + suffix, 2);
 }
 
@@ -65,7 +65,7 @@ float itemState(Engine& e, const std::string& name, loc::Routine routine) {
 
 void TESTIFCURRENCY(Engine& e) {
   ScriptState& s = e.script;
-  s.IFCURRENCYRESULT = e.save.CURRENCY >= s.IFCURRENCYAMOUNT ? 1 : 0;
+  s.IFCURRENCYRESULT = e.pockets.CURRENCY >= s.IFCURRENCYAMOUNT ? 1 : 0;
 }
 
 void TESTIFPOCKET(Engine& e) {
@@ -86,12 +86,12 @@ void TESTIFHOLDING(Engine& e) {
 
 void TESTIFMODEL(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMODEL.number = s.IFMODEL.text == e.save.MPLAYERMODEL ? 1 : 0;
+  s.IFMODEL.number = s.IFMODEL.text == e.scene.MPLAYERMODEL ? 1 : 0;
 }
 
 void TESTIFMAPNO(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMAPNORESULT = s.IFMAPNO == e.save.MAPNO ? 1 : 0;
+  s.IFMAPNORESULT = s.IFMAPNO == e.scene.MAPNO ? 1 : 0;
 }
 
 void scriptIfCheckpoint(Engine& e) {
@@ -114,7 +114,7 @@ void scriptIfCurrency(Engine& e) {
 void scriptIfDirection(Engine& e) {
   ScriptState& s = e.script;
   s.number = numberArgument(e, s.SCRIPTLINE.text);
-  settle(s, e.save.DIRECTION == s.number, "-ifdirection");
+  settle(s, e.scene.DIRECTION == s.number, "-ifdirection");
 }
 
 void scriptIfPocket(Engine& e) {
@@ -160,7 +160,7 @@ void scriptIfGone(Engine& e) {
 void scriptScript(Engine& e) {
   ScriptState& s = e.script;
   s.argument = argumentText(s.SCRIPTLINE.text);
-  s.TEMP26 = 2;
+  s.SCRIPTLINESTATUS = 2;
   queueFollowUp(s, s.argument, 1);
 }
 

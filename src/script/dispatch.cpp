@@ -36,9 +36,9 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
     }
     // A `script` request is served once; a conditional's branch may queue the next branch.
     at(e, step(loc::RUNTRIGGERSCRIPTS, 14));
-    if (s.TEMP33 == 1) s.TRIGGERSPOOFA = 0;
-    else if (s.TEMP33 != 2) s.TRIGGERSPOOFA = 1;
-    s.TEMP33 = 0;
+    if (s.SPOOFKIND == 1) s.TRIGGERSPOOFA = 0;
+    else if (s.SPOOFKIND != 2) s.TRIGGERSPOOFA = 1;
+    s.SPOOFKIND = 0;
   }
 
   at(e, step(loc::RUNTRIGGERSCRIPTS, 2));
@@ -58,7 +58,7 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
         s.MAPSCRIPT = 1;
         RUNSCRIPT(e);
       } else {
-        RAISE(e, 423, scriptPath(e, 1, s.SCRIPTNAME));
+        RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
       }
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
       e.world.TRIGGERA.set(e, slot, 0);
@@ -80,7 +80,7 @@ void INTERACTOBJECT(Engine& e) {
     RUNSCRIPT(e);
   } else if (s.SELECTOBJECT != "[COLLISIONONLY]") {
     at(e, step(loc::INTERACTOBJECT, 4));
-    RAISE(e, 423, scriptPath(e, 1, s.SCRIPTNAME));
+    RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
   }
   at(e, step(loc::INTERACTOBJECT, 5));
   e.loop.CLEARSCREEN = 1;

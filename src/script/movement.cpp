@@ -98,7 +98,7 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
     if (stall.after(std::fabs(*x - double(target)))) break;
   } while (s.arrived != 1);
   if (kind.walking) (e.world.*kind.walking).set(e, slot, 0);
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
   return true;
 }
 
@@ -125,8 +125,8 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto coordinate = [&] { return RES * 0.5f - pos; };
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
-    e.save.DIRECTION = back ? more : less;
-    s.TEMP26 = 1;
+    e.scene.DIRECTION = back ? more : less;
+    s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -136,8 +136,8 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
     e.scene.MPWALKING = 0;
   }
   if (coordinate() < target) {
-    e.save.DIRECTION = back ? less : more;
-    s.TEMP26 = 1;
+    e.scene.DIRECTION = back ? less : more;
+    s.SCRIPTLINESTATUS = 1;
     e.scene.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -156,7 +156,7 @@ void takeWalk(Engine& e, float divide) {
   const bool back = s.FINDBACK != 0;
   if (s.FINDMOVE != 0) {
     scriptCoordinate(e, back ? 6 : 2);
-    if (divide == 0) RAISE(e, 11);
+    if (divide == 0) RAISE(e, error::DivisionByZero);
     else s.step = e.meta.PACE / divide;
   }
   if (s.FINDSPRINT != 0) {
@@ -172,11 +172,11 @@ void warpKind(Engine& e, const Walker& kind, float count) {
   eachNamed(e, e.world.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
       if (!(e.world.*kind.x).set(e, slot, double(n))) return false;
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
     if (s.FINDY != 0) {
       if (!(e.world.*kind.y).set(e, slot, double(n))) return false;
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
     }
     return true;
   });
@@ -215,13 +215,13 @@ void scriptWarp(Engine& e) {
     const float n = scriptCoordinate(e, 2);
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
-      storeFinite(e, e.save.POSX, e.meta.RESX * 0.5f - n);
-      s.TEMP26 = 1;
+      storeFinite(e, e.scene.POSX, e.meta.RESX * 0.5f - n);
+      s.SCRIPTLINESTATUS = 1;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
-      storeFinite(e, e.save.POSY, e.meta.RESY * 0.5f - n);
-      s.TEMP26 = 1;
+      storeFinite(e, e.scene.POSY, e.meta.RESY * 0.5f - n);
+      s.SCRIPTLINESTATUS = 1;
     }
   }
   at(e, step(loc::SCRIPTWARP, 2));
@@ -246,9 +246,9 @@ void scriptMove(Engine& e) {
   if (s.FINDMAINPLAYER != 0) {
     takeWalk(e, e.meta.SCRIPTWALKDIVIDE);
     at(e, step(loc::SCRIPTMOVE, 41));
-    if (s.FINDX != 0) walkMainPlayer(e, e.save.POSX, e.meta.RESX, 4, 3);
+    if (s.FINDX != 0) walkMainPlayer(e, e.scene.POSX, e.meta.RESX, 4, 3);
     at(e, step(loc::SCRIPTMOVE, 42));
-    if (s.FINDY != 0) walkMainPlayer(e, e.save.POSY, e.meta.RESY, 1, 2);
+    if (s.FINDY != 0) walkMainPlayer(e, e.scene.POSY, e.meta.RESY, 1, 2);
   }
 }
 

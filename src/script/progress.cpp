@@ -46,7 +46,7 @@ void removeQuietly(const std::string& path) {
 
 void scriptSaveGame(Engine& e) {
   SAVEGAME(e);
-  e.script.TEMP26 = 1;
+  e.script.SCRIPTLINESTATUS = 1;
 }
 
 // The main player and the map are reloaded from what the save holds, in this fixed order.
@@ -58,24 +58,24 @@ void scriptSaveGame(Engine& e) {
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
-  const float shownMap = e.save.MAPNO;
+  const float shownMap = e.scene.MAPNO;
   const std::string shownMapName = m.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.save.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (e.scene.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.save.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.save.MAPNO ? shownMap : -1;
+  if (e.scene.MAPNO == m.OLDMAPNO) {
+    m.OLDMAPNO = shownMap != e.scene.MAPNO ? shownMap : -1;
     m.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));
   LOADMAP(e);
-  e.script.TEMP26 = 1;
+  e.script.SCRIPTLINESTATUS = 1;
 }
 
 // "on" and "off" are tested one after the other, so a line holding both sets and then clears.
@@ -88,13 +88,13 @@ void scriptCheckpoint(Engine& e) {
   if (s.FINDON != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 2));
     e.world.CHECKPOINT.set(e, s.number, 1);
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     logEvent(e, "CHECKPOINT CHANGE:", "on", s.number);
   }
   if (s.FINDOFF != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 3));
     e.world.CHECKPOINT.set(e, s.number, 0);
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     logEvent(e, "CHECKPOINT CHANGE:", "off", s.number);
   }
   s.number = 0;
@@ -161,7 +161,7 @@ void scriptRun(Engine& e) {
   at(e, step(loc::SCRIPTRUN, 11));
   logEvent(e, "EXTERNAL APP:", name + " closed!", 0);
   at(e, step(loc::SCRIPTRUN, 12));
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
   e.p.text.setColours(0, 0);
 }
 
@@ -173,7 +173,7 @@ void scriptCompleteSpeedrun(Engine& e) {
   LoopState& l = e.loop;
   if (e.sw.SPEEDRUN != 1) {
     at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 2));
-    e.script.TEMP26 = 1;
+    e.script.SCRIPTLINESTATUS = 1;
     logEvent(e, "SPEEDRUN MODE NOT ACTIVE!", "", 0);
     return;
   }
@@ -200,7 +200,7 @@ void scriptCompleteSpeedrun(Engine& e) {
   }
 
   at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 16));
-  e.script.TEMP26 = 1;
+  e.script.SCRIPTLINESTATUS = 1;
   logEvent(e, "SPEEDRUN COMPLETE:",
            files::numberText(l.SPEEDRUNHOUR) + ":" + files::numberText(l.SPEEDRUNMIN) + ":" +
                files::numberText(l.SPEEDRUNSEC),

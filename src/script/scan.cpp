@@ -154,7 +154,7 @@ int16_t scriptPosition(Engine& e, std::string_view line, std::string_view what) 
   const size_t p = line.find(what);
   if (p == std::string_view::npos) return 0;
   if (p + 1 > kMaxPosition) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return 0;
   }
   return int16_t(p + 1);
@@ -219,7 +219,7 @@ std::string lastCharacters(const std::string& line, double n) {
 float numberValue(Engine& e, const std::string& text) {
   const double v = files::toNumber(text);
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return 0;
   }
   return float(v);

@@ -29,7 +29,7 @@ struct ScriptState {
   float MAPSCRIPT = 0;        // MAPSCRIPTKIND: 1 the map's folder, 2 "combine/", 3 "image/"
   std::string OLDSCRIPT;      // the script started last; kept after the run
   TextAndNumber SCRIPTLINE;   // text: the line as read; number: lines read in this run
-  float TEMP26 = 0;           // SCRIPTLINESTATUS: 0 not recognised, 1 done, 2 done and end
+  float SCRIPTLINESTATUS = 0; // TEMP26: 0 not recognised, 1 done, 2 done and end
   // The run's file, open from the start of a run to its end. The reader holds the whole file.
   std::optional<files::Reader> file;
   float runningKind = 0;      // MAPSCRIPT of the running script, put back after a refused start
@@ -71,7 +71,7 @@ struct ScriptState {
   float TRIGGERSPOOFA = 0;    // 1 = a follow-up script is queued
   std::string TRIGGERSPOOFNAME;  // its name (never cleared)
   float NEXTMAPSCRIPT = 0;    // its folder kind (MAPSCRIPTKIND)
-  float TEMP33 = 0;           // SPOOFKIND of the latest request: 1 `script`, 2 a conditional
+  float SPOOFKIND = 0;        // TEMP33: the latest request's: 1 `script`, 2 a conditional
 
   // Operands and results of the conditionals.
   float IFCHECKPOINTRESULT = 0;
@@ -84,11 +84,11 @@ struct ScriptState {
   float IFMAPNORESULT = 0;
   TextAndNumber IFGONE;       // text: the item; number: its state
 
-  // Held here until their owners land (the selection with the play keys and the collision
-  // pass, the pocket state with the pockets, the request flag with the terminal, the image
-  // request with the fullscreen images): the runner, the commands and the conditionals read
-  // and write them under these names. The clear request the runner
-  // leaves is the frame's (LoopState::CLEARSCREEN).
+  // What scripts test and set and other subsystems set too: the interaction target (the play
+  // keys and the collision pass set it), the pocket list's last reads and the item in hand (the
+  // pockets), the terminal request (the terminal) and the image request (the fullscreen
+  // images). The runner, the commands and the conditionals read and write them under these
+  // names. The clear request the runner leaves is the frame's (LoopState::CLEARSCREEN).
   std::string SELECTOBJECT;   // the interaction target's name
   std::string OBJECTTYPE;     // TARGETKIND: "OBJ", "NPC" or ""
   float POCKETNOS = 0;        // names read from the pocket list at its last load
@@ -100,7 +100,7 @@ struct ScriptState {
 };
 
 // Runs the script SCRIPTNAME from the folder MAPSCRIPT chooses, to its end. On return
-// SCRIPTRUN, MAPSCRIPT, TEMP26 and the line counter are 0, OLDSCRIPT holds the name, the
+// SCRIPTRUN, MAPSCRIPT, SCRIPTLINESTATUS and the line counter are 0, OLDSCRIPT holds the name, the
 // frame's CLEARSCREEN is 1 and every trigger mark is 0; a queued follow-up (TRIGGERSPOOFA) and
 // a terminal request are left for the engine loop.
 //

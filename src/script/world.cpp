@@ -31,7 +31,7 @@ std::string fromPosition(const std::string& line, long from) {
 // A coordinate kept in a 16-bit field: the nearest whole number (halves to even) of its 32-bit
 // value, of which only the low 16 bits are kept.
 int16_t low16(double value) {
-  const double r = std::nearbyint(double(float(value)));
+  const double r = files::roundHalfEven(double(float(value)));
   if (!std::isfinite(r)) return 0;
   const double wrapped = std::fmod(r, 65536.0);  // exact for whole numbers
   return int16_t(uint16_t(int64_t(wrapped) & 0xFFFF));
@@ -69,11 +69,11 @@ bool animateNamed(Engine& e, const TextTable& names, I16Table& found, double cou
 
 void scriptMap(Engine& e) {
   ScriptState& s = e.script;
-  e.scene.OLDMAPNO = e.save.MAPNO;
+  e.scene.OLDMAPNO = e.scene.MAPNO;
   e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.save.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
+  e.scene.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
   LOADMAP(e);
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
 }
 
 void scriptModel(Engine& e) {
@@ -81,10 +81,10 @@ void scriptModel(Engine& e) {
   if (s.FINDMAINPLAYER == 0) return;
   // "model mainplayer " is 17 characters: the name starts twelve after the first blank.
   const long blank = scriptPosition(e, s.SCRIPTLINE.text, " ");
-  e.scene.OLDMPLAYERMODEL = e.save.MPLAYERMODEL;
-  e.save.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
+  e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL;
+  e.scene.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
   LOADMAINPLAYER(e);
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
 }
 
 void scriptMapEffect(Engine& e) {
@@ -111,7 +111,7 @@ void scriptMapEffect(Engine& e) {
   for (const Effect& fx : kEffects) {
     if (s.*fx.hit == 0) continue;
     e.scene.MAPEFFECT = fx.code;
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     logEvent(e, "MAP EFFECT:", fx.text, e.scene.MAPEFFECT);
   }
 }
@@ -129,7 +129,7 @@ void scriptCarryValues(Engine& e) {
     return true;
   });
   e.scene.CARRYVALUES = 1;
-  e.script.TEMP26 = 1;
+  e.script.SCRIPTLINESTATUS = 1;
   logEvent(e, "PLAYER LOCATION VALUES COPIED!", "", 0);
 }
 
@@ -143,7 +143,7 @@ void scriptPilot(Engine& e) {
       w.PLAYERSCRIPT.set(e, slot, 1);
       w.PLAYERWALKING.set(e, slot, 0);
       w.PLAYERPERIOD.set(e, slot, 0);
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
       return true;
     });
   }
@@ -152,7 +152,7 @@ void scriptPilot(Engine& e) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
       if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
       return true;
     });
   }
@@ -164,15 +164,15 @@ void scriptDirection(Engine& e) {
   // With the keyword written "direction" the count is 1: the digit ending the line.
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
-    e.save.DIRECTION = numberValue(e, lastCharacters(line, count));
-    s.TEMP26 = 1;
+    e.scene.DIRECTION = numberValue(e, lastCharacters(line, count));
+    s.SCRIPTLINESTATUS = 1;
   }
   if (s.FINDPLAYER != 0) {
     const float value =
-        s.FINDFACEPLAYER != 0 ? opposite(e.save.DIRECTION) : numberValue(e, lastCharacters(line, count));
+        s.FINDFACEPLAYER != 0 ? opposite(e.scene.DIRECTION) : numberValue(e, lastCharacters(line, count));
     eachNamed(e, e.world.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
       if (int16_t* facing = e.world.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
-      s.TEMP26 = 1;
+      s.SCRIPTLINESTATUS = 1;
       return true;
     });
   }
@@ -186,15 +186,15 @@ void scriptAnimate(Engine& e) {
     e.anim.ANISPRITE = "mainplayer";
     e.anim.ANIFILE = fromPosition(line, long(scriptPosition(e, line, "r")) + 2);
     PLAYANIMATION(e);
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     return;
   }
   if (s.FINDPLAYER != 0 && animateNamed(e, e.world.PLAYERNAME, e.world.FINDPLAYER, e.scene.MAPPLAYERNO)) {
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
     return;
   }
   if (s.FINDOBJECT != 0 && animateNamed(e, e.world.OBJECTNAME, e.world.FINDOBJECT, e.scene.MAPOBJECTNO)) {
-    s.TEMP26 = 1;
+    s.SCRIPTLINESTATUS = 1;
   }
 }
 
@@ -203,7 +203,7 @@ void scriptCollision(Engine& e) {
   // The keyword itself holds "on", so "collision off" switches on and then off.
   if (s.FINDON != 0) e.move.NOCLIP = 0;
   if (s.FINDOFF != 0) e.move.NOCLIP = 1;
-  s.TEMP26 = 1;
+  s.SCRIPTLINESTATUS = 1;
 }
 
 }  // namespace gorv

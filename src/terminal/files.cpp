@@ -65,7 +65,7 @@ void readTextFile(Engine& e) {
   if (files::staysInFolder(t.RUNTERMINAL))
     reader.openInside(t.TSELECT, e.meta.TLOC + t.RUNTERMINAL + "\\" + t.TSELECT + ".ddf");
   else
-    RAISE(e, 53);
+    RAISE(e, error::FileNotFound);
   at(e, step(loc::SHOWTERMINALFILE, 42));
   if (!reader.isOpen()) {
     world::skipItem<std::string>(e, reader);
@@ -98,7 +98,7 @@ void LOADTERMINALITEMS(Engine& e) {
   // The last loader of the start-up fills the bar.
   at(e, step(loc::LOADTERMINALITEMS, 3));
   if (e.boot.SETUPBOOT == 1) {
-    e.boot.TEMP125 = 100;
+    e.boot.loadingPercent = 100;
     DRAWLOADBAR(e);
   }
 }
@@ -173,8 +173,7 @@ void SHOWTERMINALFILE(Engine& e) {
   }
 
   at(e, step(loc::SHOWTERMINALFILE, 9));
-  e.audio.PLAYSFX = "select";
-  PLAYSOUNDEFFECT(e);
+  playEffect(e, "select");
   t.TSELECT.clear();
   t.lineDelay = 0;
   e.p.text.clear();

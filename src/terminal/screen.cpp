@@ -44,16 +44,8 @@ constexpr std::array<Cell, 6> kCells = {{
     {&TerminalState::CT6, &TerminalState::CN6, &Metadata::TERMINALCOL3, &Metadata::TERMINALROW2},
 }};
 
-// The keys, as the key buffer gives them (a cursor key is character 0 and its scan code).
-const std::string kUp("\0H", 2), kDown("\0P", 2), kLeft("\0K", 2), kRight("\0M", 2);
-
 // What the space key leaves the visit to do.
 enum class Next { Reopen, Close };
-
-void playSfx(Engine& e, const char* name) {
-  e.audio.PLAYSFX = name;
-  PLAYSOUNDEFFECT(e);
-}
 
 void drawAt(Engine& e, float handle, double x, double y) {
   e.p.images.draw(e.p.screen(), platformInt(handle), platformInt(x), platformInt(y));
@@ -104,7 +96,7 @@ void bootAnimation(Engine& e) {
   const TerminalState& t = e.terminal;
   const Metadata& m = e.meta;
   at(e, step(loc::OPENTERMINAL, 6));
-  playSfx(e, "terminalon");
+  playEffect(e, "terminalon");
   const std::array<float, 4> frames = {t.TANI1, t.TANI2, t.TANI3, t.TANI4};
   for (size_t frame = 0; frame < 5; ++frame) {
     at(e, step(loc::OPENTERMINAL, 61));
@@ -192,14 +184,14 @@ bool act(Engine& e, Next& next) {
   ScriptState& s = e.script;
   if (t.TTYPE == 1) {
     at(e, step(loc::TERMINALINPUT, 51));
-    playSfx(e, "select");
+    playEffect(e, "select");
     SHOWTERMINALFILE(e);
     drawScreen(e);
     return false;
   }
   if (t.TTYPE == 2) {
     at(e, step(loc::TERMINALINPUT, 52));
-    playSfx(e, "select");
+    playEffect(e, "select");
     e.p.text.clear();
     t.RUNTERMINAL = t.TSELECT;
     t.TERMINALDIR = 1;
@@ -209,7 +201,7 @@ bool act(Engine& e, Next& next) {
   if (t.TTYPE != 3) return false;
 
   at(e, step(loc::TERMINALINPUT, 53));
-  playSfx(e, "select");
+  playEffect(e, "select");
   if (t.TSELECT == "exit") {
     next = Next::Close;
     return true;
@@ -248,25 +240,25 @@ Next input(Engine& e) {
     at(e, step(loc::TERMINALINPUT, 3));
     t.key = files::upper(e.p.inkey());
 
-    if (t.key == kUp) {
+    if (t.key == INKEY_UP) {
       at(e, step(loc::TERMINALINPUT, 41));
       if (t.cursorY != m.TERMINALROW1) {
         t.cursorY = m.TERMINALROW1;
-        playSfx(e, "move");
+        playEffect(e, "move");
         drawScreen(e);
       }
-    } else if (t.key == kDown) {
+    } else if (t.key == INKEY_DOWN) {
       at(e, step(loc::TERMINALINPUT, 42));
       if (t.cursorY != m.TERMINALROW2) {
         t.cursorY = m.TERMINALROW2;
-        playSfx(e, "move");
+        playEffect(e, "move");
         drawScreen(e);
       }
-    } else if (t.key == kLeft) {
+    } else if (t.key == INKEY_LEFT) {
       // In the first column the screen is redrawn without a sound; off every column the key
       // sounds and changes nothing.
       at(e, step(loc::TERMINALINPUT, 43));
-      if (t.cursorX != m.TERMINALCOL1) playSfx(e, "move");
+      if (t.cursorX != m.TERMINALCOL1) playEffect(e, "move");
       if (t.cursorX == m.TERMINALCOL1) {
         drawScreen(e);
       } else if (t.cursorX == m.TERMINALCOL2) {
@@ -276,9 +268,9 @@ Next input(Engine& e) {
         t.cursorX = m.TERMINALCOL2;
         drawScreen(e);
       }
-    } else if (t.key == kRight) {
+    } else if (t.key == INKEY_RIGHT) {
       at(e, step(loc::TERMINALINPUT, 44));
-      if (t.cursorX != m.TERMINALCOL3) playSfx(e, "move");
+      if (t.cursorX != m.TERMINALCOL3) playEffect(e, "move");
       if (t.cursorX == m.TERMINALCOL1) {
         t.cursorX = m.TERMINALCOL2;
         drawScreen(e);
@@ -301,7 +293,7 @@ void closeTerminal(Engine& e) {
   TerminalState& t = e.terminal;
 
   at(e, step(loc::CLOSETERMINAL, 1));
-  if (t.TERMINALDIVERT == 0) playSfx(e, "terminaloff");
+  if (t.TERMINALDIVERT == 0) playEffect(e, "terminaloff");
   else if (t.TERMINALDIVERT == 1) t.TERMINALDIVERT = 0;
 
   at(e, step(loc::CLOSETERMINAL, 2));
@@ -336,7 +328,7 @@ void OPENTERMINAL(Engine& e) {
 
     at(e, step(loc::OPENTERMINAL, 2));
     if (!directoryExists(e)) {
-      RAISE(e, 425, files::pathInside(t.RUNTERMINAL, directoryFile(e)));
+      RAISE(e, error::MissingTerminalFile, files::pathInside(t.RUNTERMINAL, directoryFile(e)));
       // A request that cannot be served is dropped, or the loop would raise the error again
       // every frame; a directory missing during a visit ends the visit as "exit" does, so the
       // world comes back from behind the terminal.

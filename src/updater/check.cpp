@@ -137,7 +137,7 @@ bool updaterTrusted(Engine& e, const std::string& name) {
 [[noreturn]] void handOver(Engine& e) {
   const UpdaterState& u = e.updater;
   const std::string& os = e.boot.ROS;
-  const std::string program = "./" + u.TEMP29;  // a path, so that no program of that name elsewhere runs
+  const std::string program = "./" + u.updaterProgram;  // a path, so that no program of that name elsewhere runs
 
   at(e, step(loc::UPDATEHANDOVER, 1));
   e.quit.RUNUPDATE = 1;
@@ -250,7 +250,7 @@ bool UPDATECHECK(Engine& e) {
   at(e, step(loc::UPDATECHECK, 1));
   const size_t dev = m.VERSIONNO.find("DEV");
   if (dev != std::string::npos) {
-    if (dev + 1 > 32767) RAISE(e, 6);  // the position does not fit; the build is refused all the same
+    if (dev + 1 > 32767) RAISE(e, error::Overflow);  // the position does not fit; the build is refused all the same
     else u.FINDDEV = int16_t(dev + 1);
     at(e, step(loc::UPDATECHECK, 11));
     clearScreen(e);
@@ -335,22 +335,22 @@ bool UPDATECHECK(Engine& e) {
 
   // 5. The updater program: a plain name in the working folder, or nothing is fetched at all.
   at(e, step(loc::UPDATECHECK, 85));
-  u.TEMP29 = d.UPDATEUPDATERZIP + systemSuffix(os);
-  const bool plain = plainFileName(u.TEMP29);
+  u.updaterProgram = d.UPDATEUPDATERZIP + systemSuffix(os);
+  const bool plain = plainFileName(u.updaterProgram);
   if (plain) {
-    download(e, updaterAddress(e), u.TEMP29);
+    download(e, updaterAddress(e), u.updaterProgram);
   } else {
     logEvent(e, modeTitle(e), "Updater name is not a plain file name!", 0);
   }
   clearScreen(e);
 
   at(e, step(loc::UPDATECHECK, 86));
-  const bool arrived = plain && files::fileExists(u.TEMP29);
-  if (arrived && updaterTrusted(e, u.TEMP29)) handOver(e);
+  const bool arrived = plain && files::fileExists(u.updaterProgram);
+  if (arrived && updaterTrusted(e, u.updaterProgram)) handOver(e);
 
   // 7. Not downloaded, or refused (and then deleted).
   at(e, step(loc::UPDATECHECK, 87));
-  if (arrived) removeQuietly(u.TEMP29);
+  if (arrived) removeQuietly(u.updaterProgram);
   showBanner(e, repair ? "Failed to repair " + title(e) : "Failed to download updater!");
   if (repair) logEvent(e, "ENGINE REPAIR FAILED!", "", 0);
   else logEvent(e, "UPDATE CHECK:", "Failed to download updater!", 0);

@@ -41,7 +41,7 @@ struct UpdateDescriptor {
 struct UpdaterState {
   int16_t FINDDEV = 0;             // where "DEV" stands in VERSIONNO; 0 again after a refusal
   UpdateDescriptor descriptor;     // kept from the last descriptor read
-  std::string TEMP29;              // the updater program's file name in the working folder
+  std::string updaterProgram;      // TEMP29: the updater program's file name in the working folder
   float cleaned = 0;               // the clean-up deleted something; 0 when it returns
 };
 

@@ -31,7 +31,7 @@ bool readItem(Engine& e, files::Reader& reader, T& target) {
     return true;
   }
   // The reader left 0 in `value`; only an overflow means the item itself was there.
-  if (e.p.fail.lastCode == 6) target = value;
+  if (e.p.fail.lastCode == error::Overflow) target = value;
   return false;
 }
 
@@ -73,9 +73,9 @@ int everySlot(const Table<T>& table) {
 // The nearest whole number, halves to the even one, stored in a 16-bit field. A value outside
 // -32768 to 32767 (or not a number) is error 6 and leaves the field as it was.
 inline bool setWhole16(Engine& e, int16_t& field, double value) {
-  const double r = std::nearbyint(value);  // the default rounding: halves to even
+  const double r = files::roundHalfEven(value);
   if (!(r >= -32768.0 && r <= 32767.0)) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return false;
   }
   field = int16_t(r);

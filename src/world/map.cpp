@@ -90,7 +90,7 @@ void drawPhases(Engine& e, F32Table& table, float count, float capacity) {
 bool LOADMAP(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
-  const float MAPNO = e.save.MAPNO;
+  const float MAPNO = e.scene.MAPNO;
 
   // After start-up: a new number frees the current map first; the same one does nothing at all.
   if (e.boot.SETUPBOOT == 0 && MAPNO != m.OLDMAPNO) {
@@ -163,7 +163,7 @@ void UNLOADMAP(Engine& e) {
   // During a map change the callers have already moved the current map to the OLD names.
   at(e, step(loc::UNLOADMAP, 2));
   if (e.quit.USERQUIT == 1) {
-    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.save.MAPNO);
+    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.scene.MAPNO);
   } else {
     logEvent(e, "MAP UNLOADED:", m.OLDMAPNAME, m.OLDMAPNO);
   }
@@ -211,7 +211,7 @@ void GENERATEOFFSETS(Engine& e) {
   if (e.meta.ENABLEMAPOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 3));
     m.MAPANIOFFSET = float(e.p.random.next());
-    logEvent(e, "OFFSET GENERATED:", "map", e.save.MAPNO);
+    logEvent(e, "OFFSET GENERATED:", "map", e.scene.MAPNO);
   }
 }
 

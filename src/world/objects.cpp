@@ -25,7 +25,7 @@ using world::setWhole16;
 // A 64-bit number as a 32-bit float; beyond the float range it is error 6 and gives 0.
 float toFloat(Engine& e, double v) {
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     return 0;
   }
   return float(v);
@@ -53,7 +53,7 @@ Halves unpack(Engine& e, float packed) {
   const float scale = fraction.size() > 3 ? 1000.0f : 100.0f;
   h.fraction = toFloat(e, files::toNumber(fraction)) * scale;
   if (!std::isfinite(h.fraction)) {
-    RAISE(e, 6);
+    RAISE(e, error::Overflow);
     h.fraction = 0;
   }
   return h;

@@ -119,7 +119,7 @@ void UNLOADMAPPLAYERS(Engine& e) {
 bool LOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
   WorldState& m = e.scene;
-  const std::string& model = e.save.MPLAYERMODEL;
+  const std::string& model = e.scene.MPLAYERMODEL;
 
   if (e.boot.SETUPBOOT == 0 && model != m.OLDMPLAYERMODEL) {
     at(e, step(loc::LOADMAINPLAYER, 1));
@@ -171,7 +171,7 @@ void UNLOADMAINPLAYER(Engine& e) {
 
   // During a model change the callers have already moved the current model to the OLD name.
   at(e, step(loc::UNLOADMAINPLAYER, 2));
-  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.save.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
+  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.scene.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
 }
 
 }  // namespace gorv

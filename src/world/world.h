@@ -3,10 +3,6 @@
 // the screen. The per-entry records (objects, characters, triggers, carried values) live in the
 // world tables (core/tables.h).
 //
-// The save data restores some of the same state and keeps it where it lands (SaveState):
-// MAPNO, the map the world shows; MPLAYERMODEL, the main player's model; POSX and POSY, the map
-// origin on the screen; DIRECTION, the main player's facing. They are not repeated here.
-//
 // Image handles are whole numbers kept in floats, as the engine keeps them; a failed load leaves
 // the platform's invalid handle, -1.
 #pragma once
@@ -16,6 +12,7 @@ namespace gorv {
 
 struct WorldState {
   // CURRENTMAP.
+  float MAPNO = 0;            // the current map; the callers set it before LOADMAP
   float OLDMAPNO = 0;         // the map before the last change; written only by the callers
   std::string MAPNAME;        // from the map file
   std::string OLDMAPNAME;     // the map before the last change (callers copy MAPNAME here)
@@ -39,6 +36,7 @@ struct WorldState {
   float CARRYVALUES = 0;
 
   // MAINPLAYERSTATE.
+  std::string MPLAYERMODEL;   // the main player's model name
   std::string OLDMPLAYERMODEL;  // the model before the last change; "" at start
   float MPX = 0;              // sprite size
   float MPY = 0;
@@ -53,6 +51,9 @@ struct WorldState {
   float MPFACE1 = 0, MPFACE2 = 0;                  // the text banner's portraits
   float MPPOSX = 0;           // screen position of the sprite's top-left corner: the screen's
   float MPPOSY = 0;           // centre less half the sprite
+  float POSX = 0;             // map offset: the map origin on the screen
+  float POSY = 0;
+  float DIRECTION = 0;        // DIRECTIONCODE of the main player: 1 up, 2 down, 3 right, 4 left
   float OPOSX = 0;            // the map origin before the last key step
   float OPOSY = 0;
   float MPWALKING = 0;        // 1 while walking

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.settings.SOUNDMODE = 2;
   READPARAMETERS(e);
   check(failures.codes.empty());
-  check(e.sw.TEMP129 == 0 && e.sw.TEMP130 == 0);
+  check(e.sw.argumentIndex == 0 && e.sw.argumentMatched == 0);
 
   // The switches: each set exactly when its parameter was given.
   bool given[9] = {};

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ADDCURRENCY(e);
   p.CURRENCYCHANGE = 5;
   REMOVECURRENCY(e);
-  check(e.save.CURRENCY == 0);
+  check(e.pockets.CURRENCY == 0);
   for (int16_t state : e.world.POCKETITEM.entries()) check(state >= 0 && state <= 2);
 
   // The shutdown's unload: every picture the catalogue took is freed.

@@ -47,12 +47,12 @@ std::vector<std::string> takeDamagedCopies() {
 
 Snapshot take(Engine& e) {
   Snapshot s;
-  s.numbers = {e.save.MAPNO,      e.save.CURRENCY,     e.display.SCREENMODE, e.save.POSX,
-               e.save.POSY,       e.save.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
-               e.audio.SFXVOL,    e.save.POCKETCARRY};
+  s.numbers = {e.scene.MAPNO,      e.pockets.CURRENCY,     e.display.SCREENMODE, e.scene.POSX,
+               e.scene.POSY,       e.scene.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
+               e.audio.SFXVOL,    e.pockets.POCKETCARRY};
   for (int16_t v : e.world.POCKETITEM.entries()) s.states.push_back(v);
   for (int16_t v : e.world.CHECKPOINT.entries()) s.states.push_back(v);
-  s.model = e.save.MPLAYERMODEL;
+  s.model = e.scene.MPLAYERMODEL;
   return s;
 }
 
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SAVEGAME(e);
   codes.clear();
   // Everything changed before the second load, so that a value it failed to read shows.
-  e.save.MAPNO = e.save.CURRENCY = e.display.SCREENMODE = e.save.POSX = e.save.POSY = 7777;
-  e.save.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.save.POCKETCARRY = 7777;
+  e.scene.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.scene.POSX = e.scene.POSY = 7777;
+  e.scene.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.pockets.POCKETCARRY = 7777;
   for (int16_t& v : e.world.POCKETITEM.entries()) v = 7777;
   for (int16_t& v : e.world.CHECKPOINT.entries()) v = 7777;
-  e.save.MPLAYERMODEL = "changed";
+  e.scene.MPLAYERMODEL = "changed";
   const bool cleanAgain = LOADSAVEDATA(e);
   const Snapshot second = take(e);
   // What the engine writes reads cleanly, but for a model holding a double quote, which ends

@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.scene.MAPOBJECTNO = 1;
     e.scene.MAPTRIGGERNO = 2;
     e.world.TRIGGERA.set(e, 1, 1);
-    e.save.MPLAYERMODEL = "wren";
+    e.scene.MPLAYERMODEL = "wren";
 
     e.script.SCRIPTNAME = "fuzz";
     e.script.MAPSCRIPT = kind;
     try {
       RUNSCRIPT(e);
       const auto restored = [&] {
-        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.TEMP26 == 0);
+        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.SCRIPTLINESTATUS == 0);
         check(e.script.SCRIPTLINE.number == 0 && e.script.SCRIPTLINE.text.empty());
         check(!e.script.file.has_value());
         check(e.world.TRIGGERA.get(e, 1) == 0 && e.world.TRIGGERA.get(e, 2) == 0);

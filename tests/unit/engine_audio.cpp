@@ -318,9 +318,9 @@ TEST_F(AudioTest, LiteLoadsNothing) {
   game({"low", "high"}, {"blip"});
   e().sw.LITELOAD = 1;
   e().boot.SETUPBOOT = 1;
-  e().boot.TEMP125 = 15;
+  e().boot.loadingPercent = 15;
   load();
-  EXPECT_EQ(e().boot.TEMP125, 15);
+  EXPECT_EQ(e().boot.loadingPercent, 15);
   EXPECT_EQ(e().audio.MENUMUSIC, 0);
   EXPECT_EQ(e().world.MUSICDATA.get(e(), 1), 0);
   EXPECT_EQ(e().world.SFXDATA.get(e(), 1), 0);
@@ -344,24 +344,24 @@ TEST_F(AudioTest, LoadingBarMovesOnlyDuringStartUp) {
   std::vector<float> drawn;
   auto manager = platform->fail.hook;
   platform->fail.hook = [&](int code, int location) {
-    if (location == loc::step(loc::DRAWLOADBAR, 4)) drawn.push_back(e().boot.TEMP125);
+    if (location == loc::step(loc::DRAWLOADBAR, 4)) drawn.push_back(e().boot.loadingPercent);
     manager(code, location);
   };
   e().boot.SETUPBOOT = 1;
-  e().boot.TEMP125 = 15;
+  e().boot.loadingPercent = 15;
   LOADMUSIC(e());
-  EXPECT_EQ(e().boot.TEMP125, 70);
+  EXPECT_EQ(e().boot.loadingPercent, 70);
   LOADSOUNDEFFECTS(e());
-  EXPECT_EQ(e().boot.TEMP125, 85);
+  EXPECT_EQ(e().boot.loadingPercent, 85);
   EXPECT_EQ(drawn, (std::vector<float>{20, 25, 30, 35, 70, 71, 72, 73, 74, 75, 85}));
   drawn.clear();
 
   UNLOADSOUNDEFFECTS(e());
   UNLOADMUSIC(e());
   e().boot.SETUPBOOT = 0;
-  e().boot.TEMP125 = 40;
+  e().boot.loadingPercent = 40;
   load();
-  EXPECT_EQ(e().boot.TEMP125, 40);
+  EXPECT_EQ(e().boot.loadingPercent, 40);
   EXPECT_TRUE(drawn.empty()) << "no bar after start-up";
   platform->fail.hook = manager;
 }

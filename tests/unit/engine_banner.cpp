@@ -54,7 +54,7 @@ class BannerTest : public ScreenTest {
     e().scene.MAPB = float(black);
     e().scene.MAPX = float(width);
     e().scene.MAPY = 180;
-    e().save.DIRECTION = 0;
+    e().scene.DIRECTION = 0;
     m.POCKETHUDANISPEED = 240;
     m.DEFAULTFONTSIZE = 8;
     m.TEXTBANNERRESX = float(width);
@@ -72,7 +72,7 @@ class BannerTest : public ScreenTest {
     d.TEXTBANNERNAME = float(solid(8, 8, TAG));
     d.fade.FADESTATUS = 1;
 
-    e().save.MPLAYERMODEL = "lamplighter";
+    e().scene.MPLAYERMODEL = "lamplighter";
     e().scene.MPFACE1 = float(solid(4, 4, MPFACE1));
     e().scene.MPFACE2 = float(solid(4, 4, MPFACE2));
 
@@ -296,7 +296,7 @@ TEST_F(BannerTest, SpeakerTagAndFaceFollowTheSelectionAndTheScreenBelow) {
 TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   game("1 key q\n4 key space\n4 key b\n");
   writeFile(dir / "data/banner.tmp", "\"z\"\r\n\"z\"\r\n");  // a stale queue is replaced, not added to
-  e().display.TEMP76 = 5;
+  e().display.banner.typingPause = 5;
   say("");
   EXPECT_GE(now(), 4);
   EXPECT_EQ(countLog(ev("TEXT BANNER:", "", " 1 ")), 1u);
@@ -310,9 +310,9 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   EXPECT_EQ(d.banner.row, 0);
   EXPECT_EQ(d.banner.note, 0);
   EXPECT_EQ(d.banner.talkPlayed, 0);
-  EXPECT_EQ(d.TEMP76, 0);
+  EXPECT_EQ(d.banner.typingPause, 0);
   EXPECT_EQ(d.D, "");
-  EXPECT_EQ(e().boot.TEMP125, 0);
+  EXPECT_EQ(e().display.banner.playingNote, 0);
   EXPECT_EQ(e().p.text.textColour(), 0u);
   EXPECT_EQ(e().p.text.backgroundColour(), 0u);
   EXPECT_EQ(e().p.inkey(), "");

@@ -51,7 +51,7 @@ TEST_F(EngineTest, ShutdownLogsClearsTheScreenAndEndsAtOnce) {
 TEST_F(EngineTest, ShutdownExitSaveAndUnloadList) {
   struct Case {
     const char* what;
-    float SETUPBOOT, EXITSAVE, RUNUPDATE, TEMP82;
+    float SETUPBOOT, EXITSAVE, RUNUPDATE, saveErased;
     bool saves;
   };
   const Case cases[] = {
@@ -68,7 +68,7 @@ TEST_F(EngineTest, ShutdownExitSaveAndUnloadList) {
     e().boot.SETUPBOOT = c.SETUPBOOT;
     e().meta.EXITSAVE = c.EXITSAVE;
     e().quit.RUNUPDATE = c.RUNUPDATE;
-    e().quit.TEMP82 = c.TEMP82;
+    e().quit.saveErased = c.saveErased;
     try {
       SHUTDOWN(e());
     } catch (const ProgramEnd&) {
@@ -133,8 +133,8 @@ TEST_F(EngineTest, ParametersSetTheirSwitches) {
   EXPECT_EQ(e().sw.NOSAVE, 1);
   EXPECT_EQ(e().sw.FIXGORV, 1);
   EXPECT_EQ(e().sw.SPEEDRUN, 1);
-  EXPECT_EQ(e().sw.TEMP129, 0);
-  EXPECT_EQ(e().sw.TEMP130, 0);
+  EXPECT_EQ(e().sw.argumentIndex, 0);
+  EXPECT_EQ(e().sw.argumentMatched, 0);
 
   auto b = logBodies();
   ASSERT_EQ(b.size(), 1 + platform->args.size());
@@ -192,7 +192,7 @@ TEST_F(EngineTest, InputControlReport) {
   e().meta.PCONTROL = 1;
   e().meta.BCONTROL = 0.5f;
   REPORTINPUTCONTROLS(e());
-  EXPECT_EQ(e().sw.TEMP139, 0);
+  EXPECT_EQ(e().sw.controlIndex, 0);
   auto b = logBodies();
   const std::vector<std::string> want = {
       "up control enabled",     "down control disabled",  "left control disabled", "right control enabled",

@@ -52,7 +52,7 @@ TEST_F(DevLogoTest, FadesTheLogoInWithClockTicksAndOutWithout) {
   EXPECT_NEAR(window->presents[103].time - window->presents[52].time, 51.0 / 60, 0.01);
 
   EXPECT_EQ(events(), (std::vector<std::string>{ev("DEVELOPER LOGO DISPLAYED", "")}));
-  EXPECT_EQ(e().display.TEMP128, 0);
+  EXPECT_EQ(e().display.logoHeldSeconds, 0);
   EXPECT_TRUE(e().p.autoPresenting());
   // Left black for the title menu.
   for (int x : {0, 160, 319}) EXPECT_EQ(pixel(x, 90), BLACK);
@@ -81,7 +81,7 @@ TEST_F(DevLogoTest, HoldEndsASecondAfterASpaceAndLaterAfterOtherKeys) {
     game(c.keys);
     SHOWDEVLOGO(e());
     EXPECT_NEAR(hold(), c.seconds, 0.01);
-    EXPECT_EQ(e().display.TEMP128, 0);
+    EXPECT_EQ(e().display.logoHeldSeconds, 0);
   }
 }
 

@@ -296,7 +296,7 @@ TEST_F(DisplayTest, MissingInterfaceImageIsReportedOnlyWhenDrawnOrFreed) {
     EXPECT_EQ(events(), (std::vector<std::string>{ev("UI ITEMS LOADED", "")}));
 
     clearLog();
-    e().boot.TEMP125 = 50;
+    e().boot.loadingPercent = 50;
     DRAWLOADBAR(e());
     DRAWLOADBAR(e());
     EXPECT_EQ(pixel(1, 1), colourOf(11)) << "the icon is still drawn";
@@ -312,7 +312,7 @@ TEST_F(DisplayTest, MissingInterfaceImageIsReportedOnlyWhenDrawnOrFreed) {
 // ---- DRAWLOADBAR ----------------------------------------------------------------------------
 
 // The screen read back after one bar: the icon from (1, 1) to (LOADICONRESX + 1, LOADICONRESY
-// + 1), the bar from x = LOADICONRESX + 5 over TEMP125 % of the rest, its far edge on the
+// + 1), the bar from x = LOADICONRESX + 5 over loadingPercent % of the rest, its far edge on the
 // nearest whole pixel (a half pixel to even), and nothing else touched.
 TEST_F(DisplayTest, LoadingBarCoversExactlyItsShareOfTheScreen) {
   const gfx::Pixel ICON = gfx::rgba(255, 0, 0, 255), BAR = gfx::rgba(0, 255, 0, 255);
@@ -337,9 +337,9 @@ TEST_F(DisplayTest, LoadingBarCoversExactlyItsShareOfTheScreen) {
     LOADUIIMAGES(e());
     clearLog();
 
-    e().boot.TEMP125 = c.percent;
+    e().boot.loadingPercent = c.percent;
     DRAWLOADBAR(e());
-    EXPECT_EQ(e().boot.TEMP125, c.percent) << "left as it was found";
+    EXPECT_EQ(e().boot.loadingPercent, c.percent) << "left as it was found";
 
     int wrong = 0;
     for (int y = 0; y < 48; ++y)
@@ -452,9 +452,9 @@ TEST_F(FontTest, LoadingBarDuringStartUpAndUnloadFirstAfterIt) {
   game();
   fonts("DejaVuSerif-Bold.ttf", "", "DejaVuSans.ttf");
   e().boot.SETUPBOOT = 1;
-  e().boot.TEMP125 = 20;
+  e().boot.loadingPercent = 20;
   LOADFONTS(e());
-  EXPECT_EQ(e().boot.TEMP125, 15);
+  EXPECT_EQ(e().boot.loadingPercent, 15);
   // The longest bar drawn was at 29 %: 21 + 299 x 0.29 = 107.71.
   EXPECT_EQ(barEnd(), 108);
 
@@ -462,10 +462,10 @@ TEST_F(FontTest, LoadingBarDuringStartUpAndUnloadFirstAfterIt) {
   SETDEFAULTFONT(e());
   const int header = e().display.HEADERFONT;
   e().boot.SETUPBOOT = 0;
-  e().boot.TEMP125 = 90;
+  e().boot.loadingPercent = 90;
   clearLog();
   LOADFONTS(e());
-  EXPECT_EQ(e().boot.TEMP125, 90);
+  EXPECT_EQ(e().boot.loadingPercent, 90);
   EXPECT_EQ(barEnd(), 108);
   EXPECT_FALSE(platform->text.font() == header);
   EXPECT_EQ(events(), (std::vector<std::string>{

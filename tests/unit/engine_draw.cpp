@@ -190,7 +190,7 @@ TEST_F(DrawTest, TheMainPlayerShowsTheSpriteOfItsState) {
       g.scene.MPFOOT = c.foot;
       g.scene.MPIDLE = c.idle;
       g.clock.CTIME = c.ctime;
-      g.save.DIRECTION = float(facing);
+      g.scene.DIRECTION = float(facing);
       DRAWFRAME(g);
       const bool drawn = facing >= 1 && facing <= 4 && c.sprite[0] != nullptr;
       if (!drawn) {
@@ -255,9 +255,9 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
 TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) {
   world();
   Engine& g = e();
-  g.save.POSX = -200;  // the map's last column at x 200, its last row at y 50
-  g.save.POSY = -250;
-  g.save.DIRECTION = 0;  // no main player in the way
+  g.scene.POSX = -200;  // the map's last column at x 200, its last row at y 50
+  g.scene.POSY = -250;
+  g.scene.DIRECTION = 0;  // no main player in the way
   g.scene.MAPANIOFFSET = 0.5f;
   const gfx::Pixel earlier = gfx::rgba(200, 0, 0, 255);
   paint(earlier);
@@ -293,18 +293,18 @@ TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) 
 TEST_F(DrawTest, TheOriginIsFlooredToWholePixelsBeforeItIsUsed) {
   world();
   Engine& g = e();
-  g.save.DIRECTION = 0;
+  g.scene.DIRECTION = 0;
   struct Case {
     float x, y, wantX, wantY;
   };
   for (const Case& c : {Case{-100.7f, -49.2f, -101, -50}, Case{-100.2f, -50.9f, -101, -51}, Case{3.99f, 0.5f, 3, 0}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    g.save.POSX = c.x;
-    g.save.POSY = c.y;
+    g.scene.POSX = c.x;
+    g.scene.POSY = c.y;
     paint(BLACK);
     DRAWFRAME(g);
-    EXPECT_EQ(g.save.POSX, c.wantX);
-    EXPECT_EQ(g.save.POSY, c.wantY);
+    EXPECT_EQ(g.scene.POSX, c.wantX);
+    EXPECT_EQ(g.scene.POSY, c.wantY);
     EXPECT_EQ(g.scene.MAPLOC1X, c.wantX);
     EXPECT_EQ(g.scene.MAPLOC1Y, c.wantY);
     EXPECT_EQ(g.scene.MAPLOC2X, 400 + c.wantX);
@@ -315,7 +315,7 @@ TEST_F(DrawTest, TheOriginIsFlooredToWholePixelsBeforeItIsUsed) {
     }
   }
   // The layers use the floored origin.
-  g.save.POSY = -49.5f;
+  g.scene.POSY = -49.5f;
   object(1, "crate", 152, 97, 16, 10, 0);
   // Behind when 90 - 5 + 12 - POSY > y: 147 > 146.75 with POSY floored to -50, not 146.5.
   g.world.OBJECTY.set(g, 1, 146.75);
@@ -454,7 +454,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   allocations = 0;
   for (int frame = 0; frame < 120; ++frame) {
     g.clock.CTIME = float(frame) / 60;
-    g.save.POSX -= 0.5f;
+    g.scene.POSX -= 0.5f;
     DRAWFRAME(g);
   }
   counting = false;

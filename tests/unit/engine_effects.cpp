@@ -257,8 +257,8 @@ TEST_F(EffectsTest, SunsetsDarkenAcrossTheMapInTheirDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE("effect " + std::to_string(c.code) + " at " + std::to_string(c.posx) + ", " + std::to_string(c.posy));
     setUp(c.code);
-    e().save.POSX = c.posx;
-    e().save.POSY = c.posy;
+    e().scene.POSX = c.posx;
+    e().scene.POSY = c.posy;
     DRAWMAPEFFECT(e());
     const gfx::Pixel want = c.alpha ? veiled(GREY, c.alpha) : GREY;
     EXPECT_EQ(pixel(0, 0), want);

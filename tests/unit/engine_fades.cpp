@@ -53,7 +53,7 @@ class FadeTest : public ScreenTest {
     e().scene.MAPB = float(white);
     e().scene.MAPX = 320;
     e().scene.MAPY = 180;
-    e().save.DIRECTION = 0;
+    e().scene.DIRECTION = 0;
     e().scene.MPF = float(white);  // the main player, standing at the top left corner
     DRAWFRAME(e());
     world = pixel(window->probeX, window->probeY);

@@ -148,7 +148,7 @@ class ScreenTest : public EngineTest {
     g.scene.MAPB = float(white);
     g.scene.MAPX = 320;
     g.scene.MAPY = 180;
-    g.save.DIRECTION = 0;
+    g.scene.DIRECTION = 0;
     g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));
   }
 

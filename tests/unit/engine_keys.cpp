@@ -23,17 +23,17 @@ class KeysTest : public MovementTest {};
 TEST_F(KeysTest, HoldingRightForOneSecondStepsOncePerPassWithAlternatingFeet) {
   game("0.5 hold right 1\n");
   Engine& g = e();
-  std::vector<float> posx{g.save.POSX};
+  std::vector<float> posx{g.scene.POSX};
   std::vector<float> feet;
   float walkingWhileStepping = 1;
   float idleAtRelease = -1;
   for (int i = 0; i < 150; ++i) {
     const float clockBefore = g.clock.CTIME;  // the play keys come before the tick
     pass();
-    if (g.save.POSX != posx.back()) walkingWhileStepping = std::min(walkingWhileStepping, g.scene.MPWALKING);
-    if (g.save.POSX == posx.back() && posx.size() > 1 && posx[posx.size() - 2] != posx.back() && idleAtRelease < 0)
+    if (g.scene.POSX != posx.back()) walkingWhileStepping = std::min(walkingWhileStepping, g.scene.MPWALKING);
+    if (g.scene.POSX == posx.back() && posx.size() > 1 && posx[posx.size() - 2] != posx.back() && idleAtRelease < 0)
       idleAtRelease = std::floor(clockBefore) + g.meta.PLAYERIDLE;
-    posx.push_back(g.save.POSX);
+    posx.push_back(g.scene.POSX);
     feet.push_back(g.scene.MPFOOT);
   }
 
@@ -45,10 +45,10 @@ TEST_F(KeysTest, HoldingRightForOneSecondStepsOncePerPassWithAlternatingFeet) {
   }
   EXPECT_GE(steps, 59);
   EXPECT_LE(steps, 61);
-  EXPECT_EQ(g.save.POSX, -100 - 2 * steps);
-  EXPECT_EQ(g.save.DIRECTION, 3);
+  EXPECT_EQ(g.scene.POSX, -100 - 2 * steps);
+  EXPECT_EQ(g.scene.DIRECTION, 3);
   EXPECT_EQ(walkingWhileStepping, 1);
-  EXPECT_EQ(g.scene.OPOSX, g.save.POSX + 2);
+  EXPECT_EQ(g.scene.OPOSX, g.scene.POSX + 2);
 
   // Runs of one foot: every run between two changes lasts FOOTPACE passes.
   std::vector<int> runs{1};
@@ -105,7 +105,7 @@ TEST_F(KeysTest, ArrowsStepOnlyAloneAndWithTheirControlSwitchAtExactlyOne) {
     g.meta.DCONTROL = c.controls[1];
     g.meta.RCONTROL = c.controls[2];
     g.meta.LCONTROL = c.controls[3];
-    g.save.DIRECTION = 3;
+    g.scene.DIRECTION = 3;
     g.scene.MPWALKING = 1;
     g.scene.MPFOOTLOOP = 3;
     g.scene.MPIDLE = 7;
@@ -114,9 +114,9 @@ TEST_F(KeysTest, ArrowsStepOnlyAloneAndWithTheirControlSwitchAtExactlyOne) {
     g.p.wait(0.01);  // the holds are pressed at time 0
 
     HANDLEGAMEKEYS(g);
-    EXPECT_EQ(g.save.POSX, -100 + c.dx);
-    EXPECT_EQ(g.save.POSY, -50 + c.dy);
-    EXPECT_EQ(g.save.DIRECTION, c.direction);
+    EXPECT_EQ(g.scene.POSX, -100 + c.dx);
+    EXPECT_EQ(g.scene.POSY, -50 + c.dy);
+    EXPECT_EQ(g.scene.DIRECTION, c.direction);
     EXPECT_EQ(g.scene.MPWALKING, c.walking);
     EXPECT_EQ(g.scene.MPFOOTLOOP, c.footLoop);
     EXPECT_EQ(g.scene.MPIDLE, 7);  // neither a step nor two arrows touch the idle second
@@ -145,7 +145,7 @@ TEST_F(KeysTest, WhileAScriptRunsArrowsAndKeysDoNothing) {
     g.loop.A = key;
     HANDLEGAMEKEYS(g);
   }
-  EXPECT_EQ(g.save.POSX, -100);
+  EXPECT_EQ(g.scene.POSX, -100);
   EXPECT_EQ(g.scene.MPWALKING, 1);
   EXPECT_EQ(g.boot.MENU, "");
   EXPECT_TRUE(events().empty());  // no interaction either
@@ -347,16 +347,16 @@ TEST_F(KeysTest, MalformedPaceAndPositionsDoNotCrash) {
     g.meta.PACE = pace;
     for (int i = 0; i < 80; ++i) pass();
     // The map edges catch what the keys throw off the map, unless the position is lost.
-    if (!std::isnan(g.save.POSX)) {
-      EXPECT_GE(g.save.POSX, kR - 2000);
-      EXPECT_LE(g.save.POSX, kL);
+    if (!std::isnan(g.scene.POSX)) {
+      EXPECT_GE(g.scene.POSX, kR - 2000);
+      EXPECT_LE(g.scene.POSX, kL);
     }
     TearDown();
   }
   game("0 hold right 0.2\n");
   Engine& g = e();
-  g.save.POSX = nan;
-  g.save.POSY = nan;
+  g.scene.POSX = nan;
+  g.scene.POSY = nan;
   g.clock.CTIME = nan;
   g.scene.MPWALKING = 1;
   for (int i = 0; i < 30; ++i) pass();

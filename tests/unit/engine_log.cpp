@@ -105,7 +105,7 @@ TEST_F(EngineTest, QuitMarkerLaterConditionWins) {
     e().prompt.PROMPTQUIT = c.promptQuit;
     e().prompt.VALUE = c.value;
     LOGQUIT(e());
-    EXPECT_EQ(e().log.TEMP2, "");
+    EXPECT_EQ(e().log.quitMarker, "");
   }
   auto b = logBodies();
   ASSERT_EQ(b.size(), 2 + std::size(cases));

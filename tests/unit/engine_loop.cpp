@@ -175,15 +175,15 @@ TEST_F(LoopTest, TheStepTicksBeforeItsFrameAndHandlesThePlayKeysLast) {
   ENGINESTEP(g);
   EXPECT_EQ(events(), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
   EXPECT_EQ(g.scene.MAPLOC1X, -100);
-  EXPECT_EQ(g.save.POSX, -101);
-  EXPECT_EQ(g.save.DIRECTION, 3);
+  EXPECT_EQ(g.scene.POSX, -101);
+  EXPECT_EQ(g.scene.DIRECTION, 3);
 
   clearLog();
   g.loop.CLEARSCREEN = 1;
   EXPECT_EQ(runLoop(), 0);
   EXPECT_EQ(linesOf("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
-  EXPECT_LT(g.save.POSX, -102);
-  EXPECT_EQ(g.scene.MAPLOC1X, g.save.POSX);  // the last pass drew after its key step
+  EXPECT_LT(g.scene.POSX, -102);
+  EXPECT_EQ(g.scene.MAPLOC1X, g.scene.POSX);  // the last pass drew after its key step
 }
 
 // One key is taken per pass or step, upper-cased, in the order typed; a cursor key keeps its

@@ -100,10 +100,10 @@ class WorldScreenTest : public ScreenTest {
     w.MPPOSY = 78;
     w.MPFOOT = 1;
     for (size_t k = 0; k < kMainSprites.size(); ++k) w.*kMainSprites[k] = float(solid(16, 24, mainColour(int(k))));
-    g.save.MAPNO = 1;
-    g.save.POSX = -100;
-    g.save.POSY = -50;
-    g.save.DIRECTION = 2;
+    g.scene.MAPNO = 1;
+    g.scene.POSX = -100;
+    g.scene.POSY = -50;
+    g.scene.DIRECTION = 2;
     g.settings.SOUNDMODE = 1;
     g.display.fade.FADESTATUS = 1;  // the picture is shown: the loop's fade-in is skipped
     g.sw.DISABLEFADE = 1;           // and so is the shutdown's fade-out
@@ -119,8 +119,8 @@ class WorldScreenTest : public ScreenTest {
     Engine& g = e();
     WorldTables& t = g.world;
     t.OBJECTNAME.set(g, slot, name);
-    t.OBJECTX.set(g, slot, x - g.save.POSX);
-    t.OBJECTY.set(g, slot, y - g.save.POSY);
+    t.OBJECTX.set(g, slot, x - g.scene.POSX);
+    t.OBJECTY.set(g, slot, y - g.scene.POSY);
     t.OBJECTRESX.set(g, slot, int16_t(w));
     t.OBJECTRESY.set(g, slot, int16_t(h));
     t.OBJECTS.set(g, slot, int16_t(s));
@@ -133,8 +133,8 @@ class WorldScreenTest : public ScreenTest {
     Engine& g = e();
     WorldTables& t = g.world;
     t.PLAYERNAME.set(g, slot, name);
-    t.PLAYERX.set(g, slot, x - g.save.POSX);
-    t.PLAYERY.set(g, slot, y - g.save.POSY);
+    t.PLAYERX.set(g, slot, x - g.scene.POSX);
+    t.PLAYERY.set(g, slot, y - g.scene.POSY);
     t.PLAYERRESX.set(g, slot, int16_t(w));
     t.PLAYERRESY.set(g, slot, int16_t(h));
     t.PLAYERS.set(g, slot, int16_t(s));

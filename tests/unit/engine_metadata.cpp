@@ -283,8 +283,8 @@ TEST_F(CheckDirectoriesTest, LogsEveryFolderInTheTestOrder) {
             (std::vector<std::string>{"dloc/", "ploc/", "mloc/", "floc/", "slo\\", "oloc/",
                                       "scriptloc/", "museloc/", "sfxloc/", "pocketloc/",
                                       "uiloc/", "tloc/", "aloc/", "menuloc/"}));
-  EXPECT_EQ(e.boot.TEMP6, 14);
-  EXPECT_EQ(e.boot.TEMP3, "menuloc/");
+  EXPECT_EQ(e.boot.folderCheckIndex, 14);
+  EXPECT_EQ(e.boot.folderCheckPath, "menuloc/");
 }
 
 // The first missing folder in the test order raises 421; the folders before it are logged and
@@ -315,8 +315,8 @@ TEST_F(CheckDirectoriesTest, FirstMissingFolderRaises421) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].code, 421);
     EXPECT_EQ(failures[0].location, 300 + int(c.logged) + 1);
-    EXPECT_EQ(e.boot.TEMP6, float(c.logged + 1));
-    EXPECT_EQ(e.boot.TEMP3, c.value);
+    EXPECT_EQ(e.boot.folderCheckIndex, float(c.logged + 1));
+    EXPECT_EQ(e.boot.folderCheckPath, c.value);
     e.meta.*c.folder = saved;
   }
 }

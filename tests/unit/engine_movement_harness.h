@@ -51,10 +51,10 @@ class MovementTest : public EngineTest {
     w.MPFOOT = 1;
     w.MAPFILE = "map1";
     w.MAPDIR = "m1/";
-    g.save.MAPNO = 1;
-    g.save.POSX = -100;
-    g.save.POSY = -50;
-    g.save.DIRECTION = 2;
+    g.scene.MAPNO = 1;
+    g.scene.POSX = -100;
+    g.scene.POSY = -50;
+    g.scene.DIRECTION = 2;
     g.settings.SOUNDMODE = 1;  // no music output
     g.clock.ITIME = float(g.p.timer());
     clearLog();
@@ -78,8 +78,8 @@ class MovementTest : public EngineTest {
   void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
     WorldTables& t = e().world;
     t.OBJECTNAME.set(e(), slot, name);
-    t.OBJECTX.set(e(), slot, screenX - e().save.POSX);
-    t.OBJECTY.set(e(), slot, screenY - e().save.POSY);
+    t.OBJECTX.set(e(), slot, screenX - e().scene.POSX);
+    t.OBJECTY.set(e(), slot, screenY - e().scene.POSY);
     t.OBJECTRESX.set(e(), slot, int16_t(w));
     t.OBJECTRESY.set(e(), slot, int16_t(h));
     t.OBJECTS.set(e(), slot, int16_t(step));
@@ -87,8 +87,8 @@ class MovementTest : public EngineTest {
   void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
     WorldTables& t = e().world;
     t.PLAYERNAME.set(e(), slot, name);
-    t.PLAYERX.set(e(), slot, screenX - e().save.POSX);
-    t.PLAYERY.set(e(), slot, screenY - e().save.POSY);
+    t.PLAYERX.set(e(), slot, screenX - e().scene.POSX);
+    t.PLAYERY.set(e(), slot, screenY - e().scene.POSY);
     t.PLAYERRESX.set(e(), slot, int16_t(w));
     t.PLAYERRESY.set(e(), slot, int16_t(h));
     t.PLAYERS.set(e(), slot, int16_t(step));

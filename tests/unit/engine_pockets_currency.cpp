@@ -52,12 +52,12 @@ TEST_F(CurrencyTest, ChangesLogTheirSignedAmountAndTheNewTotalAndRemovalsStopAtZ
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
     std::filesystem::remove(logPath());
-    g.save.CURRENCY = c.before;
+    g.pockets.CURRENCY = c.before;
     p.CURRENCYCHANGE = c.change;
     p.SILENTGIVE = p.SILENTTAKE = 1;
     (c.add ? ADDCURRENCY : REMOVECURRENCY)(g);
     EXPECT_EQ(events(), c.lines);
-    EXPECT_EQ(g.save.CURRENCY, c.after);
+    EXPECT_EQ(g.pockets.CURRENCY, c.after);
     EXPECT_EQ(p.CURRENCYCHANGE, 0);
     EXPECT_EQ(c.add ? p.SILENTGIVE : p.SILENTTAKE, 0);
     EXPECT_EQ(c.add ? p.SILENTTAKE : p.SILENTGIVE, 1);  // the other flag is not touched
@@ -69,12 +69,12 @@ TEST_F(CurrencyTest, ChangesLogTheirSignedAmountAndTheNewTotalAndRemovalsStopAtZ
 TEST_F(CurrencyTest, AChangeOfZeroDoesNothingAndLeavesTheSilentFlag) {
   game();
   Engine& g = e();
-  g.save.CURRENCY = 3;
+  g.pockets.CURRENCY = 3;
   g.pockets.SILENTGIVE = 1;
   g.pockets.SILENTTAKE = 1;
   ADDCURRENCY(g);
   REMOVECURRENCY(g);
-  EXPECT_EQ(g.save.CURRENCY, 3);
+  EXPECT_EQ(g.pockets.CURRENCY, 3);
   EXPECT_EQ(g.pockets.SILENTGIVE, 1);
   EXPECT_EQ(g.pockets.SILENTTAKE, 1);
   EXPECT_TRUE(events().empty());
@@ -89,10 +89,10 @@ TEST_F(CurrencyTest, AChangeOfZeroDoesNothingAndLeavesTheSilentFlag) {
 TEST_F(CurrencyTest, TheGainSlideShowsTheChangeBesideTheMoneysPicture) {
   game("2.25 shot slide.png\n");
   Engine& g = e();
-  g.save.CURRENCY = 7;
+  g.pockets.CURRENCY = 7;
   g.pockets.CURRENCYCHANGE = 5;
   ADDCURRENCY(g);
-  EXPECT_EQ(g.save.CURRENCY, 12);
+  EXPECT_EQ(g.pockets.CURRENCY, 12);
 
   // Mid-slide (x = 6) the amount's text sits from x = 2 (2.5 rounded to even), over the bar.
   const gfx::Image& slide = shot("slide.png");
@@ -118,7 +118,7 @@ TEST_F(CurrencyTest, TheGainSlideShowsTheChangeBesideTheMoneysPicture) {
 TEST_F(CurrencyTest, TheLossSlideRunsUntilTheAmountHasLeftTheScreen) {
   game();
   Engine& g = e();
-  g.save.CURRENCY = 7;
+  g.pockets.CURRENCY = 7;
   g.pockets.CURRENCYCHANGE = 5;
   const double start = now();
   REMOVECURRENCY(g);
@@ -129,7 +129,7 @@ TEST_F(CurrencyTest, TheLossSlideRunsUntilTheAmountHasLeftTheScreen) {
     EXPECT_FALSE(rowHas(img, y, 0, 99, AMOUNT)) << y;
     EXPECT_FALSE(rowHas(img, y, 0, 99, SHELLS)) << y;
   }
-  EXPECT_EQ(g.save.CURRENCY, 2);
+  EXPECT_EQ(g.pockets.CURRENCY, 2);
 }
 
 // In speedrun mode every frame of the slide ticks the clock; the unroll and the wait do not.

@@ -33,7 +33,7 @@ class PocketTest : public ScreenTest {
     e().scene.MAPB = float(world);
     e().scene.MAPX = 100;
     e().scene.MAPY = 40;
-    e().save.DIRECTION = 0;  // the main player faces nowhere, so it is not drawn
+    e().scene.DIRECTION = 0;  // the main player faces nowhere, so it is not drawn
     e().p.images.fillBox(e().p.screen(), 0, 0, 99, 39, WORLD);
     e().display.POCKETHUD = float(solid(4, 4, BAR));
     m.POCKETHUDRESX = 49;

@@ -26,7 +26,7 @@ TEST_F(PocketTest, LoadReadsEveryKeyItsFilesAndItsPictureInListOrder) {
   game();
   Engine& g = e();
   g.boot.SETUPBOOT = 1;
-  g.boot.TEMP125 = 85;
+  g.boot.loadingPercent = 85;
   g.meta.LOADICONRESX = 0;
   g.meta.LOADICONRESY = 4;
   g.display.LOADICON = float(solid(2, 2, WHITE));
@@ -36,7 +36,7 @@ TEST_F(PocketTest, LoadReadsEveryKeyItsFilesAndItsPictureInListOrder) {
   EXPECT_EQ(g.script.POCKETNOS, 6);
   // One per key, to 91, then 90: the bar, from x = 5 over 95 pixels, never erases, so its
   // longest draw (91 %) shows.
-  EXPECT_EQ(g.boot.TEMP125, 90);
+  EXPECT_EQ(g.boot.loadingPercent, 90);
   EXPECT_EQ(at(screenNow(), 91, 2), WHITE);
   EXPECT_EQ(at(screenNow(), 92, 2), WORLD);
   const std::vector<std::string> keys{"currency", "wick", "matches", "wick", "../outside", "nofile"};
@@ -65,10 +65,10 @@ TEST_F(PocketTest, LoadReadsEveryKeyItsFilesAndItsPictureInListOrder) {
 
   // Outside the start-up the loading bar is left alone.
   g.boot.SETUPBOOT = 0;
-  g.boot.TEMP125 = 42;
+  g.boot.loadingPercent = 42;
   UNLOADPOCKETITEMS(g);
   LOADPOCKETITEMS(g);
-  EXPECT_EQ(g.boot.TEMP125, 42);
+  EXPECT_EQ(g.boot.loadingPercent, 42);
 }
 
 TEST_F(PocketTest, OnlyTheFirstKeysUpToTheCapacityLoadAndALaterKeyChangesNoState) {
@@ -82,7 +82,7 @@ TEST_F(PocketTest, OnlyTheFirstKeysUpToTheCapacityLoadAndALaterKeyChangesNoState
   g.pockets.SILENTGIVE = 1;
   GIVEPOCKETITEM(g);
   EXPECT_EQ(countLog(ev("ITEM GIVEN:", "matches", " 3 ")), 1u);
-  EXPECT_EQ(g.save.POCKETCARRY, 1);  // counted
+  EXPECT_EQ(g.pockets.POCKETCARRY, 1);  // counted
   EXPECT_EQ(g.script.POCKETFILE, "matches");
   EXPECT_EQ(countLogPrefix("ERROR:"), 0u);  // and no table entry touched
 }
@@ -98,7 +98,7 @@ TEST_F(PocketTest, AMissingOrEmptyListLoadsNothing) {
     g.display.LOADBAR = float(solid(2, 2, WHITE));
     LOADPOCKETITEMS(g);
     EXPECT_EQ(g.script.POCKETNOS, 0);
-    EXPECT_EQ(g.boot.TEMP125, 90);
+    EXPECT_EQ(g.boot.loadingPercent, 90);
     EXPECT_EQ(countLogPrefix("POCKET ITEM LOADED:"), 0u);
     EXPECT_EQ(countLogPrefix("ERROR:"), list ? 0u : 1u);
     EXPECT_EQ(g.world.POCKETSHORT.get(g, 1), "");
@@ -186,7 +186,7 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
     }
     EXPECT_EQ(events(), std::vector<std::string>{s.line});
     EXPECT_EQ(state(s.index), s.state);
-    EXPECT_EQ(g.save.POCKETCARRY, s.carry);
+    EXPECT_EQ(g.pockets.POCKETCARRY, s.carry);
     EXPECT_EQ(g.script.POCKETFILE == s.key, s.known || s.key == "currency");
     EXPECT_EQ(p.lookupPosition, 0);
   }
@@ -295,7 +295,7 @@ TEST_F(PocketTest, TakeSlidesThePictureOffTheScreenWithoutATrail) {
   for (int x = 50; x <= 70; ++x) EXPECT_EQ(at(slide, x, 4), WORLD) << x;
   EXPECT_EQ(at(slide, 79, 4), WORLD);
   EXPECT_FALSE(rowHas(screenNow(), 4, 0, 99, MATCHES));
-  EXPECT_EQ(g.save.POCKETCARRY, -1);
+  EXPECT_EQ(g.pockets.POCKETCARRY, -1);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(PocketBrowse, ArrowsStepThroughCarriedItemsInListOrderWithoutWrapping) {
   }
   input += "8 key q\n";
   game(input, {1, 0, 1, 2, 1, 0});
-  e().save.CURRENCY = 3;
+  e().pockets.CURRENCY = 3;
   OPENPOCKETS(e());
 
   const char* shown[] = {"lantern", "hook", "currency", "currency", "hook", "lantern", "lantern"};
@@ -87,7 +87,7 @@ TEST_F(PocketBrowse, CurrencyShowsItsAmountAfterItsName) {
   } cases[] = {{12, "Shells  12"}, {-3, "Shells -3"}, {0, "Shells  0"}};
   for (const auto& c : cases) {
     game("0.5 shot c.png\n1 key q\n", {0, 0, 0, 0, 1, 0});
-    e().save.CURRENCY = c.amount;
+    e().pockets.CURRENCY = c.amount;
     OPENPOCKETS(e());
     EXPECT_EQ(e().display.CENTRENO, float(8 * c.text.size())) << c.text;
     const gfx::Image img = shot("c.png");

@@ -183,7 +183,7 @@ TEST_F(PocketActions, ChooserSkipsTheFirstItemAndTurnsBackAtTheEnd) {
   EXPECT_EQ(itemAt(shot("c2.png"), 40), colourOf("hook"));
   EXPECT_EQ(itemAt(shot("c3.png"), 40), colourOf("hook"));  // past the currency and back
   EXPECT_EQ(said("I can't combine my Shells with the Hook!"), 1u);
-  EXPECT_EQ(screen().TEMP81, 0);
+  EXPECT_EQ(screen().combineFirstItem, 0);
   EXPECT_EQ(e().display.D, "");
 }
 
@@ -192,7 +192,7 @@ TEST_F(PocketActions, QuitFromTheChooserClosesTheScreen) {
   open("1 key space\n1.5 key right\n2 key space\n3 key q\n", "", "");
   EXPECT_EQ(effects("closepocket"), 1u);
   EXPECT_EQ(ran(), 0);
-  EXPECT_EQ(screen().TEMP81, 0);
+  EXPECT_EQ(screen().combineFirstItem, 0);
   EXPECT_EQ(screen().POCKETDISPLAY, 1);
 }
 

@@ -118,7 +118,7 @@ class PocketScreenTest : public ScreenTest {
     d.POCKETSELECT = float(solid(8, 8, SELECTFRAME));
     d.TEXTBANNER = float(solid(8, 8, gfx::rgba(20, 30, 90, 255)));
     d.TEXTBANNERNAME = float(solid(8, 8, gfx::rgba(200, 120, 40, 255)));
-    g.save.MPLAYERMODEL = "wren";
+    g.scene.MPLAYERMODEL = "wren";
     g.scene.MPFACE1 = g.scene.MPFACE2 = float(solid(4, 4, WHITE));
 
     WorldTables& w = g.world;
@@ -135,7 +135,7 @@ class PocketScreenTest : public ScreenTest {
       carried += state == 1 ? 1.0f : 0.0f;
     }
     g.script.POCKETNOS = float(items.size());
-    g.save.POCKETCARRY = carry >= 0 ? carry : carried;
+    g.pockets.POCKETCARRY = carry >= 0 ? carry : carried;
     std::filesystem::remove(logPath());
   }
 

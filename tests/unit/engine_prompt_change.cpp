@@ -41,7 +41,7 @@ class PromptChangeTest : public EngineTest {
   void command(const std::string& action, const std::string& value, void (*routine)(Engine&)) {
     e().prompt.ACTION = action;
     e().prompt.VALUE = value;
-    e().prompt.TEMP = 0;
+    e().prompt.PROMPTRESULT = 0;
     routine(e());
   }
 };
@@ -58,10 +58,10 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
   };
   const Row rows[] = {
       {"pace", [](Engine& g) -> float& { return g.meta.PACE; }},
-      {"mapno", [](Engine& g) -> float& { return g.save.MAPNO; }},
-      {"direction", [](Engine& g) -> float& { return g.save.DIRECTION; }},
-      {"posx", [](Engine& g) -> float& { return g.save.POSX; }},
-      {"posy", [](Engine& g) -> float& { return g.save.POSY; }},
+      {"mapno", [](Engine& g) -> float& { return g.scene.MAPNO; }},
+      {"direction", [](Engine& g) -> float& { return g.scene.DIRECTION; }},
+      {"posx", [](Engine& g) -> float& { return g.scene.POSX; }},
+      {"posy", [](Engine& g) -> float& { return g.scene.POSY; }},
       {"resx", [](Engine& g) -> float& { return g.meta.RESX; }},
       {"resy", [](Engine& g) -> float& { return g.meta.RESY; }},
       {"defaultfontsize", [](Engine& g) -> float& { return g.meta.DEFAULTFONTSIZE; }},
@@ -71,7 +71,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
       {"devmode", [](Engine& g) -> float& { return g.meta.DEVMODE; }},
       {"soundmode", [](Engine& g) -> float& { return g.settings.SOUNDMODE; }},
       {"disablefade", [](Engine& g) -> float& { return g.sw.DISABLEFADE; }},
-      {"currency", [](Engine& g) -> float& { return g.save.CURRENCY; }},
+      {"currency", [](Engine& g) -> float& { return g.pockets.CURRENCY; }},
       {"mapeffect", [](Engine& g) -> float& { return g.scene.MAPEFFECT; }},
       {"musicvol", [](Engine& g) -> float& { return g.audio.MUSICVOL; }},
       {"sfxvol", [](Engine& g) -> float& { return g.audio.SFXVOL; }},
@@ -92,8 +92,8 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
     printedText.clear();
     change(r.name);
     const float expected = float(i + 2) + 0.5f;
-    EXPECT_EQ(g.prompt.TEMP, 1);
-    EXPECT_EQ(g.prompt.TEMP5, expected);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.typedNumber, expected);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? expected : -1) << other.name;
     // "INSERT VALUE> " and "? " on one line, the entry echoed after them.
     const std::vector<std::string> shown = printed();
@@ -129,7 +129,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     Text var;
   };
   const Row rows[] = {
-      {"mainplayer", true, [](Engine& g) -> std::string& { return g.save.MPLAYERMODEL; }},
+      {"mainplayer", true, [](Engine& g) -> std::string& { return g.scene.MPLAYERMODEL; }},
       {"defaultfontname", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTNAME; }},
       {"defaultfontstyle", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTSTYLE; }},
       {"headerfontname", true, [](Engine& g) -> std::string& { return g.meta.HEADERFONTNAME; }},
@@ -151,7 +151,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     std::filesystem::remove(logPath());
     printedText.clear();
     change(r.name);
-    EXPECT_EQ(g.prompt.TEMP, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? typed[i] : "before") << other.name;
     const std::vector<std::string> expected =
         r.ownLine ? std::vector<std::string>{"INSERT VALUE>", "? " + typed[i]}
@@ -167,7 +167,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
 TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   begin({"", "4", "moss", "0", "", "wren"});
   Engine& g = e();
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   change("noclip");       // empty entry: 0, and no text typed yet
   change("pace");         // 4
   change("mainplayer");   // "moss", logged with the earlier 4
@@ -177,7 +177,7 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   EXPECT_EQ(g.meta.PACE, 4);
   EXPECT_EQ(g.move.NOCLIP, 0);
   EXPECT_EQ(g.audio.PLAYMUSIC, "");
-  EXPECT_EQ(g.save.MPLAYERMODEL, "wren");
+  EXPECT_EQ(g.scene.MPLAYERMODEL, "wren");
   EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "moss");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           zoned({"VALUE CHANGE: ", "noclip = "}),
@@ -193,17 +193,17 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
 TEST_F(PromptChangeTest, MapnoAndMainplayerKeepTheOldValues) {
   begin({"3", "edda"});
   Engine& g = e();
-  g.save.MAPNO = 1;
+  g.scene.MAPNO = 1;
   g.scene.MAPNAME = "Saltmarsh Flats";
   g.scene.OLDMAPNO = 0;
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   change("mapno");
   change("mainplayer");
-  EXPECT_EQ(g.save.MAPNO, 3);
+  EXPECT_EQ(g.scene.MAPNO, 3);
   EXPECT_EQ(g.scene.OLDMAPNO, 1);
   EXPECT_EQ(g.scene.OLDMAPNAME, "Saltmarsh Flats");
   EXPECT_EQ(g.scene.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
-  EXPECT_EQ(g.save.MPLAYERMODEL, "edda");
+  EXPECT_EQ(g.scene.MPLAYERMODEL, "edda");
   EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "wren");
 }
 
@@ -213,9 +213,9 @@ TEST_F(PromptChangeTest, TimerRestartsTheGameClockWithoutAskingForAValue) {
   Engine& g = e();
   g.clock.ITIME = 5;
   g.clock.CTIME = 1234.5f;
-  g.prompt.TEMP5 = 7;
+  g.prompt.typedNumber = 7;
   change("timer");
-  EXPECT_EQ(g.prompt.TEMP, 1);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
   EXPECT_EQ(g.clock.CTIME, 0);
   EXPECT_NEAR(g.clock.ITIME, 9.5 * 3600, 2);
   EXPECT_LE(double(g.clock.ITIME), g.p.timer());
@@ -232,10 +232,10 @@ TEST_F(PromptChangeTest, UnknownNamesAreBadArguments) {
   for (const char* name : {"pace ", " pace", "PACE", "", "speed", "hud"}) {
     SCOPED_TRACE(std::string("\"") + name + "\"");
     change(name);
-    EXPECT_EQ(g.prompt.TEMP, 2);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 2);
   }
   command("whatis", "pace", PROMPTCHANGE);
-  EXPECT_EQ(g.prompt.TEMP, 0);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, 0);
   EXPECT_EQ(g.meta.PACE, 1);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -249,12 +249,12 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   g.meta.PACE = 3;
   change("pace");
   EXPECT_EQ(g.meta.PACE, 0);
-  EXPECT_EQ(g.prompt.TEMP, 3);  // not what was typed: no "OK!"
+  EXPECT_EQ(g.prompt.PROMPTRESULT, 3);  // not what was typed: no "OK!"
   change("direction");
-  EXPECT_EQ(g.save.DIRECTION, -7.25f);
-  EXPECT_EQ(g.prompt.TEMP, 1);
+  EXPECT_EQ(g.scene.DIRECTION, -7.25f);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
   change("posx");
-  EXPECT_EQ(g.save.POSX, 0);
+  EXPECT_EQ(g.scene.POSX, 0);
   const std::vector<std::string> ev = events();
   ASSERT_EQ(ev.size(), 5u);
   EXPECT_EQ(ev[0], errorLine(6, loc::step(loc::PROMPTCHANGE, 21), "OVERFLOW"));
@@ -293,15 +293,15 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("noclip", M(move.NOCLIP));
   N("resx", M(meta.RESX));
   N("resy", M(meta.RESY));
-  N("mapno", M(save.MAPNO));
+  N("mapno", M(scene.MAPNO));
   T("ros", M(boot.ROS));
-  T("mplayermodel", M(save.MPLAYERMODEL));
+  T("mplayermodel", M(scene.MPLAYERMODEL));
   N("pace", M(meta.PACE));
   N("ctime", M(clock.CTIME));
   N("itime", M(clock.ITIME));
-  N("direction", M(save.DIRECTION));
-  N("posx", M(save.POSX));
-  N("posy", M(save.POSY));
+  N("direction", M(scene.DIRECTION));
+  N("posx", M(scene.POSX));
+  N("posy", M(scene.POSY));
   N("oposx", M(scene.OPOSX));
   N("oposy", M(scene.OPOSY));
   T("mapname", M(scene.MAPNAME));
@@ -343,9 +343,9 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("playeridle", M(meta.PLAYERIDLE));
   N("pocketnos", M(script.POCKETNOS));
   N("disablefade", M(sw.DISABLEFADE));
-  N("currency", M(save.CURRENCY));
+  N("currency", M(pockets.CURRENCY));
   N("mapeffect", M(scene.MAPEFFECT));
-  N("pocketcarry", M(save.POCKETCARRY));
+  N("pocketcarry", M(pockets.POCKETCARRY));
   T("versionno", M(meta.VERSIONNO));
   T("scriptline", M(script.SCRIPTLINE.text));
   N("musicvol", M(audio.MUSICVOL));
@@ -363,7 +363,7 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.TEMP, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
     EXPECT_EQ(printed(), std::vector<std::string>{r.expected});
   }
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -373,8 +373,8 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
 TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   begin();
   Engine& g = e();
-  g.save.POSX = -12.5f;
-  g.save.POSY = 30;
+  g.scene.POSX = -12.5f;
+  g.scene.POSY = 30;
   g.scene.OPOSX = 7;
   g.scene.OPOSY = -8;
   g.clock.FRAMES = 123456789012LL;  // beyond a 32-bit float's whole numbers
@@ -396,7 +396,7 @@ TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.TEMP, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
     EXPECT_EQ(printed(), r.expected);
   }
 
@@ -480,7 +480,7 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
     r.count(g, r.live);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.TEMP, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
     EXPECT_EQ(printed(), r.expected);
   }
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
@@ -493,7 +493,7 @@ TEST_F(PromptChangeTest, AListOfATableThatDoesNotExistPrintsNothing) {
   e().prompt.ACTION = "whatis";
   e().prompt.VALUE = "objectname";
   PROMPTWHATIS(e());
-  EXPECT_EQ(e().prompt.TEMP, 1);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, 1);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
 }
@@ -503,10 +503,10 @@ TEST_F(PromptChangeTest, WhatisOfAnUnknownNamePrintsNothing) {
   for (const char* name : {"nothing", "pace ", "change", "", "objectnames", "location "}) {
     SCOPED_TRACE(name);
     whatis(name);
-    EXPECT_EQ(e().prompt.TEMP, 2);
+    EXPECT_EQ(e().prompt.PROMPTRESULT, 2);
   }
   command("change", "pace", PROMPTWHATIS);
-  EXPECT_EQ(e().prompt.TEMP, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
   EXPECT_EQ(printedText, "");
 }
 

@@ -75,21 +75,21 @@ TEST_F(PromptTest, EachLineIsAnsweredOnTheScreenAndInTheLog) {
   EXPECT_EQ(e().prompt.PROMPT, "");
   EXPECT_EQ(e().prompt.ACTION, "");
   EXPECT_EQ(e().prompt.VALUE, "");
-  EXPECT_EQ(e().prompt.TEMP, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
 }
 
 TEST_F(PromptTest, AnEmptyLineClearsTheScreenAndTheColours) {
   begin(Typing().line(""));
   const int screen = e().p.screen();
   e().p.images.fillBox(screen, 0, 0, 639, 399, gfx::rgba(200, 10, 10, 255));
-  e().prompt.TEMP5 = 4;
-  e().prompt.TEMP1 = "left over";
+  e().prompt.typedNumber = 4;
+  e().prompt.typedText = "left over";
   prompt();
   EXPECT_EQ(e().p.images.peek(screen)->row(300)[320], gfx::Pixel(0));
   EXPECT_EQ(e().p.text.textColour(), gfx::Pixel(0));
   EXPECT_EQ(e().p.text.backgroundColour(), gfx::Pixel(0));
-  EXPECT_EQ(e().prompt.TEMP5, 0);
-  EXPECT_EQ(e().prompt.TEMP1, "");
+  EXPECT_EQ(e().prompt.typedNumber, 0);
+  EXPECT_EQ(e().prompt.typedText, "");
   // Nothing is logged for an empty line.
   EXPECT_TRUE(events().empty());
 }
@@ -102,7 +102,7 @@ TEST_F(PromptTest, ScriptStopClosesThePromptAndLeavesTheScreenAsItIs) {
   ASSERT_EQ(answers().size(), 1u);
   // No script runs: nothing was stopped.
   EXPECT_EQ(answers()[0].out, std::vector<std::string>{"NO SCRIPT RUNNING"});
-  EXPECT_EQ(e().script.TEMP26, 2);  // stays until a script line sets it again
+  EXPECT_EQ(e().script.SCRIPTLINESTATUS, 2);  // stays until a script line sets it again
   EXPECT_EQ(e().p.images.peek(screen)->row(390)[320], gfx::rgba(200, 10, 10, 255));
   // The colours stay the prompt's.
   EXPECT_EQ(e().p.text.textColour(), gfx::rgba(0, 255, 0, 255));
@@ -204,7 +204,7 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   begin(input);
   e().world.POCKETITEM.set(e(), 2, 1);
   e().world.POCKETITEM.set(e(), 3, 1);
-  e().save.POCKETCARRY = 2;
+  e().pockets.POCKETCARRY = 2;
   prompt();
 
   auto asked = [](const std::string& item, const std::string& answer) {
@@ -228,16 +228,16 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 1), 0);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 2), 2);
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 2);
-  EXPECT_EQ(e().save.POCKETCARRY, 2);  // marking gone leaves the tally
+  EXPECT_EQ(e().pockets.POCKETCARRY, 2);  // marking gone leaves the tally
 }
 
 TEST_F(PromptTest, MarkBackMakesAnItemGivableAgain) {
   begin(Typing().line("markback rope").line("markback Currency").line("markback anchor").line(""));
   e().world.POCKETITEM.set(e(), 3, 2);
-  e().save.POCKETCARRY = 5;
+  e().pockets.POCKETCARRY = 5;
   prompt();
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
-  EXPECT_EQ(e().save.POCKETCARRY, 5);
+  EXPECT_EQ(e().pockets.POCKETCARRY, 5);
   EXPECT_EQ(e().prompt.LISTPOS, 0);
   const std::vector<Answered> got = answers();
   ASSERT_EQ(got.size(), 4u);
@@ -276,16 +276,16 @@ TEST_F(PromptTest, GiveAndTakeItemAnswerByWhetherTheListHoldsTheKey) {
   EXPECT_EQ(got[1].out, std::vector<std::string>{"OK!"});
   EXPECT_EQ(got[2].out, std::vector<std::string>{"INVALID COMMAND - giveitem ropes"});
   EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
-  EXPECT_EQ(e().save.POCKETCARRY, 0);
+  EXPECT_EQ(e().pockets.POCKETCARRY, 0);
 }
 
 TEST_F(PromptTest, CurrencyCommandsTakeTheLeadingNumber) {
   begin(Typing().line("givecurrency 12 shells").line("takecurrency 5").line("givecurrency plenty").line(""));
   e().pockets.SILENTGIVE = 1;
   e().pockets.SILENTTAKE = 1;
-  e().save.CURRENCY = 1;
+  e().pockets.CURRENCY = 1;
   prompt();
-  EXPECT_EQ(e().save.CURRENCY, 8);
+  EXPECT_EQ(e().pockets.CURRENCY, 8);
   for (const Answered& a : answers()) {
     if (a.typed.empty()) continue;
     EXPECT_EQ(a.out.back(), "OK!") << a.typed;
@@ -324,8 +324,8 @@ TEST_F(PromptTest, ALoadOfADamagedSaveIsNeverAnnouncedAsLoaded) {
   EXPECT_EQ(a[0].out, std::vector<std::string>{"LOAD FAILED!"});
   EXPECT_EQ(a[1].out, (std::vector<std::string>{"GAME SAVED!", "OK!"}));
   EXPECT_EQ(a[2].out, (std::vector<std::string>{"GAME LOADED!", "OK!"}));
-  EXPECT_EQ(e().save.MAPNO, 0);
-  EXPECT_EQ(e().save.CURRENCY, 5);
+  EXPECT_EQ(e().scene.MAPNO, 0);
+  EXPECT_EQ(e().pockets.CURRENCY, 5);
   std::vector<std::string> kept;
   for (const auto& f : fs::directory_iterator(dir / "save"))
     if (f.path().extension() == ".damaged") kept.push_back(readFile(f.path().string()));

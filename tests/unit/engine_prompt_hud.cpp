@@ -84,9 +84,9 @@ std::string n(float v) { return files::numberText(v); }
 // trailing blank directly after its label.
 TEST_F(HudTest, EachModePrintsItsRows) {
   Engine& g = e();
-  g.save.POSX = 200;
-  g.save.POSY = -37.5f;
-  g.save.DIRECTION = 3;
+  g.scene.POSX = 200;
+  g.scene.POSY = -37.5f;
+  g.scene.DIRECTION = 3;
   g.scene.OPOSX = 201;
   g.scene.OPOSY = -36;
   g.clock.CTIME = 65.75f;
@@ -226,7 +226,7 @@ TEST_F(HudTest, PrintsInThePromptColoursAndLeavesThemTransparent) {
   Engine& g = e();
   g.p.newScreen(320, 180);
   g.p.images.fillBox(g.p.screen(), 0, 0, 319, 179, gfx::rgba(0, 0, 255, 255));
-  g.save.POSX = 1;
+  g.scene.POSX = 1;
   draw(1);
   const gfx::Image* screen = g.p.images.get(g.p.screen());
   ASSERT_NE(screen, nullptr);

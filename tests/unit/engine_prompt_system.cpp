@@ -295,8 +295,8 @@ TEST_F(DemoPromptTest, SystemMapLoadsTheMapNumberSetBefore) {
   boot(Typing().line("system map").line("system map").line(""));
   Engine& g = e();
   g.scene.OLDMAPNAME = g.scene.MAPNAME;
-  g.scene.OLDMAPNO = g.save.MAPNO;
-  g.save.MAPNO = 2;
+  g.scene.OLDMAPNO = g.scene.MAPNO;
+  g.scene.MAPNO = 2;
   prompt();
   EXPECT_EQ(g.scene.MAPNAME, "Lighthouse Keep");
   EXPECT_EQ(countOf(logBodies(), event("MAP LOADED:", "Lighthouse Keep", 2)), 2u);

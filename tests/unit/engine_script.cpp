@@ -181,7 +181,7 @@ TEST_F(ScriptTest, ArgumentFormsCutTheLineAtItsFirstBlank) {
 }
 
 TEST_F(ScriptTest, ACommaSplitsALineAndAQuotedItemKeepsIt) {
-  e().save.MPLAYERMODEL = "wren, the lamplighter";
+  e().scene.MPLAYERMODEL = "wren, the lamplighter";
   run("quoted");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "quoted"),
@@ -294,7 +294,7 @@ TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
   // A stop request left while no script ran (status 2) ends the next run after its first
   // line, which then logs as understood although it set no status.
   clearLog();
-  e().script.TEMP26 = 2;
+  e().script.SCRIPTLINESTATUS = 2;
   script("m1/unknown", "hello\r\nifcurrency 0\r\n");
   run("unknown");
   EXPECT_EQ(events(), (std::vector<std::string>{
@@ -331,7 +331,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   run("threeitems");
   EXPECT_EQ(s.SCRIPTRUN, 0);
   EXPECT_EQ(s.MAPSCRIPT, 0);
-  EXPECT_EQ(s.TEMP26, 0);
+  EXPECT_EQ(s.SCRIPTLINESTATUS, 0);
   EXPECT_EQ(s.SCRIPTLINE.number, 0);
   EXPECT_EQ(s.SCRIPTLINE.text, "");
   EXPECT_EQ(s.OLDSCRIPT, "threeitems");
@@ -450,7 +450,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   for (const int n : {1, 2, 3, 4}) {
     SCOPED_TRACE("map " + std::to_string(n));
     g.scene.OLDMAPNO = 0;
-    g.save.MAPNO = float(n);
+    g.scene.MAPNO = float(n);
     LOADMAP(g);
     ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
     std::set<std::string> starts;

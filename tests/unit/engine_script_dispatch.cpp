@@ -19,7 +19,7 @@ class DispatchTest : public ScriptTest {
     const std::string where = kind == 2 ? "combine/" : kind == 3 ? "image/" : "m1/";
     script(where + "test", line + "\r\n");
     e().script.TRIGGERSPOOFA = 0;
-    e().script.TEMP33 = 0;
+    e().script.SPOOFKIND = 0;
     run("test", kind);
     return e().script.TRIGGERSPOOFA == 1;
   }
@@ -35,13 +35,13 @@ class DispatchTest : public ScriptTest {
 TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
   Engine& g = e();
   g.world.CHECKPOINT.set(g, 3, 1);
-  g.save.CURRENCY = 20;
-  g.save.DIRECTION = 1;
+  g.pockets.CURRENCY = 20;
+  g.scene.DIRECTION = 1;
   g.world.POCKETITEM.set(g, 2, 2);  // lantern: gone for good
   g.world.POCKETITEM.set(g, 3, 1);  // rope: carried
   g.script.CURRENTPOCKETSHORT = "rope";
-  g.save.MPLAYERMODEL = "wren";
-  g.save.MAPNO = 4;
+  g.scene.MPLAYERMODEL = "wren";
+  g.scene.MAPNO = 4;
   struct Case {
     const char* line;
     bool holds;
@@ -73,7 +73,7 @@ TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
     if (!c.holds) continue;
     EXPECT_EQ(g.script.TRIGGERSPOOFNAME, std::string("test") + c.suffix);
     EXPECT_EQ(g.script.NEXTMAPSCRIPT, 1);
-    EXPECT_EQ(g.script.TEMP33, 2);
+    EXPECT_EQ(g.script.SPOOFKIND, 2);
   }
   EXPECT_EQ(g.script.IFMAPNORESULT, 0);
   EXPECT_EQ(g.script.IFPOCKET.number, 0);  // hook: not carried
@@ -121,7 +121,7 @@ TEST_F(DispatchTest, ScriptQueuesTheNamedScriptInTheRunningScriptsFolder) {
   EXPECT_TRUE(queues("script tidewatch-bell", 2));
   EXPECT_EQ(e().script.TRIGGERSPOOFNAME, "tidewatch-bell");
   EXPECT_EQ(e().script.NEXTMAPSCRIPT, 2);
-  EXPECT_EQ(e().script.TEMP33, 1);
+  EXPECT_EQ(e().script.SPOOFKIND, 1);
   EXPECT_EQ(count(event("SCRIPT LINE:", "script tidewatch-bell", 1)), 1u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(DispatchTest, AScriptHandOffIsServedOnceAndAScriptCannotQueueItself) {
   RUNTRIGGERSCRIPTS(e());
   EXPECT_EQ(launches(), (std::vector<std::string>{"handoff", "handoff2"}));
   EXPECT_EQ(e().script.TRIGGERSPOOFA, 0);
-  EXPECT_EQ(e().script.TEMP33, 0);
+  EXPECT_EQ(e().script.SPOOFKIND, 0);
 
   clearLog();
   run("selfish");
@@ -208,7 +208,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
   // Facing up, the jetty queues its branch, which runs first at the next pass; the branch's
   // end clears the mark of that pass, so the trigger runs again only at the pass after.
   clearLog();
-  g.save.DIRECTION = 1;
+  g.scene.DIRECTION = 1;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");
     RUNTRIGGERSCRIPTS(g);

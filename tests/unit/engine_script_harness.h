@@ -38,9 +38,9 @@ class ScriptTest : public EngineTest {
     scriptFixtureWorld(g);
     g.meta.POCKETLOC = "pockets/";
     g.script.POCKETNOS = 4;
-    g.save.MPLAYERMODEL = "wren";
-    g.save.MAPNO = 1;
-    g.save.DIRECTION = 2;
+    g.scene.MPLAYERMODEL = "wren";
+    g.scene.MAPNO = 1;
+    g.scene.DIRECTION = 2;
     clearLog();
   }
 

@@ -83,7 +83,7 @@ TEST_F(ScriptItemsTest, ItemLinesAreUnderstoodOnlyWhenTheListHoldsTheKey) {
   EXPECT_EQ(state(3), 1);
   EXPECT_EQ(state(4), 0);
   EXPECT_EQ(state(2), 2);
-  EXPECT_EQ(g.save.POCKETCARRY, 0);
+  EXPECT_EQ(g.pockets.POCKETCARRY, 0);
 
   // The money's entry cannot be marked gone, but the list holds the key: the line is understood.
   const auto log = lines("markgone currency\r\n");
@@ -107,18 +107,18 @@ TEST_F(ScriptItemsTest, SilentFormsSkipOneAnimationAndAFailedOneLeavesItsFlagFor
 
   log = lines("silenttake rope\r\ntake rope\r\n");
   EXPECT_EQ(count(played("drop")), 1u);
-  EXPECT_EQ(g.save.POCKETCARRY, 1 + 1 + 1 - 2);
+  EXPECT_EQ(g.pockets.POCKETCARRY, 1 + 1 + 1 - 2);
 
   // A silent currency change of 0 leaves the flag for the next give, item or money.
   log = lines("silentgivecurrency 0\r\ngive lantern\r\ngivecurrency 2\r\n");
   EXPECT_EQ(count(event("SCRIPT LINE:", "silentgivecurrency 0", 1)), 1u);
   EXPECT_EQ(count(played("pickup")), 1u);  // only the money's gain animates
-  EXPECT_EQ(g.save.CURRENCY, 2);
+  EXPECT_EQ(g.pockets.CURRENCY, 2);
 }
 
 TEST_F(ScriptItemsTest, CurrencyLinesHandTheirNumberOnAndAreAlwaysUnderstood) {
   Engine& g = e();
-  g.save.CURRENCY = 10;
+  g.pockets.CURRENCY = 10;
   const auto log = lines("givecurrency 5\r\nsilenttakecurrency 3\r\ntakecurrency tide\r\ntakecurrency 1 5\r\n");
   EXPECT_EQ(log, (std::vector<std::string>{
                      event("SCRIPT LAUNCHED:", "lines"),
@@ -134,7 +134,7 @@ TEST_F(ScriptItemsTest, CurrencyLinesHandTheirNumberOnAndAreAlwaysUnderstood) {
                      event("SCRIPT LINE:", "takecurrency 1 5", 4),
                      event("SCRIPT ENDED:", "lines"),
                  }));
-  EXPECT_EQ(g.save.CURRENCY, 0);
+  EXPECT_EQ(g.pockets.CURRENCY, 0);
 }
 
 TEST_F(ScriptItemsTest, SfxPlaysTheNamedEffectAndAnUnknownNameIsStillUnderstood) {
@@ -173,7 +173,7 @@ TEST_F(ScriptItemsTest, SpeakerChoosesWhoSpeaksAndTheRunsEndPutsTheSelectionBack
   // During the run the banner speaks for the chosen speaker.
   s.SELECTOBJECT = "gull";
   script("m1/lines", "speaker mainplayer\r\nsay Hello\r\n");
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   run("lines");
   EXPECT_EQ(count(event("SCRIPT LINE:", "say Hello", 2)), 1u);
   EXPECT_EQ(s.SELECTOBJECT, "gull");
@@ -241,14 +241,14 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
   };
 
   g.scene.MAPDIR = "m1/";
-  g.save.CURRENCY = 5;
+  g.pockets.CURRENCY = 5;
   g.script.SELECTOBJECT = "tamsin";
   g.script.OBJECTTYPE = "NPC";
   run("tamsin");
   serve();  // tamsin-ifcurrency
-  EXPECT_EQ(g.save.CURRENCY, 2);
+  EXPECT_EQ(g.pockets.CURRENCY, 2);
   EXPECT_EQ(g.world.POCKETITEM.get(g, index("tidechart")), 1);
-  EXPECT_EQ(g.save.POCKETCARRY, 1);
+  EXPECT_EQ(g.pockets.POCKETCARRY, 1);
   EXPECT_EQ(g.script.SELECTOBJECT, "tamsin");  // the speaker of the sale's last line goes
   run("tamsin");
   EXPECT_EQ(g.script.TRIGGERSPOOFNAME, "tamsin-ifpocket");  // she sells it once
@@ -266,7 +266,7 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
   EXPECT_EQ(g.world.CHECKPOINT.get(g, 2), 1);
   EXPECT_EQ(g.world.POCKETITEM.get(g, index("wick")), 2);
   EXPECT_EQ(g.world.POCKETITEM.get(g, index("matches")), 2);
-  EXPECT_EQ(g.save.POCKETCARRY, 1);  // the chart
+  EXPECT_EQ(g.pockets.POCKETCARRY, 1);  // the chart
   // Every line is understood, and nothing of the pockets or their commands fails (the pictures
   // and animations this test does not load are others' failures).
   for (const std::string& l : events()) {

@@ -43,11 +43,11 @@ class MovementTest : public ScriptTest {
   }
 
   // The main player's map coordinates.
-  float mapX() { return e().meta.RESX * 0.5f - e().save.POSX; }
-  float mapY() { return e().meta.RESY * 0.5f - e().save.POSY; }
+  float mapX() { return e().meta.RESX * 0.5f - e().scene.POSX; }
+  float mapY() { return e().meta.RESY * 0.5f - e().scene.POSY; }
   void placeMainPlayer(float x, float y) {
-    e().save.POSX = e().meta.RESX * 0.5f - x;
-    e().save.POSY = e().meta.RESY * 0.5f - y;
+    e().scene.POSX = e().meta.RESX * 0.5f - x;
+    e().scene.POSY = e().meta.RESY * 0.5f - y;
   }
 
   // The log without the frames' drawing errors: no images are loaded here.
@@ -291,11 +291,11 @@ TEST_F(MovementTest, TheMainPlayerWalksTheMapOriginAndFacesItsLastWalk) {
     Engine& g = e();
     const bool y = std::string(c.line).find(" y ") != std::string::npos;
     placeMainPlayer(y ? 0 : c.from, y ? c.from : 0);
-    g.save.DIRECTION = 2;
+    g.scene.DIRECTION = 2;
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), c.frames) << c.line;
     EXPECT_EQ(y ? mapY() : mapX(), c.to) << c.line;
-    EXPECT_EQ(g.save.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
     EXPECT_EQ(g.scene.MPWALKING, 0) << c.line;
     EXPECT_EQ(scriptEvents(), oneLine(c.line, c.frames != 0)) << c.line;
   }

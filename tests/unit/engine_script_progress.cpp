@@ -207,7 +207,7 @@ TEST_F(ProgressTest, SavegameWritesTheSaveUnlessSavingIsOff) {
   for (const float nosave : {1.0f, 0.0f}) {
     SCOPED_TRACE(nosave);
     g.sw.NOSAVE = nosave;
-    g.save.MAPNO = 3;
+    g.scene.MAPNO = 3;
     const std::vector<std::string> log = runLines("savegame\r\n");
     EXPECT_EQ(count(event("SCRIPT LINE:", "savegame", 1)), 1u);
     EXPECT_EQ(fs::exists(save), nosave == 0);
@@ -258,7 +258,7 @@ TEST_F(RunTest, RunHandsTheProgramACopyOfTheSaveAndRestoresTheWindow) {
     fs::remove(dir.path() / "seen.ddf");
     g.meta.EXITSAVE = c.exitSave;
     g.display.SCREENMODE = c.screenMode;
-    g.save.MAPNO = 7;
+    g.scene.MAPNO = 7;
     platform->device->setFullscreen(c.screenMode == 1);
     window->calls.clear();
     g.p.text.setColours(gfx::rgba(1, 2, 3, 255), gfx::rgba(4, 5, 6, 255));
@@ -309,23 +309,23 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
 TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   Engine& g = e();
   startDemo();
-  const float posX = g.save.POSX, posY = g.save.POSY;
+  const float posX = g.scene.POSX, posY = g.scene.POSY;
   // Moving around after the save.
-  g.save.POSX = posX + 40;
-  g.save.POSY = posY - 12;
-  g.save.DIRECTION = 3;
+  g.scene.POSX = posX + 40;
+  g.scene.POSY = posY - 12;
+  g.scene.DIRECTION = 3;
   g.world.CHECKPOINT.set(g, 1, 1);
-  g.save.CURRENCY = 99;
+  g.pockets.CURRENCY = 99;
 
   script("m1/progress", "loadgame\r\n");
   clearLog();
   run("progress");
-  EXPECT_EQ(g.save.POSX, posX);
-  EXPECT_EQ(g.save.POSY, posY);
-  EXPECT_EQ(g.save.DIRECTION, 2);
-  EXPECT_EQ(g.save.CURRENCY, 0);
+  EXPECT_EQ(g.scene.POSX, posX);
+  EXPECT_EQ(g.scene.POSY, posY);
+  EXPECT_EQ(g.scene.DIRECTION, 2);
+  EXPECT_EQ(g.pockets.CURRENCY, 0);
   EXPECT_EQ(g.world.CHECKPOINT.get(g, 1), 0);
-  EXPECT_EQ(g.save.MAPNO, 1);
+  EXPECT_EQ(g.scene.MAPNO, 1);
   EXPECT_GT(g.scene.MAPA, 0);
 
   // The main player is unloaded and loaded before the map, and the line counts as understood.
@@ -342,11 +342,11 @@ TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   const std::string firstMap = g.scene.MAPNAME;
   script("m1/onward", "map 2\r\n");
   run("onward");
-  ASSERT_EQ(g.save.MAPNO, 2);
+  ASSERT_EQ(g.scene.MAPNO, 2);
   ASSERT_EQ(g.scene.OLDMAPNO, 1);
   script("m2/progress", "loadgame\r\n");
   run("progress");
-  EXPECT_EQ(g.save.MAPNO, 1);
+  EXPECT_EQ(g.scene.MAPNO, 1);
   EXPECT_EQ(g.scene.MAPNAME, firstMap);
   EXPECT_TRUE(g.p.images.live(int(g.scene.MAPA)));
   EXPECT_TRUE(g.p.images.live(int(g.scene.MAPB)));

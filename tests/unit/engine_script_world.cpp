@@ -111,11 +111,11 @@ TEST_F(WorldCommandTest, SwitchesAndEffectsFollowTheWordsInTheLine) {
   for (const Case& c : cases) {
     g.move.NOCLIP = 0.5f;
     g.scene.MAPEFFECT = 5;
-    g.save.DIRECTION = 2;
+    g.scene.DIRECTION = 2;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
     EXPECT_EQ(g.move.NOCLIP, c.noclip) << c.line;
     EXPECT_EQ(g.scene.MAPEFFECT, c.effect) << c.line;
-    EXPECT_EQ(g.save.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
     std::vector<std::string> logged;
     for (const std::string& l : events())
       if (l.rfind(zoned({"MAP EFFECT:", ""}), 0) == 0) logged.push_back(l);
@@ -144,9 +144,9 @@ TEST_F(WorldCommandTest, DirectionTurnsTheNamedCharacters) {
   };
   for (const Case& c : cases) {
     for (int s = 1; s <= 3; ++s) g.world.PLAYERD.set(g, s, 9);
-    g.save.DIRECTION = c.mainFacing;
+    g.scene.DIRECTION = c.mainFacing;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
-    EXPECT_EQ(g.save.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
     for (int s = 1; s <= 3; ++s) EXPECT_EQ(field(&WorldTables::PLAYERD, s), c.facings[size_t(s - 1)]) << c.line << s;
   }
 }
@@ -283,7 +283,7 @@ TEST_F(WorldCommandTest, MapChangesTheWorldUnderTheRunningScript) {
   map(1, "Jetty", {{"moss", "200", "120", "2"}, {"heron", "50", "60", "2"}});
   map(2, "Lighthouse", {{"heron", "300", "310", "1"}, {"kite", "10", "20", "1"}});
   g.boot.SETUPBOOT = 1;
-  g.save.MAPNO = 1;
+  g.scene.MAPNO = 1;
   LOADMAP(g);
   g.boot.SETUPBOOT = 0;
   g.world.PLAYERD.set(g, 1, 3);
@@ -293,7 +293,7 @@ TEST_F(WorldCommandTest, MapChangesTheWorldUnderTheRunningScript) {
   EXPECT_EQ(count(event("SCRIPT LINE:", "map 2", 2)), 1u);
   EXPECT_EQ(count(event("SCRIPT LINE:", "direction player kite 4", 3)), 1u);
   EXPECT_EQ(count(event("INVALID SCRIPT LINE:", "animate player moss wave", 4)), 1u);
-  EXPECT_EQ(g.save.MAPNO, 2);
+  EXPECT_EQ(g.scene.MAPNO, 2);
   EXPECT_EQ(g.scene.OLDMAPNO, 1);
   EXPECT_EQ(g.scene.OLDMAPNAME, "Jetty");
   EXPECT_EQ(g.scene.MAPNAME, "Lighthouse");
@@ -329,14 +329,14 @@ TEST_F(WorldCommandTest, ModelTakesTheNameAfterMainplayerAsWritten) {
       {"model mainplayer gull ", true, "gull "},
   };
   for (const Case& c : cases) {
-    g.save.MPLAYERMODEL = "wren";
+    g.scene.MPLAYERMODEL = "wren";
     g.scene.OLDMPLAYERMODEL = "";
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
-    EXPECT_EQ(g.save.MPLAYERMODEL, c.model) << c.line;
+    EXPECT_EQ(g.scene.MPLAYERMODEL, c.model) << c.line;
     EXPECT_EQ(g.scene.OLDMPLAYERMODEL, c.understood ? "wren" : "") << c.line;
   }
   // The model was loaded.
-  g.save.MPLAYERMODEL = "wren";
+  g.scene.MPLAYERMODEL = "wren";
   g.scene.MPX = g.scene.MPY = 0;
   EXPECT_TRUE(runs("model mainplayer gull"));
   EXPECT_EQ(g.scene.MPX, 12);

@@ -85,9 +85,9 @@ TEST_F(TerminalFileTest, AtStartUpTheLoadFillsTheLoadingBar) {
   g.meta.LOADICONRESX = 16;
   g.meta.LOADICONRESY = 16;
   g.boot.SETUPBOOT = 1;
-  g.boot.TEMP125 = 90;
+  g.boot.loadingPercent = 90;
   LOADTERMINALITEMS(g);
-  EXPECT_EQ(g.boot.TEMP125, 100);
+  EXPECT_EQ(g.boot.loadingPercent, 100);
   EXPECT_EQ(pixel(318, 8), barColour);
 }
 

@@ -168,15 +168,15 @@ class WorldTest : public EngineTest {
   // Loads map n as the start-up does.
   void loadAtStartUp(float n) {
     e().boot.SETUPBOOT = 1;
-    e().save.MAPNO = n;
+    e().scene.MAPNO = n;
     LOADMAP(e());
   }
   // Changes to map n as the script command does.
   void change(float n) {
     e().boot.SETUPBOOT = 0;
-    e().scene.OLDMAPNO = e().save.MAPNO;
+    e().scene.OLDMAPNO = e().scene.MAPNO;
     e().scene.OLDMAPNAME = e().scene.MAPNAME;
-    e().save.MAPNO = n;
+    e().scene.MAPNO = n;
     LOADMAP(e());
   }
 
@@ -660,7 +660,7 @@ TEST_F(WorldTest, CollisionBoxNumbersUnpackToTheirRectangle) {
 TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   game();
   model("wren", "16", "24", "8", "523", "659", {"fi2", "face1"});
-  e().save.MPLAYERMODEL = "wren";
+  e().scene.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
   EXPECT_EQ(e().scene.MPFI2, -1);
   EXPECT_EQ(e().scene.MPFACE1, -1);
@@ -708,7 +708,7 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
     e().meta.RESX = c.resx;
     e().meta.RESY = c.resy;
     model("wren", c.w, c.h, "8", "523", "659");
-    e().save.MPLAYERMODEL = "wren";
+    e().scene.MPLAYERMODEL = "wren";
     LOADMAINPLAYER(e());
     EXPECT_EQ(e().scene.MPPOSX, c.x);
     EXPECT_EQ(e().scene.MPPOSY, c.y);
@@ -722,7 +722,7 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   game();
   model("wren", "16", "24");
   model("gull", "12", "12", "4", "880", "988");
-  e().save.MPLAYERMODEL = "wren";
+  e().scene.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
   const std::vector<int> old = mainHandles();
   for (int h : old) EXPECT_TRUE(live(h));
@@ -740,16 +740,16 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   EXPECT_EQ(mainHandles(), old);
 
   // A change after start-up frees the old set first; the facing and the map origin stay.
-  e().save.DIRECTION = 3;
-  e().save.POSX = -40;
-  e().save.MPLAYERMODEL = "gull";
+  e().scene.DIRECTION = 3;
+  e().scene.POSX = -40;
+  e().scene.MPLAYERMODEL = "gull";
   LOADMAINPLAYER(e());
   for (int h : old) EXPECT_FALSE(live(h));
   for (int h : mainHandles()) EXPECT_TRUE(live(h));
   EXPECT_EQ(e().scene.MPX, 12);
   EXPECT_EQ(e().scene.MPPOSX, 154);
-  EXPECT_EQ(e().save.DIRECTION, 3);
-  EXPECT_EQ(e().save.POSX, -40);
+  EXPECT_EQ(e().scene.DIRECTION, 3);
+  EXPECT_EQ(e().scene.POSX, -40);
   EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER UNLOADED:", "wren"), ev("MAIN PLAYER LOADED: ", "gull")}));
 }
 

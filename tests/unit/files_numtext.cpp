@@ -113,6 +113,24 @@ TEST(ToNumber, FloatTextIsStable) {
   EXPECT_TRUE(rec.codes.empty());
 }
 
+// Halves go to the even neighbour, on both sides of 0; what is not a tie goes to the nearer one,
+// also just below a half (whose sum with 0.5 is rounded to 1); values with no fraction left, the
+// infinities and NaN come back as they are.
+TEST(RoundHalfEven, NearestAndTiesToEven) {
+  const double belowHalf = std::nextafter(0.5, 0.0);  // 0.49999999999999994
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v, want;
+  } cases[] = {
+      {0.5, 0},        {1.5, 2},          {2.5, 2},          {3.5, 4},        {-0.5, 0},
+      {-1.5, -2},      {-2.5, -2},        {2.4999, 2},       {2.5001, 3},     {-2.5001, -3},
+      {belowHalf, 0},  {-belowHalf, 0},   {1e300, 1e300},    {4503599627370497.0, 4503599627370497.0},
+      {-1e-300, 0},    {inf, inf},        {-inf, -inf},      {32767.5, 32768}, {-32768.5, -32768},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.v), c.want) << c.v;
+  EXPECT_TRUE(std::isnan(roundHalfEven(std::nan(""))));
+}
+
 TEST(Casing, AsciiLettersOnly) {
   EXPECT_EQ(upper("abcXYZ 123 \xe4\xc3\xa9{}`@["), "ABCXYZ 123 \xe4\xc3\xa9{}`@[");
   EXPECT_EQ(lower("ABCxyz 123 \xc4\xc3\x89{}`@["), "abcxyz 123 \xc4\xc3\x89{}`@[");

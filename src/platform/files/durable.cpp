@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/errorcodes.h"
 #include "platform/files/textfile.h"
 
 namespace gorv::files {
@@ -99,7 +100,7 @@ int copyToNew(const std::string& from, const std::string& to, Refusal* refused) 
   std::string bytes;
   const int err = in.isOpen() ? in.readAll(bytes) : in.error();
   if (refused) *refused = in.refusal();
-  if (in.refusal() != Refusal::None) return 53;
+  if (in.refusal() != Refusal::None) return error::FileNotFound;
   if (err) return errnoToCode(err, true);
   return writeNew(to, bytes);
 }

@@ -32,7 +32,7 @@ Refusal refusalAt(const std::string& path, uint64_t bound) {
 
 void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t bound) {
   fail.tellFile(path, refusalText(why, bound) + ", taken as missing");
-  fail.raise(53);
+  fail.raise(error::FileNotFound);
 }
 
 InFile::InFile(const std::string& path, uint64_t bound) : bound_(bound) {

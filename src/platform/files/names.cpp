@@ -45,7 +45,7 @@ bool Reader::openInside(std::string_view name, std::string_view path, Reach reac
   if (staysInFolder(name, reach)) return open(path);
   close();
   fail_.refused(std::string(path));
-  fail_.raise(53);
+  fail_.raise(error::FileNotFound);
   return false;
 }
 

@@ -28,14 +28,6 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // A name the C library would silently cut short or cannot take at all.
 bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
 
-double roundHalfEven(double v) {
-  const double fl = std::floor(v);
-  const double diff = v - fl;
-  if (diff > 0.5) return fl + 1;
-  if (diff < 0.5) return fl;
-  return std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
-}
-
 // A FIFO or a socket: opening one for writing waits for a reader, and writing to one waits
 // for it to read.
 bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
@@ -49,7 +41,7 @@ bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_I
 std::FILE* openForWriting(const std::string& p, int extra, int& code) {
   struct stat st {};
   if (::lstat(p.c_str(), &st) == 0 && waitsForAReader(st)) {
-    code = 68;
+    code = error::DeviceUnavailable;
     return nullptr;
   }
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extra, 0666);
@@ -60,7 +52,7 @@ std::FILE* openForWriting(const std::string& p, int extra, int& code) {
   // Whatever was swapped in since the look above must not wait either.
   if (::fstat(fd, &st) != 0 || waitsForAReader(st)) {
     ::close(fd);
-    code = 68;
+    code = error::DeviceUnavailable;
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -75,7 +67,7 @@ std::FILE* openForWriting(const std::string& p, int extra, int& code) {
 // Write failures: the open-only codes make no sense once the file is open.
 int writeCode(int err) {
   const int c = errnoToCode(err, false);
-  return (c == 53 || c == 64 || c == 76) ? 75 : c;
+  return (c == error::FileNotFound || c == error::BadFileName || c == error::PathNotFound) ? error::PathFileAccess : c;
 }
 
 }  // namespace
@@ -111,25 +103,25 @@ std::string parentOf(const std::string& p) {
 
 int errnoToCode(int err, bool forReading) {
   switch (err) {
-    case ENOENT: return forReading ? 53 : 76;
+    case ENOENT: return forReading ? error::FileNotFound : error::PathNotFound;
     case ENOTDIR:
-    case ELOOP: return 76;
+    case ELOOP: return error::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return 70;
+    case EROFS: return error::PermissionDenied;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return 64;
+    case EILSEQ: return error::BadFileName;
     case ENODEV:
-    case ENXIO: return 68;
+    case ENXIO: return error::DeviceUnavailable;
     case EMFILE:
-    case ENFILE: return 67;
+    case ENFILE: return error::TooManyFiles;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-      return 61;
-    default: return 75;
+      return error::DiskFull;
+    default: return error::PathFileAccess;
   }
 }
 
@@ -148,14 +140,14 @@ bool Reader::open(std::string_view path, std::string* whole) {
   int code = 0;
   Refusal refused = Refusal::None;
   if (badName(p)) {
-    code = 64;
+    code = error::BadFileName;
   } else {
     InFile f(p, kMaxTextBytes);
     if (!f.isOpen()) {
       refused = f.refusal();
       if (refused == Refusal::None) {
         code = errnoToCode(f.error(), true);
-        if (code == 53 && !folderExists(parentOf(p))) code = 76;
+        if (code == error::FileNotFound && !folderExists(parentOf(p))) code = error::PathNotFound;
       }
     } else if (const int err = f.readAll(data_)) {
       code = writeCode(err);
@@ -219,12 +211,12 @@ size_t Reader::consumeDelimiter(size_t p) const {
 }
 
 bool Reader::done(int code) {
-  if (code != 52 && code != 62) ++items_;  // an item was taken, also one out of range
+  if (code != error::FileNotOpen && code != error::InputPastEnd) ++items_;  // an item was taken, also one out of range
   if (code == 0) return true;
-  if (code == 62 && !toldEnd_) {
+  if (code == error::InputPastEnd && !toldEnd_) {
     toldEnd_ = true;
     fail_.raise(code, path_, "ends before its item " + std::to_string(items_ + 1));
-  } else if (code == 6) {
+  } else if (code == error::Overflow) {
     fail_.raise(code, path_, "item " + std::to_string(items_) + " is beyond the number range");
   } else {
     fail_.raise(code);
@@ -236,7 +228,7 @@ bool Reader::read(std::string& item) {
   last_ = {};
   if (!open_) {
     item.clear();
-    return done(52);
+    return done(error::FileNotOpen);
   }
   const char* d = data_.data();
   const size_t n = data_.size();
@@ -245,7 +237,7 @@ bool Reader::read(std::string& item) {
   if (p >= n) {
     pos_ = p;
     item.clear();
-    return done(62);
+    return done(error::InputPastEnd);
   }
   if (isLineEnd(d[p])) {
     item.clear();
@@ -313,9 +305,9 @@ bool Reader::onlyBlanksLeft() const {
 bool Reader::read(float& value) {
   Number num;
   int code = 0;
-  if (!open_) code = 52;
-  else if (!readNumber(num)) code = 62;
-  else if (num.floatOverflow) code = 6;
+  if (!open_) code = error::FileNotOpen;
+  else if (!readNumber(num)) code = error::InputPastEnd;
+  else if (num.floatOverflow) code = error::Overflow;
   value = code ? 0.0f : num.f;
   return done(code);
 }
@@ -323,8 +315,8 @@ bool Reader::read(float& value) {
 bool Reader::read(double& value) {
   Number num;
   int code = 0;
-  if (!open_) code = 52;
-  else if (!readNumber(num)) code = 62;
+  if (!open_) code = error::FileNotOpen;
+  else if (!readNumber(num)) code = error::InputPastEnd;
   value = code ? 0.0 : num.doubleOverflow ? (num.negative ? -DBL_MAX : DBL_MAX) : num.d;
   return done(code);
 }
@@ -333,10 +325,10 @@ bool Reader::read(int16_t& value) {
   Number num;
   int code = 0;
   double r = 0;
-  if (!open_) code = 52;
-  else if (!readNumber(num)) code = 62;
-  else if (num.floatOverflow) code = 6;
-  else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = 6;
+  if (!open_) code = error::FileNotOpen;
+  else if (!readNumber(num)) code = error::InputPastEnd;
+  else if (num.floatOverflow) code = error::Overflow;
+  else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
   value = code ? int16_t(0) : int16_t(r);
   return done(code);
 }
@@ -345,18 +337,18 @@ bool Reader::read(int32_t& value) {
   Number num;
   int code = 0;
   double r = 0;
-  if (!open_) code = 52;
-  else if (!readNumber(num)) code = 62;
-  else if (num.floatOverflow) code = 6;
-  else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = 6;
+  if (!open_) code = error::FileNotOpen;
+  else if (!readNumber(num)) code = error::InputPastEnd;
+  else if (num.floatOverflow) code = error::Overflow;
+  else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
   value = code ? 0 : int32_t(r);
   return done(code);
 }
 
 bool Reader::readLine(std::string& line) {
   int code = 0;
-  if (!open_) code = 52;
-  else if (pos_ >= data_.size()) code = 62;
+  if (!open_) code = error::FileNotOpen;
+  else if (pos_ >= data_.size()) code = error::InputPastEnd;
   if (code) {
     line.clear();
     return done(code);
@@ -413,7 +405,7 @@ bool Writer::openMode(std::string_view path, int extra) {
   if (f_) close();
   const std::string p = fixPath(path);
   int code = 0;
-  if (badName(p)) code = 64;
+  if (badName(p)) code = error::BadFileName;
   else f_ = openForWriting(p, extra, code);
   if (code) fail_.raise(code, p);
   else path_ = p;
@@ -427,7 +419,7 @@ bool Writer::createNew(std::string_view path) {
   const std::string p = fixPath(path);
   int code = 0;
   if (badName(p)) {
-    code = 64;
+    code = error::BadFileName;
   } else if (const int fd = createExclusive(p); fd < 0) {
     code = errnoToCode(errno, false);
   } else if (!(f_ = ::fdopen(fd, "wb"))) {
@@ -452,7 +444,7 @@ bool Writer::isOpen() const { return f_ != nullptr; }
 
 bool Writer::write(const Line& line) {
   if (!f_) {
-    fail_.raise(52);
+    fail_.raise(error::FileNotOpen);
     return false;
   }
   const std::string& s = line.str();
@@ -466,7 +458,7 @@ bool Writer::write(const Line& line) {
 
 bool Writer::cut() {
   if (!f_) {
-    fail_.raise(52);
+    fail_.raise(error::FileNotOpen);
     return false;
   }
   errno = 0;

@@ -16,8 +16,6 @@ namespace gorv::gfx {
 namespace {
 
 constexpr int MAX_HANDLE = 32767;
-constexpr int ERR_ILLEGAL = 5;
-constexpr int ERR_INVALID_HANDLE = 258;
 
 // Source over destination for 0 < a < 255, two channels per multiply. Each 16-bit lane holds
 // at most 255 * 255 + 128 + 254, so lanes never carry into each other, and
@@ -541,7 +539,7 @@ int Images::decodeFile(const std::string& path) {
 
 int Images::create(int width, int height, Pixel fill) {
   if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > MAX_IMAGE_PIXELS) {
-    fail_.raise(ERR_ILLEGAL);
+    fail_.raise(error::IllegalFunctionCall);
     return -1;
   }
   if (liveCount_ >= MAX_HANDLE) return -1;
@@ -554,7 +552,7 @@ int Images::create(int width, int height, Pixel fill) {
 
 int Images::adopt(Image image) {
   if (!usable(image) || int64_t(image.width) * int64_t(image.height) > MAX_IMAGE_PIXELS) {
-    fail_.raise(ERR_ILLEGAL);
+    fail_.raise(error::IllegalFunctionCall);
     return -1;
   }
   if (liveCount_ >= MAX_HANDLE) return -1;
@@ -566,7 +564,7 @@ int Images::adopt(Image image) {
 
 void Images::free(int handle) {
   if (!live(handle)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return;
   }
   slots_[size_t(handle)].reset();
@@ -579,7 +577,7 @@ bool Images::live(int handle) const {
 
 Image* Images::get(int handle) {
   if (!live(handle)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return nullptr;
   }
   Entry& entry = *slots_[size_t(handle)];
@@ -599,7 +597,7 @@ Images::Entry* Images::source(int handle) {
 
 void Images::draw(int dest, int src, int x, int y) {
   if (!live(dest) || !live(src)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return;
   }
   Entry& to = *slots_[size_t(dest)];
@@ -612,7 +610,7 @@ void Images::draw(int dest, int src, int x, int y) {
 
 void Images::drawScaled(int dest, int src, int x1, int y1, int x2, int y2) {
   if (!live(dest) || !live(src)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return;
   }
   Entry& to = *slots_[size_t(dest)];
@@ -625,7 +623,7 @@ void Images::drawScaled(int dest, int src, int x1, int y1, int x2, int y2) {
 
 void Images::fillBox(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
   if (!live(dest)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return;
   }
   Entry& to = *slots_[size_t(dest)];
@@ -635,7 +633,7 @@ void Images::fillBox(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
 
 void Images::line(int dest, int x1, int y1, int x2, int y2, Pixel colour) {
   if (!live(dest)) {
-    fail_.raise(ERR_INVALID_HANDLE);
+    fail_.raise(error::InvalidHandle);
     return;
   }
   Entry& to = *slots_[size_t(dest)];

@@ -19,8 +19,6 @@ namespace gorv::gfx {
 
 namespace {
 
-constexpr int ERR_ILLEGAL = 5;
-constexpr int ERR_INVALID_HANDLE = 258;
 constexpr int MAX_FONT_SIZE = 2048;
 
 enum StyleBit : unsigned {
@@ -304,7 +302,7 @@ Text::~Text() = default;
 int Text::loadFont(const std::string& path, int pixelSize, const std::string& style) {
   unsigned bits = 0;
   if (pixelSize <= 0 || !parseStyle(style, bits)) {
-    impl_->fail.raise(ERR_ILLEGAL);
+    impl_->fail.raise(error::IllegalFunctionCall);
     return 0;
   }
   if (pixelSize > MAX_FONT_SIZE || !impl_->library || path.empty()) return -1;
@@ -373,11 +371,11 @@ int Text::openFont(const std::string& path, int pixelSize, unsigned bits) {
 void Text::freeFont(int handle) {
   auto it = impl_->fonts.find(handle);
   if (it == impl_->fonts.end()) {
-    impl_->fail.raise(ERR_INVALID_HANDLE);
+    impl_->fail.raise(error::InvalidHandle);
     return;
   }
   if (handle == impl_->selected) {  // the target still draws with it
-    impl_->fail.raise(ERR_ILLEGAL);
+    impl_->fail.raise(error::IllegalFunctionCall);
     return;
   }
   impl_->fonts.erase(it);
@@ -385,7 +383,7 @@ void Text::freeFont(int handle) {
 
 void Text::selectFont(int handle) {
   if (handle != FONT_BUILTIN_8 && handle != FONT_BUILTIN_16 && !impl_->fonts.count(handle)) {
-    impl_->fail.raise(ERR_INVALID_HANDLE);
+    impl_->fail.raise(error::InvalidHandle);
     return;
   }
   impl_->selected = handle;
@@ -461,7 +459,7 @@ void Text::print(const std::string& text, bool newline) {
 
 void Text::locate(int row, int column) {
   if (row < 1 || column < 1 || row > rows() || column > columns()) {
-    impl_->fail.raise(ERR_ILLEGAL);
+    impl_->fail.raise(error::IllegalFunctionCall);
     return;
   }
   impl_->cx = int64_t(column - 1) * impl_->cellWidth();

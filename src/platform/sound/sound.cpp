@@ -231,7 +231,7 @@ struct Sound::Impl {
   Slot* slot(int handle) {
     if (handle == 0) return nullptr;
     if (handle < 0 || handle > static_cast<int>(slots.size()) || !slots[handle - 1].live) {
-      fail.raise(5);
+      fail.raise(error::IllegalFunctionCall);
       return nullptr;
     }
     return &slots[handle - 1];
@@ -483,13 +483,13 @@ struct Sound::Impl {
   void queueTone(double frequency, double seconds) {
     if (!std::isfinite(frequency) || !std::isfinite(seconds) || seconds < 0 ||
         (frequency != 0 && (frequency < 37 || frequency > 32767))) {
-      fail.raise(5);
+      fail.raise(error::IllegalFunctionCall);
       return;
     }
     if (!context) return;
     const double exact = std::round(seconds * rate);
     if (exact > static_cast<double>(MAX_STEREO_FRAMES)) {
-      fail.raise(5);
+      fail.raise(error::IllegalFunctionCall);
       return;
     }
     const std::size_t frames = static_cast<std::size_t>(exact);

@@ -36,12 +36,12 @@ void Pacer::reset() {
 void Pacer::limit(double rate) {
   ++calls_;
   if (!(rate > 0)) {  // also NaN: no period to wait for
-    fail_.raise(5);
+    fail_.raise(error::IllegalFunctionCall);
     return;
   }
   double period = 1.0 / rate;
   if (period > LONGEST_PERIOD) {
-    fail_.raise(5);
+    fail_.raise(error::IllegalFunctionCall);
     return;
   }
   double t = now_();
