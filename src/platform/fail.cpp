@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/files/infile.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {
@@ -88,8 +89,14 @@ void Failures::loadFailed(const std::string& failedPath, std::string_view failed
   // An empty name with its extension added (a list that could not be read) names no file.
   if (std::filesystem::path(failedPath).filename().string().starts_with('.')) return;
   std::error_code ec;
-  const bool absent = !std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec));
-  tellFile(failedPath, absent ? std::string_view("missing") : failedWhat);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec))) {
+    tellFile(failedPath, "missing");
+  } else if (files::refusalAt(failedPath, files::kMaxAssetBytes) == files::Refusal::NotRegular) {
+    // A folder, FIFO, socket or device is never given to a decoder.
+    tellFile(failedPath, files::refusalText(files::Refusal::NotRegular, 0) + ", taken as missing");
+  } else {
+    tellFile(failedPath, failedWhat);
+  }
 }
 
 void Failures::refused(const std::string& refusedPath) {

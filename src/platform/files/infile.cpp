@@ -39,8 +39,9 @@ InFile::InFile(const std::string& path, uint64_t bound) : bound_(bound) {
   // A look at the name first, so that a device is never opened (an open can rewind a tape or
   // raise a modem's line); the descriptor's own kind decides after the open.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && refusalOf(st, bound) != Refusal::None) {
-    refuse(refusalOf(st, bound));
+  if (const Refusal why = ::stat(path.c_str(), &st) == 0 ? refusalOf(st, bound) : Refusal::None;
+      why != Refusal::None) {
+    refuse(why);
     return;
   }
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -85,12 +86,6 @@ std::FILE* InFile::release() {
   if (!f) return nullptr;  // the descriptor stays ours and is closed with us
   fd_ = -1;
   return f;
-}
-
-std::string assetNotLoaded(const std::string& path, std::string_view otherwise) {
-  if (refusalAt(path, kMaxAssetBytes) == Refusal::NotRegular)
-    return refusalText(Refusal::NotRegular, 0) + ", taken as missing";
-  return std::string(otherwise);
 }
 
 }  // namespace gorv::files

@@ -122,9 +122,4 @@ bool readAsset(const std::string& path, Bytes& bytes) {
   return true;
 }
 
-// What a load of a picture, sound or font that failed tells about the file at `path`, when
-// something stands there (Failures::loadFailed finds a missing one itself): a folder, FIFO,
-// socket or device is "not a regular file, taken as missing", anything else `otherwise`.
-std::string assetNotLoaded(const std::string& path, std::string_view otherwise);
-
 }  // namespace gorv::files

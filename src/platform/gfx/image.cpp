@@ -520,7 +520,7 @@ int Images::store(std::unique_ptr<Entry> entry) {
 int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
   const int handle = decodeFile(path);
-  if (handle < 0) fail_.loadFailed(path, files::assetNotLoaded(path, "cannot be read as a picture"));
+  if (handle < 0) fail_.loadFailed(path, "cannot be read as a picture");
   return handle;
 }
 

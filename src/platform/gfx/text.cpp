@@ -307,7 +307,7 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
   }
   if (pixelSize > MAX_FONT_SIZE || !impl_->library || path.empty()) return -1;
   const int handle = openFont(path, pixelSize, bits);
-  if (handle < 0) impl_->fail.loadFailed(path, files::assetNotLoaded(path, "cannot be read as a font"));
+  if (handle < 0) impl_->fail.loadFailed(path, "cannot be read as a font");
   return handle;
 }
 

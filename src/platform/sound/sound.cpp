@@ -28,7 +28,6 @@
 #endif
 
 #include "platform/fail.h"
-#include "platform/files/infile.h"
 
 namespace gorv::sound {
 namespace {
@@ -644,7 +643,7 @@ int Sound::load(const std::string& path) {
 
     Pcm pcm;
     if (!decodeOgg(path, pcm)) {
-      m.fail.loadFailed(path, files::assetNotLoaded(path, kNotASound));
+      m.fail.loadFailed(path, kNotASound);
       return 0;
     }
     Slot s;
@@ -681,7 +680,7 @@ int Sound::loadStreamed(const std::string& path) {
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     if (!checkOgg(path, m.context ? m.rate : 0)) {
-      m.fail.loadFailed(path, files::assetNotLoaded(path, kNotASound));
+      m.fail.loadFailed(path, kNotASound);
       return 0;
     }
     Slot s;
