@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "platform/fail.h"
-#include "platform/files/durable.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
 
@@ -33,14 +32,16 @@ bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::st
 bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
 
 // Opens `p` for writing, created when missing, as `extra` says (O_TRUNC empties it, O_APPEND
-// writes after its end, neither keeps it and writes from its start). The writer's files lie at
+// writes after its end, O_EXCL creates it or fails when anything stands at the name, none of
+// them keeps it and writes from its start). The writer's files lie at
 // fixed names in the game folder (the console log), which a game could ship as a link to any
 // file of the player's or as a FIFO: a link is never followed, and a FIFO or a socket is neither
 // opened nor waited for. (A device node there can only be the machine administrator's.) The
 // stream, or null with the platform's code in `code`.
 std::FILE* openForWriting(const std::string& p, int extra, int& code) {
   struct stat st {};
-  if (::lstat(p.c_str(), &st) == 0 && waitsForAReader(st)) {
+  // An exclusive create opens nothing that stands at the name: it fails as at any other file.
+  if (!(extra & O_EXCL) && ::lstat(p.c_str(), &st) == 0 && waitsForAReader(st)) {
     code = error::DeviceUnavailable;
     return nullptr;
   }
@@ -414,22 +415,7 @@ bool Writer::openMode(std::string_view path, int extra) {
 
 bool Writer::create(std::string_view path) { return openMode(path, O_TRUNC); }
 
-bool Writer::createNew(std::string_view path) {
-  if (f_) close();
-  const std::string p = fixPath(path);
-  int code = 0;
-  if (badName(p)) {
-    code = error::BadFileName;
-  } else if (const int fd = createExclusive(p); fd < 0) {
-    code = errnoToCode(errno, false);
-  } else if (!(f_ = ::fdopen(fd, "wb"))) {
-    code = errnoToCode(errno, false);
-    ::close(fd);
-  }
-  if (code) fail_.raise(code, p);
-  else path_ = p;
-  return code == 0;
-}
+bool Writer::createNew(std::string_view path) { return openMode(path, O_EXCL); }
 
 bool Writer::append(std::string_view path) { return openMode(path, O_APPEND); }
 

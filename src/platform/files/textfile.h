@@ -128,7 +128,7 @@ class Writer {
   bool cut();                           // ends the file after what has been written
   bool close();                         // false (and the code raised) when the data did not reach the disk
  private:
-  bool openMode(std::string_view path, int extraOpenFlags);  // O_TRUNC, O_APPEND or 0
+  bool openMode(std::string_view path, int extraOpenFlags);  // O_TRUNC, O_APPEND, O_EXCL or 0
   bool failed(int err);  // raises a write's or close's failure, naming the file
   Failures& fail_;
   std::FILE* f_ = nullptr;
