@@ -117,6 +117,35 @@ TEST_F(TerminalScreenTest, TheBootAnimationAndTheScreenLayout) {
   EXPECT_EQ(statusLines().front(), "file - ledger");
 }
 
+// A shot of the directory screen is what the window shows: the screen cleared for the
+// directory in the colours play left (none) holds black of alpha 0 wherever no icon, face or
+// text lies, which the window (it drops the alpha) shows black; the shot has the screen's
+// colours, every pixel opaque.
+TEST_F(TerminalScreenTest, AShotOfTheDirectoryScreenIsOpaqueInTheColoursOfTheWindow) {
+  game("1.5 shot screen.png\n" + keys(2, {"down", "right", "space"}));
+  e().sw.DISABLEFADE = 1;
+  platform->text.setColours(0, 0);  // as play leaves them (a speech, the menu): the clear's colour
+  gfx::Image shown;  // the screen image as it stood when the shot was written
+  window->onNextKey = [&] {
+    if (shown.width == 0 && std::filesystem::exists(dir / "screen.png")) shown = *e().p.images.peek(e().p.screen());
+  };
+  open("office");
+  window->onNextKey = nullptr;
+
+  ASSERT_GT(shown.width, 0);
+  size_t transparent = 0;
+  for (gfx::Pixel px : shown.pixels) transparent += (px >> 24) == 0 && (px & 0xffffff) == 0;
+  EXPECT_GT(transparent, shown.pixels.size() / 2);  // most of the screen: the fault needs them
+
+  const gfx::Image s = shot("screen.png");
+  ASSERT_EQ(s.width, shown.width);
+  ASSERT_EQ(s.height, shown.height);
+  size_t wrong = 0;
+  for (size_t i = 0; i < s.pixels.size(); ++i) wrong += s.pixels[i] != (shown.pixels[i] | BLACK);
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(at(s, 200, 150), BLACK);
+}
+
 // The cells appear after TDELAY, TDELAY / 2 ... TDELAY / 32; a redrawing goes on halving from
 // there, and only opening a directory starts again from TDELAY, without the animation.
 TEST_F(TerminalScreenTest, TheRevealDelaysHalveAcrossDrawings) {

@@ -381,6 +381,16 @@ TEST_F(ImagesTest, PngRoundTripKeepsEveryChannel) {
   EXPECT_EQ(images.peek(h)->width, 3);
   EXPECT_EQ(images.peek(h)->height, 2);
   EXPECT_EQ(images.peek(h)->pixels, img.pixels);
+
+  // Written as a window shows it (a shot of the screen): every pixel opaque, every colour kept,
+  // also where the alpha was 0.
+  const std::string shown = dir / "shown.png";
+  ASSERT_TRUE(savePng(img, shown, PngAlpha::Opaque));
+  const int o = images.load(shown);
+  ASSERT_GT(o, 0);
+  std::vector<Pixel> opaque = img.pixels;
+  for (Pixel& px : opaque) px |= rgba(0, 0, 0, 255);
+  EXPECT_EQ(images.peek(o)->pixels, opaque);
   EXPECT_TRUE(codes.empty());
 
   EXPECT_FALSE(savePng(img, dir / "no-such-folder/x.png"));

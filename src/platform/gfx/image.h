@@ -90,6 +90,11 @@ void drawLine(Image& dst, int x1, int y1, int x2, int y2, Pixel colour);
 
 // Decodes an image file held in memory; false (and `out` untouched) when it cannot.
 bool decodeImage(const uint8_t* data, size_t size, Image& out);
-bool savePng(const Image& image, const std::string& path);
+// How a PNG written from an image takes its alpha. `Keep`: as the image has it (a picture to be
+// loaded and blended again). `Opaque`: full everywhere, the colours as they are, which is what a
+// window shows of the screen image (it drops the alpha): a shot of the screen is written so,
+// or a pixel the screen holds at alpha 0 (a cleared screen's black) shows as nothing in a viewer.
+enum class PngAlpha { Keep, Opaque };
+bool savePng(const Image& image, const std::string& path, PngAlpha alpha = PngAlpha::Keep);
 
 }  // namespace gorv::gfx

@@ -130,7 +130,7 @@ void writeToFile(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool savePng(const Image& image, const std::string& path) {
+bool savePng(const Image& image, const std::string& path, PngAlpha alpha) {
   if (image.width <= 0 || image.height <= 0 || image.width > INT_MAX / 4 ||
       image.pixels.size() != size_t(image.width) * size_t(image.height))
     return false;
@@ -140,8 +140,10 @@ bool savePng(const Image& image, const std::string& path) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  const Pixel opaque = alpha == PngAlpha::Opaque ? 0xff000000u : 0u;
   uint8_t* p = rgba.data();
   for (Pixel px : image.pixels) {
+    px |= opaque;
     p[0] = uint8_t(px >> 16);
     p[1] = uint8_t(px >> 8);
     p[2] = uint8_t(px);

@@ -417,7 +417,7 @@ class HeadlessDevice final : public Device {
       warn("shot " + file + ": there is no screen image yet");
       return;
     }
-    if (!gfx::savePng(*screen, file)) warn("shot " + file + ": cannot write the file");
+    if (!gfx::savePng(*screen, file, gfx::PngAlpha::Opaque)) warn("shot " + file + ": cannot write the file");
   }
 
   // Moves the clock to `target`, stopping at every scheduled happening on the way.
