@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (tests/fuzz/fuzz_*.cpp) with clang in their own build folder and
 # runs each for FUZZ_SECONDS (default 30), seeded from tests/fuzz/corpus/<target>/ when present,
 # several at a time. Exits non-zero when a target crashes or fails to build; skips (exit 0)
-# without clang/libFuzzer.
+# without clang/libFuzzer, unless FUZZ_REQUIRED=1.
 #   FUZZ_SECONDS=N   time per target
 #   FUZZ_BUILD=DIR   build folder (default build-fuzz beside the sources)
 #   FUZZ_TARGETS="fuzz_a fuzz_b"   only these targets
@@ -10,6 +10,8 @@
 #                    a fresh one, for long runs that look for new faults)
 #   FUZZ_JOBS=N      targets run at once (default half the processors, at least 1)
 #   GORV_WERROR=ON   warnings of our code are errors (scripts/test.sh sets it; off by default)
+#   FUZZ_REQUIRED=1  a missing clang or libFuzzer fails the run (exit 1) instead of skipping it:
+#                    scripts/test.sh sets it, so that its fuzz build cannot vanish unnoticed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
@@ -17,6 +19,10 @@ seed=${FUZZ_SEED:-1}
 build=${FUZZ_BUILD:-$root/build-fuzz}
 
 skip() {
+  if [ "${FUZZ_REQUIRED:-0}" = 1 ]; then
+    echo "fuzz: FAILED: $1, and FUZZ_REQUIRED=1 asks for the fuzz build (scripts/install-deps.sh installs it)"
+    exit 1
+  fi
   echo "fuzz: skipped: $1"
   exit 0
 }

@@ -32,4 +32,5 @@ TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 ${TSAN_OPTIONS:
   --gtest_filter='Streamed*:Loopback*:Resample*' --gtest_brief=1
 
 echo "== fuzzing"
-GORV_WERROR=ON bash "$root/scripts/fuzz.sh"
+# Here a missing clang or libFuzzer is a failure, not a skip: install-deps.sh installs both.
+GORV_WERROR=ON FUZZ_REQUIRED=1 bash "$root/scripts/fuzz.sh"
