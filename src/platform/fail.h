@@ -69,9 +69,12 @@ struct Failures {
   void refused(const std::string& path);
 
  private:
-  // Writes `line` unless it was written `limit` times already.
-  void writeLine(const std::string& line, int limit);
-  std::map<std::string, int, std::less<>> told_;  // each line written, and how often
+  // Writes `line` unless it was written `limit` times already. `name`: the whole name the line
+  // shows cut short, if any, so that lines about two names that differ only beyond the cut
+  // are each written.
+  void writeLine(const std::string& line, int limit, std::string_view name = {});
+  // Each line written (with a digest of the whole name it cut short), and how often.
+  std::map<std::string, int, std::less<>> told_;
 };
 
 }  // namespace gorv

@@ -297,6 +297,20 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
   for (size_t i = 0; i < Failures::kToldLines + 50; ++i) many.tellFile("maps/m" + std::to_string(i) + ".ddf", "missing");
   ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
   EXPECT_EQ(lines.back(), "gorv: further lines not shown");
+
+  // Names alike in all that is shown of them are still told apart, each once, up to the same
+  // cap.
+  Failures alike;
+  lines.clear();
+  alike.lineSink = [&](const std::string& l) { lines.push_back(l); };
+  const std::string stem = "maps/" + std::string(kShownNameLength, 'm');
+  for (size_t i = 0; i < Failures::kToldLines + 50; ++i) {
+    alike.tellFile(stem + std::to_string(i), "missing");
+    alike.tellFile(stem + std::to_string(i), "missing");
+  }
+  ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
+  EXPECT_EQ(lines.front(), "gorv: " + stem.substr(0, kShownNameLength) + "...: missing");
+  EXPECT_EQ(lines.back(), "gorv: further lines not shown");
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ enum class Refusal {
 
 // How a line on standard error gives the reason: "not a regular file", "larger than 16 MB".
 std::string refusalText(Refusal why, uint64_t bound);
+// What standard error says of a file refused and so taken as missing: "not a regular file,
+// taken as missing"; empty for Refusal::None.
+std::string takenAsMissing(Refusal why, uint64_t bound);
 
 // What reading `path` would meet, found without opening it: None for a regular file within
 // `bound`, and for a name where nothing can be looked at (nothing there, a broken link).
