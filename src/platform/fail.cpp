@@ -58,7 +58,8 @@ void Failures::writeLine(const std::string& line, int limit, std::string_view na
     // name more files than anyone reads.
     if (told_.size() > kToldLines) return;
     if (told_.size() == kToldLines) {
-      told_.emplace(key, 0);
+      // Kept under a key no line has, so that the line it stands for is not written later.
+      told_.emplace(std::string(), 0);
       out = "gorv: further lines not shown";
     } else {
       told_.emplace(key, 1);
