@@ -87,16 +87,16 @@ void Failures::tellFile(std::string_view filePath, std::string_view fileWhat) {
 
 void Failures::tell(std::string_view message) { writeLine("gorv: " + std::string(message), kTellRepeats); }
 
-void Failures::loadFailed(const std::string& failedPath, std::string_view failedWhat) {
+void Failures::loadFailed(const std::string& failedPath, std::string_view failedWhat, files::Refusal refused) {
   if (failedPath.empty()) return;
   // An empty name with its extension added (a list that could not be read) names no file.
   if (std::filesystem::path(failedPath).filename().string().starts_with('.')) return;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec))) {
-    tellFile(failedPath, "missing");
-  } else if (files::refusalAt(failedPath, files::kMaxAssetBytes) == files::Refusal::NotRegular) {
+  if (refused != files::Refusal::None) {
     // A folder, FIFO, socket or device is never given to a decoder.
-    tellFile(failedPath, files::takenAsMissing(files::Refusal::NotRegular, 0));
+    tellFile(failedPath, files::takenAsMissing(refused, files::kMaxAssetBytes));
+  } else if (!std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec))) {
+    tellFile(failedPath, "missing");
   } else {
     tellFile(failedPath, failedWhat);
   }

@@ -114,11 +114,14 @@ int InFile::readAll(Bytes& bytes) {
 
 // Reads a picture, sound or font whole for its decoder: false, with no bytes, when there is
 // nothing to decode (nothing there, not a regular file, empty, larger than kMaxAssetBytes, or a
-// read that failed).
+// read that failed). `refused` (when given) gets why the file was not read, for the line that
+// names it.
 template <class Bytes>
-bool readAsset(const std::string& path, Bytes& bytes) {
+bool readAsset(const std::string& path, Bytes& bytes, Refusal* refused = nullptr) {
   InFile f(path, kMaxAssetBytes);
-  if (f.readAll(bytes) != 0 || bytes.empty()) {
+  const int err = f.readAll(bytes);
+  if (refused) *refused = f.refusal();
+  if (err != 0 || bytes.empty()) {
     bytes.clear();
     return false;
   }
