@@ -16,19 +16,20 @@ constexpr int subStep(loc::Routine r, int s, int n) { return loc::step(r, s * 10
 // until the end of the file; closes it. The first item is always read, so a missing list
 // (its open and its first read are recoverable failures) gives one pass with the empty text.
 // The walk is step `s` of routine `r`: its sub-step 1 opens the list, 2 reads an item; each(k)
-// marks its own sub-steps from 3 on with subStep().
+// marks its own sub-steps from 3 on with subStep(). Whether the list could be opened.
 template <class Each>
-void walkList(Engine& e, const std::string& path, std::string& item, loc::Routine r, int s,
+bool walkList(Engine& e, const std::string& path, std::string& item, loc::Routine r, int s,
               Each&& each) {
   files::Reader list(e.p.fail);
   at(e, subStep(r, s, 1));
-  list.open(path);
+  const bool opened = list.open(path);
   for (int k = 1;; ++k) {
     at(e, subStep(r, s, 2));
     list.read(item);
     each(k);
     if (list.eof()) break;
   }
+  return opened;
 }
 
 }  // namespace gorv::audio

@@ -47,7 +47,7 @@ void STARTMUSIC(Engine& e) {
   at(e, loc::step(loc::STARTMUSIC, 3));
   if (!a.CURRENTMUSIC.empty() && a.MUSICPAUSE == 0) STOPMUSIC(e);
 
-  walkList(e, musicList(e), a.MUSICFILE, loc::STARTMUSIC, 4, [&](int k) {
+  const bool listed = walkList(e, musicList(e), a.MUSICFILE, loc::STARTMUSIC, 4, [&](int k) {
     if (a.MUSICFILE != a.PLAYMUSIC) return;
     a.CURRENTMUSIC = a.MUSICFILE;
     at(e, subStep(loc::STARTMUSIC, 4, 3));
@@ -55,6 +55,11 @@ void STARTMUSIC(Engine& e) {
   });
 
   at(e, loc::step(loc::STARTMUSIC, 5));
+  // A track a list that could be read does not hold plays nothing: standard error names the
+  // file it would be. (A list that could not be read is named itself.)
+  if (listed && a.CURRENTMUSIC != a.PLAYMUSIC && !a.PLAYMUSIC.empty())
+    e.p.fail.tellFile(files::pathInside(a.PLAYMUSIC, e.meta.MUSELOC + a.PLAYMUSIC + ".ogg", files::Reach::Tree, &e.p.fail),
+                      "not in the music list");
   if (a.CURRENTMUSIC.empty()) return;
   if (a.CURRENTMUSIC == a.PLAYMUSIC) {
     logEvent(e, "MUSIC PLAYING:", a.CURRENTMUSIC, 0);

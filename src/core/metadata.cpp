@@ -88,11 +88,12 @@ static_assert(std::size(kColours) == 64);
 static_assert(std::size(kFolderTestOrder) == 14);
 
 // One file of LOADMETADATA: missing is error 420 (and the reading ends there), otherwise its
-// items are read in one request. Returns false when the file was missing.
+// items are read in one request. Returns false when the file was missing. Anything but a
+// regular file there (a FIFO, a link to a device) is missing as well.
 bool readFile(Engine& e, int step, const char* path, std::span<const MetaField> fields) {
   at(e, loc::step(loc::LOADMETADATA, step));
-  if (!files::fileExists(path)) {
-    RAISE(e, error::MissingEngineMetadata, path);
+  if (std::string why; !files::fileToRead(path, &why)) {
+    RAISE(e, error::MissingEngineMetadata, path, why);
     return false;
   }
   files::Reader reader(e.p.fail);

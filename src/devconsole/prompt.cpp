@@ -82,13 +82,15 @@ bool markBack(Engine& e) {
 
 // `script` with a name: the current map's script folder first, then "combine/". The "image/"
 // folder is not searched. A script that ran gets "OK!"; one refused because another one runs
-// (the prompt was opened inside it), or one not found, says so.
+// (the prompt was opened inside it), or one not found, says so; standard error names each file
+// looked for.
 void runNamedScript(Engine& e) {
   PromptState& p = e.prompt;
   ScriptState& s = e.script;
+  std::string why[2];
   for (const float kind : {1.0f, 2.0f}) {
     at(e, step(loc::PROMPTSCRIPT, int(kind)));
-    if (files::fileExists(scriptPath(e, kind, p.VALUE))) {
+    if (files::fileToRead(scriptPath(e, kind, p.VALUE), &why[int(kind) - 1])) {
       s.SCRIPTNAME = p.VALUE;
       s.MAPSCRIPT = kind;
       promptAnswer(e, RUNSCRIPT(e), "", "SCRIPT NOT RUN - ANOTHER SCRIPT IS RUNNING");
@@ -96,6 +98,8 @@ void runNamedScript(Engine& e) {
     }
   }
   at(e, step(loc::PROMPTSCRIPT, 3));
+  for (const float kind : {1.0f, 2.0f})
+    e.p.fail.tellFile(scriptPath(e, kind, p.VALUE), why[int(kind) - 1].empty() ? "missing" : why[int(kind) - 1]);
   promptAnswer(e, false, "", "SCRIPT NOT FOUND");
   // No longer "script": the prompt stays open.
   p.ACTION = "devedidudiz";

@@ -77,8 +77,8 @@ void PLAYANIMATION(Engine& e) {
   const std::string folder = m.ALOC + a.ANIFILE + "/";
   // A name that would lead out of the animations folder is taken as a missing file.
   const std::string file = files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
-  if (!files::fileExists(file)) {
-    RAISE(e, error::MissingAnimation, file);  // the error line names ANIFILE, so it is emptied only afterwards
+  if (std::string why; !files::fileToRead(file, &why)) {
+    RAISE(e, error::MissingAnimation, file, why);  // the error line names ANIFILE, so it is emptied only afterwards
     a.ANIFILE.clear();
     a.ANISPRITE.clear();
     return;

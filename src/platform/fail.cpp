@@ -48,18 +48,21 @@ void Failures::raise(int code, std::string_view failedPath, std::string_view fai
   if (hook) hook(code, location);
 }
 
-void Failures::writeLine(const std::string& line, int limit) {
+void Failures::writeLine(const std::string& line, int limit, std::string_view name) {
   std::string out;
-  auto it = told_.find(line);
+  // A name megabytes long is kept as its digest: what is kept of a line stays short.
+  const std::string key = name.size() > kShownNameLength ? line + '\n' + std::to_string(std::hash<std::string_view>{}(name)) : line;
+  auto it = told_.find(key);
   if (it == told_.end()) {
     // Distinct lines are bounded too, and so is what is kept of them: a broken game cannot
     // name more files than anyone reads.
     if (told_.size() > kToldLines) return;
     if (told_.size() == kToldLines) {
-      told_.emplace(line, 0);
+      // Kept under a key no line has, so that the line it stands for is not written later.
+      told_.emplace(std::string(), 0);
       out = "gorv: further lines not shown";
     } else {
-      told_.emplace(line, 1);
+      told_.emplace(key, 1);
       out = line;
     }
   } else {
@@ -79,21 +82,21 @@ void Failures::writeLine(const std::string& line, int limit) {
 
 void Failures::tellFile(std::string_view filePath, std::string_view fileWhat) {
   if (filePath.empty()) return;
-  writeLine("gorv: " + shownPath(filePath) + ": " + std::string(fileWhat), 1);
+  writeLine("gorv: " + shownPath(filePath) + ": " + std::string(fileWhat), 1, filePath);
 }
 
 void Failures::tell(std::string_view message) { writeLine("gorv: " + std::string(message), kTellRepeats); }
 
-void Failures::loadFailed(const std::string& failedPath, std::string_view failedWhat) {
+void Failures::loadFailed(const std::string& failedPath, std::string_view failedWhat, files::Refusal refused) {
   if (failedPath.empty()) return;
   // An empty name with its extension added (a list that could not be read) names no file.
   if (std::filesystem::path(failedPath).filename().string().starts_with('.')) return;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec))) {
-    tellFile(failedPath, "missing");
-  } else if (files::refusalAt(failedPath, files::kMaxAssetBytes) == files::Refusal::NotRegular) {
+  if (refused != files::Refusal::None) {
     // A folder, FIFO, socket or device is never given to a decoder.
-    tellFile(failedPath, files::refusalText(files::Refusal::NotRegular, 0) + ", taken as missing");
+    tellFile(failedPath, files::takenAsMissing(refused, files::kMaxAssetBytes));
+  } else if (!std::filesystem::exists(std::filesystem::symlink_status(failedPath, ec))) {
+    tellFile(failedPath, "missing");
   } else {
     tellFile(failedPath, failedWhat);
   }
@@ -101,7 +104,7 @@ void Failures::loadFailed(const std::string& failedPath, std::string_view failed
 
 void Failures::refused(const std::string& refusedPath) {
   if (refusedPath.empty()) return;
-  writeLine("gorv: " + cut(files::fixPath(refusedPath)) + ": leads outside its folder, taken as missing", 1);
+  writeLine("gorv: " + cut(files::fixPath(refusedPath)) + ": leads outside its folder, taken as missing", 1, refusedPath);
 }
 
 }  // namespace gorv

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/errorcodes.h"
+#include "platform/files/infile.h"
 
 namespace gorv {
 
@@ -60,18 +61,22 @@ struct Failures {
   std::function<void(const std::string& line)> lineSink;
 
   // An image, a sound or a font that a load could not take is no failure until it is used, but
-  // a game maker wants to know: names the file, as "missing" when nothing at all stands at
-  // `path` (not even a broken link), as "not a regular file, taken as missing" for a folder,
-  // FIFO, socket or device, else as `what` ("cannot be read as a picture").
-  void loadFailed(const std::string& path, std::string_view what);
+  // a game maker wants to know: names the file, as the read's refusal says ("not a regular
+  // file, taken as missing" for a folder, FIFO, socket or device), as "missing" when nothing at
+  // all stands at `path` (not even a broken link), else as `what` ("cannot be read as a
+  // picture").
+  void loadFailed(const std::string& path, std::string_view what, files::Refusal refused);
   // A path built from a name that leads out of its folder: never tried, taken as missing. It
   // is named as the data built it, so that its ".." or absolute part shows.
   void refused(const std::string& path);
 
  private:
-  // Writes `line` unless it was written `limit` times already.
-  void writeLine(const std::string& line, int limit);
-  std::map<std::string, int, std::less<>> told_;  // each line written, and how often
+  // Writes `line` unless it was written `limit` times already. `name`: the whole name the line
+  // shows cut short, if any, so that lines about two names that differ only beyond the cut
+  // are each written.
+  void writeLine(const std::string& line, int limit, std::string_view name = {});
+  // Each line written (with a digest of the whole name it cut short), and how often.
+  std::map<std::string, int, std::less<>> told_;
 };
 
 }  // namespace gorv

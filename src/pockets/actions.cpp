@@ -76,13 +76,13 @@ void look(Engine& e) {
     const size_t blank = text.find(' ');
     s.lookName = blank == std::string::npos ? std::string() : files::ltrim(text.substr(blank + 1));
     at(e, step(loc::POCKETACTIONMENU, 62));
-    if (scriptExists(e, 3, s.lookName)) {
+    if (std::string why; scriptExists(e, 3, s.lookName, &why)) {
       run(e, s.lookName, 3);
       s.POCKETDIVERT = 1;
     } else {
       at(e, step(loc::POCKETACTIONMENU, 63));
       e.script.SCRIPTNAME = s.lookName;
-      RAISE(e, error::MissingScript, scriptPath(e, 3, s.lookName));
+      RAISE(e, error::MissingScript, scriptPath(e, 3, s.lookName), why);
     }
   } else {
     at(e, step(loc::POCKETACTIONMENU, 64));
@@ -169,7 +169,7 @@ void USEPOCKETITEM(Engine& e) {
   sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + files::lower(sc.CURRENTPOCKETSHORT);
 
   at(e, step(loc::USEPOCKETITEM, 2));
-  if (scriptExists(e, 1, sc.SCRIPTNAME)) {
+  if (scriptOrFallback(e, 1, sc.SCRIPTNAME)) {
     run(e, sc.SCRIPTNAME, 1);
     sc.TERMINALHOLD = sc.CURRENTPOCKETSHORT;
   } else if (sc.OBJECTTYPE == "OBJ") {
@@ -178,11 +178,11 @@ void USEPOCKETITEM(Engine& e) {
   } else if (sc.OBJECTTYPE == "NPC") {
     at(e, step(loc::USEPOCKETITEM, 32));
     sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + "nope";
-    if (scriptExists(e, 1, sc.SCRIPTNAME)) {
+    if (std::string why; scriptExists(e, 1, sc.SCRIPTNAME, &why)) {
       run(e, sc.SCRIPTNAME, 1);
     } else {
       at(e, step(loc::USEPOCKETITEM, 33));
-      RAISE(e, error::MissingScript, scriptPath(e, 1, sc.SCRIPTNAME));
+      RAISE(e, error::MissingScript, scriptPath(e, 1, sc.SCRIPTNAME), why);
     }
   }
 
@@ -317,13 +317,13 @@ void COMBINEPOCKETITEMS(Engine& e) {
   const std::string first = files::lower(s.firstShort), second = files::lower(sc.CURRENTPOCKETSHORT);
   sc.SCRIPTNAME = second + first;
   bool ran = false;
-  if (scriptExists(e, 2, sc.SCRIPTNAME)) {
+  if (scriptOrFallback(e, 2, sc.SCRIPTNAME)) {
     run(e, sc.SCRIPTNAME, 2);
     ran = true;
   } else {
     at(e, step(loc::COMBINEPOCKETITEMS, 3));
     sc.SCRIPTNAME = first + second;
-    if (scriptExists(e, 2, sc.SCRIPTNAME)) {
+    if (scriptOrFallback(e, 2, sc.SCRIPTNAME)) {
       run(e, sc.SCRIPTNAME, 2);
       ran = true;
     }

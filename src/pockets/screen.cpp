@@ -109,11 +109,19 @@ float itemState(Engine& e, double position) {
   return liveEntry(e, position) ? float(e.world.POCKETITEM.get(e, position)) : 0;
 }
 
-bool scriptExists(Engine& e, float kind, const std::string& name) {
+bool scriptExists(Engine& e, float kind, const std::string& name, std::string* why) {
   // The name is made from game data (item keys, look texts, object names): one that holds a
   // folder separator would name a file outside the script folder, so it counts as missing.
+  if (why) why->clear();
   if (name.find_first_of("/\\") != std::string::npos) return false;
-  return files::fileExists(scriptPath(e, kind, name));
+  return files::fileToRead(scriptPath(e, kind, name), why);
+}
+
+bool scriptOrFallback(Engine& e, float kind, const std::string& name) {
+  std::string why;
+  if (scriptExists(e, kind, name, &why)) return true;
+  if (!why.empty()) e.p.fail.tellFile(scriptPath(e, kind, name), why);
+  return false;
 }
 
 bool isRight(const std::string& key) { return key == INKEY_RIGHT; }

@@ -62,7 +62,11 @@ void showEntry(Engine& e, double index);        // the entry's name, look text a
 void printCentred(Engine& e, const std::string& text, double y);
 void speedrunPass(Engine& e, bool tick);        // in speedrun mode: tick, clock, colours
 float itemState(Engine& e, double position);    // the state of a list position (0 beyond the catalogue)
-bool scriptExists(Engine& e, float kind, const std::string& name);
+// Whether the script is there to run; `why` (when given) tells what stands there instead.
+bool scriptExists(Engine& e, float kind, const std::string& name, std::string* why = nullptr);
+// The same for a script whose absence has a fallback and no error: what stands there instead
+// is named on standard error.
+bool scriptOrFallback(Engine& e, float kind, const std::string& name);
 bool isRight(const std::string& key);
 bool isLeft(const std::string& key);
 }  // namespace pocketparts

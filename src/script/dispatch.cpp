@@ -54,11 +54,11 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
       s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
       at(e, step(loc::RUNTRIGGERSCRIPTS, 32));
-      if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
+      if (std::string why; files::fileToRead(scriptPath(e, 1, s.SCRIPTNAME), &why)) {
         s.MAPSCRIPT = 1;
         RUNSCRIPT(e);
       } else {
-        RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
+        RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME), why);
       }
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
       e.world.TRIGGERA.set(e, slot, 0);
@@ -75,12 +75,13 @@ void INTERACTOBJECT(Engine& e) {
   at(e, step(loc::INTERACTOBJECT, 2));
   s.SCRIPTNAME = files::lower(s.SELECTOBJECT);
   at(e, step(loc::INTERACTOBJECT, 3));
-  if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
+  std::string why;
+  if (files::fileToRead(scriptPath(e, 1, s.SCRIPTNAME), &why)) {
     s.MAPSCRIPT = 1;
     RUNSCRIPT(e);
   } else if (s.SELECTOBJECT != "[COLLISIONONLY]") {
     at(e, step(loc::INTERACTOBJECT, 4));
-    RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
+    RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME), why);
   }
   at(e, step(loc::INTERACTOBJECT, 5));
   e.loop.CLEARSCREEN = 1;

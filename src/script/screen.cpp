@@ -137,7 +137,13 @@ void scriptShowImage(Engine& e) {
   ScriptState& s = e.script;
   at(e, step(loc::SCRIPTSHOWIMAGE, 1));
   const std::string name = argumentText(s.SCRIPTLINE.text);
-  if (!files::fileExists(files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree, &e.p.fail))) return;
+  // A picture that is not there leaves the line undone (the log calls it invalid); standard
+  // error names the picture.
+  const std::string path = files::pathInside(name, e.meta.UILOC + name + ".png", files::Reach::Tree, &e.p.fail);
+  if (std::string why; !files::fileToRead(path, &why, files::kMaxAssetBytes)) {
+    if (!name.empty()) e.p.fail.tellFile(path, why.empty() ? "missing" : why);
+    return;
+  }
   at(e, step(loc::SCRIPTSHOWIMAGE, 2));
   s.SHOWIMAGE = name;
   SHOWFULLSCREENIMAGE(e);

@@ -63,10 +63,11 @@ std::string directoryFile(const Engine& e) {
   return e.meta.TLOC + name + "\\" + name + ".ddf";
 }
 
-// Whether the directory file is there. A name that would lead out of the terminals folder
-// counts as missing.
-bool directoryExists(const Engine& e) {
-  return files::fileExists(files::pathInside(e.terminal.RUNTERMINAL, directoryFile(e), files::Reach::Entry, &e.p.fail));
+// Whether the directory file is there; `why` tells what stands there instead, if anything. A
+// name that would lead out of the terminals folder counts as missing.
+bool directoryExists(const Engine& e, std::string& why) {
+  return files::fileToRead(files::pathInside(e.terminal.RUNTERMINAL, directoryFile(e), files::Reach::Entry, &e.p.fail),
+                           &why);
 }
 
 void readDirectory(Engine& e) {
@@ -327,8 +328,8 @@ void OPENTERMINAL(Engine& e) {
     if (e.script.RUNTERMINAL == 0) return;
 
     at(e, step(loc::OPENTERMINAL, 2));
-    if (!directoryExists(e)) {
-      RAISE(e, error::MissingTerminalFile, files::pathInside(t.RUNTERMINAL, directoryFile(e)));
+    if (std::string why; !directoryExists(e, why)) {
+      RAISE(e, error::MissingTerminalFile, files::pathInside(t.RUNTERMINAL, directoryFile(e)), why);
       // A request that cannot be served is dropped, or the loop would raise the error again
       // every frame; a directory missing during a visit ends the visit as "exit" does, so the
       // world comes back from behind the terminal.

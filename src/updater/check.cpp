@@ -286,7 +286,8 @@ bool UPDATECHECK(Engine& e) {
   clearScreen(e);
 
   at(e, step(loc::UPDATECHECK, 5));
-  if (!files::fileExists(kUpdateDescriptorFile)) {
+  if (std::string why; !files::fileToRead(kUpdateDescriptorFile, &why)) {
+    if (!why.empty()) e.p.fail.tellFile(files::fixPath(kUpdateDescriptorFile), why);
     showBanner(e, "Cannot connect to server!");
     logEvent(e, "UPDATE CHECK:", "Cannot connect to update server!", 0);
     if (os == "win") removeQuietly(kBatchDownloaderFile);

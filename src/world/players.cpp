@@ -125,8 +125,13 @@ bool LOADMAINPLAYER(Engine& e) {
     at(e, step(loc::LOADMAINPLAYER, 1));
     UNLOADMAINPLAYER(e);
   }
-  // Also at start-up: an empty model in the save leaves the main player without sprites.
-  if (m.OLDMPLAYERMODEL == model) return false;
+  // Also at start-up: an empty model in the save leaves the main player without sprites, which
+  // standard error says.
+  if (m.OLDMPLAYERMODEL == model) {
+    if (model.empty() && e.boot.SETUPBOOT == 1)
+      e.p.fail.tellFile(e.meta.SLOC + "savedata.ddf", "names no model: the main player has no sprite");
+    return false;
+  }
 
   // A model whose name would lead out of the characters folder is a model whose files are
   // missing (and the save never keeps that name).

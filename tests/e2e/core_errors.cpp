@@ -55,7 +55,7 @@ TEST(CoreErrors, StandardErrorNamesWhatIsMissing) {
 
 // A name from the game's data that leads out of its folder is taken as a missing file; standard
 // error names it as the data built it, so the ".." shows, and says that it was refused rather
-// than looked for.
+// than looked for. The map's track, no longer in the music list, is named as such.
 TEST(CoreErrors, StandardErrorNamesANameThatLeadsOutside) {
   GameCopy g;
   g.copyFresh(kDemo);
@@ -66,7 +66,8 @@ TEST(CoreErrors, StandardErrorNamesANameThatLeadsOutside) {
   EXPECT_EQ(r.err,
             "gorv: music/../../../etc/tune.ogg: leads outside its folder, taken as missing\n"
             "gorv: pockets/../../outside/../../outside.ddf: leads outside its folder, taken as missing\n"
-            "gorv: pockets/../../outside/../../outside.png: leads outside its folder, taken as missing\n");
+            "gorv: pockets/../../outside/../../outside.png: leads outside its folder, taken as missing\n"
+            "gorv: music/marsh.ogg: not in the music list\n");
 }
 
 // A fatal report after the start-up gets its line too, with the description when no file is

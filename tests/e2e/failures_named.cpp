@@ -3,14 +3,21 @@
 // one line naming the file (relative to the game folder) and what happened, however often the
 // failure repeats. The log keeps its lines as they are.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "e2e_harness.h"
+#include "platform/fail.h"
 
 namespace {
 
@@ -78,6 +85,26 @@ TEST(FailuresNamed, EachMissingOrShortFileDuringPlayIsNamedOnce) {
            keys(17, {"down", "down", "down", "down", "space"}),
        "gorv: menus/settings.ddf: ends before its item 22 (error 62)\n",
        error("62", "20032", "INPUT PAST END OF FILE"), 2},
+      {"a fullscreen picture that is not there, shown twice", [](const GameCopy&) {},
+       "showimage nowhere\r\nshowimage nowhere\r\n", "12 close\n", "gorv: ui/nowhere.png: missing\n",
+       zoned({"INVALID SCRIPT LINE:", "showimage nowhere 1"}) + " ", 1},
+      {"a track the music list does not hold, asked for twice", [](const GameCopy&) {},
+       "music file nowhere\r\nmusic file nowhere\r\n", "12 close\n", "gorv: music/nowhere.ogg: not in the music list\n",
+       zoned({"MUSIC STOPPED:", "marsh"}), 1},
+      // Both folders the prompt looks in are named.
+      {"a script the prompt starts that is not there", [](const GameCopy&) {}, "",
+       promptLines({"script nowhere", "script nowhere"}, 8) + "12 close\n",
+       "gorv: scripts/m1/nowhere.gsx: missing\ngorv: scripts/combine/nowhere.gsx: missing\n",
+       zoned({"PROMPT COMMAND:", "script nowhere"}), 2},
+      {"a script the prompt starts that is a folder",
+       [](const GameCopy& g) { fs::create_directories(g.path("scripts/m1/folder.gsx")); }, "",
+       promptLines({"script folder"}, 8) + "12 close\n",
+       "gorv: scripts/m1/folder.gsx: not a regular file, taken as missing\n"
+       "gorv: scripts/combine/folder.gsx: missing\n",
+       zoned({"PROMPT COMMAND:", "script folder"}), 1},
+      // The log is as it was: no line about the model.
+      {"a save that names no model", [](const GameCopy& g) { g.setLine("save/savedata.ddf", 50, "\"\""); }, "",
+       "12 close\n", "gorv: save/savedata.ddf: names no model: the main player has no sprite\n", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,14 +135,19 @@ TEST(FailuresNamed, StandardErrorStaysShortWhenAFileWouldFloodIt) {
     g.setLine("save/savedata.ddf", 6, "\"" + std::string(1 << 20, 'w') + "\"");  // the model's line
     const RunResult r = g.run("9 close\n", {}, g.datedAndPrinted(40));
     EXPECT_EQ(r.exitCode, 0);
-    // The minimal game lacks most files; the model's are named once, cut short.
-    EXPECT_LT(r.err.size(), 4000u) << r.err.substr(0, 4000);
+    // The minimal game lacks most files; the model's 22 sprites, whose names differ only
+    // beyond the cut, are named once each, cut short.
+    EXPECT_LT(r.err.size(), 10000u) << r.err.substr(0, 10000);
     size_t model = 0;
+    std::map<std::string, int> times;
     for (const std::string& l : splitLines(r.err, "\n")) {
       EXPECT_LT(l.size(), 300u) << l.substr(0, 300);
       model += l.starts_with("gorv: players/www") && l.ends_with("...: missing");
+      if (!l.starts_with("gorv: players/www")) {
+        EXPECT_EQ(++times[l], 1) << l;
+      }
     }
-    EXPECT_EQ(model, 1u) << r.err.substr(0, 4000);
+    EXPECT_EQ(model, 22u) << r.err.substr(0, 10000);
   }
   {
     SCOPED_TRACE("a full disk");
@@ -148,3 +180,98 @@ TEST(FailuresNamed, StandardErrorStaysShortWhenAFileWouldFloodIt) {
     EXPECT_EQ(times["gorv: data/consolelog.txt: PATH/FILE ACCESS ERROR (error 75)"], 1) << r.err;
   }
 }
+
+namespace {
+
+// A socket bound at `path`, left there as a file of its kind; false where the path is too long
+// for a socket's address.
+bool bindSocket(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof(addr.sun_path)) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+
+}  // namespace
+
+// Anything at a reader's name that is no file it reads (a folder, a FIFO, a socket, a link to a
+// device, a file beyond the bound) is that reader's missing file: the colour table's is the
+// fatal error 420, with the same exit, screen and log as a colour table that is not there, and
+// standard error says what stands there.
+TEST(FailuresNamed, WhatIsNoFileAtTheColourTableIsTheMissingColourTable) {
+  struct Kind {
+    const char* what;
+    std::function<bool(const std::string&)> make;  // false: the kind cannot be made here
+    std::string err;
+  };
+  const std::string refused = "gorv: data/colours.ddf: not a regular file, taken as missing (error 420)\n";
+  const Kind kinds[] = {
+      {"nothing", [](const std::string&) { return true; }, "gorv: data/colours.ddf: missing (error 420)\n"},
+      {"a folder", [](const std::string& p) { return fs::create_directory(p); }, refused},
+      {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, refused},
+      {"a socket", bindSocket, refused},
+      {"a link to /dev/zero",
+       [](const std::string& p) {
+         fs::create_symlink("/dev/zero", p);
+         return true;
+       },
+       refused},
+      {"a file beyond 16 MB",
+       [](const std::string& p) {
+         writeFile(p, "");
+         fs::resize_file(p, (16u << 20) + 1);
+         return true;
+       },
+       "gorv: data/colours.ddf: larger than 16 MB, taken as missing (error 420)\n"},
+  };
+  bool first = true;
+  std::string missingLog, missingPrinted;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    GameCopy g;
+    g.copyFresh(GORV_SOURCE_DIR "/demo");
+    fs::remove(g.path("data/colours.ddf"));
+    if (!k.make(g.path("data/colours.ddf"))) {
+      std::cout << "not made here: " << k.what << "\n";
+      continue;
+    }
+    const RunResult r = g.run("4 key space\n", {}, g.datedAndPrinted(30));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, k.err);
+    const std::string log = fs::exists(g.logPath()) ? g.logText() : "(none)";
+    const std::string printed = readFile(g.printedPath());
+    if (first) {
+      missingLog = log;
+      missingPrinted = printed;
+      EXPECT_NE(printed.find("ERROR CODE:  420"), std::string::npos) << printed;
+      first = false;
+    } else {
+      EXPECT_EQ(log, missingLog);
+      EXPECT_EQ(printed, missingPrinted);
+    }
+  }
+}
+
+// Lines are told once by what they say in full: a thousand missing pictures whose names share
+// far more than the shown part each get their line (cut as ever), up to the cap on distinct
+// lines; the same name again adds none.
+TEST(FailuresNamed, NamesAlikeInTheirShownPartAreEachNamed) {
+  GameCopy g;
+  g.copyFresh(GORV_SOURCE_DIR "/demo");
+  const std::string stem(250, 'p');
+  std::string probe;
+  for (int i = 0; i < 1000; ++i) probe += "showimage " + stem + std::to_string(i) + "\r\n";
+  probe += "showimage " + stem + "0\r\n";
+  writeFile(g.path("scripts/m1/probe.gsx"), probe);
+  const RunResult r = g.run(promptLines({"script probe"}, 8) + "14 close\n", {"-DEVMODE"}, g.datedAndPrinted(60));
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string shown = "gorv: ui/" + stem.substr(0, gorv::kShownNameLength - 3) + "...: missing";
+  const std::vector<std::string> lines = splitLines(r.err, "\n");
+  EXPECT_EQ(count(lines, shown), 1000u) << r.err.substr(0, 2000);
+  EXPECT_EQ(lines.size(), 1000u) << r.err.substr(0, 2000);
+}
+

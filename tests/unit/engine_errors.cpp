@@ -252,10 +252,13 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
   fail.tellFile("chars/a\x1b[2Jb/a.ddf", "missing (error 53)");
   fail.refused("music/../../x.ogg");
   fail.refused("fonts\\/etc/f.ttf");
-  fail.loadFailed(dir / "ui/logo.png", "cannot be read as a picture");
+  const auto none = files::Refusal::None;
+  fail.loadFailed(dir / "ui/logo.png", "cannot be read as a picture", none);
   writeFile(dir / "ui/face.png", "");
-  fail.loadFailed(dir / "ui/face.png", "cannot be read as a picture");  // there, but no picture
-  fail.loadFailed(dir / "music/.ogg", "cannot be read as a sound");     // an empty name: no file at all
+  fail.loadFailed(dir / "ui/face.png", "cannot be read as a picture", none);  // there, but no picture
+  fail.loadFailed(dir / "music/.ogg", "cannot be read as a sound", none);     // an empty name: no file at all
+  // What the read refused is told as the read found it, whatever stands there by now.
+  fail.loadFailed(dir / "ui/gone.png", "cannot be read as a picture", files::Refusal::NotRegular);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "gorv: maps/m1/map1.ddf: missing (error 53)",
                        "gorv: data/colours.ddf: missing (error 420)",
@@ -264,15 +267,18 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
                        "gorv: fonts//etc/f.ttf: leads outside its folder, taken as missing",
                        "gorv: " + shownPath(dir / "ui/logo.png") + ": missing",
                        "gorv: " + shownPath(dir / "ui/face.png") + ": cannot be read as a picture",
+                       "gorv: " + shownPath(dir / "ui/gone.png") + ": not a regular file, taken as missing",
                    }));
 
-  // A model name a megabyte long, as a broken save can hold: every sprite's path is cut to the
-  // same bounded line, which is written once.
+  // A model name a megabyte long, as a broken save can hold: every sprite's path is cut to a
+  // bounded line, written once for each sprite (their names differ only beyond the cut).
   lines.clear();
   const std::string model(1 << 20, 'w');
-  for (const char* sprite : {"up1.png", "down1.png", "left1.png"}) fail.loadFailed("chars/" + model + "/" + sprite, "cannot be read as a picture");
+  for (int twice = 0; twice < 2; ++twice)
+    for (const char* sprite : {"up1.png", "down1.png", "left1.png"})
+      fail.loadFailed("chars/" + model + "/" + sprite, "cannot be read as a picture", none);
   fail.refused("chars/../" + model);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 4u);
   for (const std::string& l : lines) {
     EXPECT_LE(l.size(), 6 + kShownNameLength + 3 + 50) << l.substr(0, 300);
     EXPECT_NE(l.find("...: "), std::string::npos) << l.substr(0, 300);
@@ -296,6 +302,20 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
   many.lineSink = [&](const std::string& l) { lines.push_back(l); };
   for (size_t i = 0; i < Failures::kToldLines + 50; ++i) many.tellFile("maps/m" + std::to_string(i) + ".ddf", "missing");
   ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
+  EXPECT_EQ(lines.back(), "gorv: further lines not shown");
+
+  // Names alike in all that is shown of them are still told apart, each once, up to the same
+  // cap.
+  Failures alike;
+  lines.clear();
+  alike.lineSink = [&](const std::string& l) { lines.push_back(l); };
+  const std::string stem = "maps/" + std::string(kShownNameLength, 'm');
+  for (size_t i = 0; i < Failures::kToldLines + 50; ++i) {
+    alike.tellFile(stem + std::to_string(i), "missing");
+    alike.tellFile(stem + std::to_string(i), "missing");
+  }
+  ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
+  EXPECT_EQ(lines.front(), "gorv: " + stem.substr(0, kShownNameLength) + "...: missing");
   EXPECT_EQ(lines.back(), "gorv: further lines not shown");
 }
 

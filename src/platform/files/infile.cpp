@@ -25,13 +25,17 @@ std::string refusalText(Refusal why, uint64_t bound) {
   return "";
 }
 
+std::string takenAsMissing(Refusal why, uint64_t bound) {
+  return why == Refusal::None ? std::string() : refusalText(why, bound) + ", taken as missing";
+}
+
 Refusal refusalAt(const std::string& path, uint64_t bound) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? refusalOf(st, bound) : Refusal::None;
 }
 
 void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t bound) {
-  fail.tellFile(path, refusalText(why, bound) + ", taken as missing");
+  fail.tellFile(path, takenAsMissing(why, bound));
   fail.raise(error::FileNotFound);
 }
 

@@ -29,6 +29,9 @@ enum class Refusal {
 
 // How a line on standard error gives the reason: "not a regular file", "larger than 16 MB".
 std::string refusalText(Refusal why, uint64_t bound);
+// What standard error says of a file refused and so taken as missing: "not a regular file,
+// taken as missing"; empty for Refusal::None.
+std::string takenAsMissing(Refusal why, uint64_t bound);
 
 // What reading `path` would meet, found without opening it: None for a regular file within
 // `bound`, and for a name where nothing can be looked at (nothing there, a broken link).
@@ -111,11 +114,14 @@ int InFile::readAll(Bytes& bytes) {
 
 // Reads a picture, sound or font whole for its decoder: false, with no bytes, when there is
 // nothing to decode (nothing there, not a regular file, empty, larger than kMaxAssetBytes, or a
-// read that failed).
+// read that failed). `refused` (when given) gets why the file was not read, for the line that
+// names it.
 template <class Bytes>
-bool readAsset(const std::string& path, Bytes& bytes) {
+bool readAsset(const std::string& path, Bytes& bytes, Refusal* refused = nullptr) {
   InFile f(path, kMaxAssetBytes);
-  if (f.readAll(bytes) != 0 || bytes.empty()) {
+  const int err = f.readAll(bytes);
+  if (refused) *refused = f.refusal();
+  if (err != 0 || bytes.empty()) {
     bytes.clear();
     return false;
   }

@@ -88,6 +88,17 @@ bool fileExists(std::string_view path) {
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
+bool fileToRead(std::string_view path, std::string* why, uint64_t bound) {
+  if (why) why->clear();
+  const std::string p = fixPath(path);
+  if (badName(p)) return false;
+  if (const Refusal refused = refusalAt(p, bound); refused != Refusal::None) {
+    if (why) *why = takenAsMissing(refused, bound);
+    return false;
+  }
+  return fileExists(p);
+}
+
 bool folderExists(std::string_view path) {
   const std::string p = fixPath(path);
   if (badName(p)) return false;

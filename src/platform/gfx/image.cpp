@@ -519,15 +519,16 @@ int Images::store(std::unique_ptr<Entry> entry) {
 
 int Images::load(const std::string& path) {
   if (liveCount_ >= MAX_HANDLE || path.empty()) return -1;
-  const int handle = decodeFile(path);
-  if (handle < 0) fail_.loadFailed(path, "cannot be read as a picture");
+  files::Refusal refused = files::Refusal::None;
+  const int handle = decodeFile(path, refused);
+  if (handle < 0) fail_.loadFailed(path, "cannot be read as a picture", refused);
   return handle;
 }
 
-int Images::decodeFile(const std::string& path) {
+int Images::decodeFile(const std::string& path, files::Refusal& refused) {
   try {
     std::vector<uint8_t> bytes;
-    if (!files::readAsset(path, bytes)) return -1;
+    if (!files::readAsset(path, bytes, &refused)) return -1;
     auto entry = std::make_unique<Entry>();
     if (!decodeImage(bytes.data(), bytes.size(), entry->image)) return -1;
     entry->survey();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/infile.h"
+
 namespace gorv {
 struct Failures;
 }
@@ -67,7 +69,8 @@ class Images {
  private:
   struct Entry;
   int allocate();  // a free handle, or -1 when all are live
-  int decodeFile(const std::string& path);  // load() but for naming the file that failed
+  // load() but for naming the file that failed; `refused`: why the file was not read, if so
+  int decodeFile(const std::string& path, files::Refusal& refused);
   int store(std::unique_ptr<Entry> entry);
   Entry* source(int handle);  // a live image about to be drawn from, its runs up to date
 

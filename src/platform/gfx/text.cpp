@@ -306,15 +306,16 @@ int Text::loadFont(const std::string& path, int pixelSize, const std::string& st
     return 0;
   }
   if (pixelSize > MAX_FONT_SIZE || !impl_->library || path.empty()) return -1;
-  const int handle = openFont(path, pixelSize, bits);
-  if (handle < 0) impl_->fail.loadFailed(path, "cannot be read as a font");
+  files::Refusal refused = files::Refusal::None;
+  const int handle = openFont(path, pixelSize, bits, refused);
+  if (handle < 0) impl_->fail.loadFailed(path, "cannot be read as a font", refused);
   return handle;
 }
 
-int Text::openFont(const std::string& path, int pixelSize, unsigned bits) {
+int Text::openFont(const std::string& path, int pixelSize, unsigned bits, files::Refusal& refused) {
   try {
     auto font = std::make_unique<Font>();
-    if (!files::readAsset(path, font->data)) return -1;
+    if (!files::readAsset(path, font->data, &refused)) return -1;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(impl_->library, font->data.data(), FT_Long(font->data.size()), 0, &face)) return -1;
     font->face.reset(face);

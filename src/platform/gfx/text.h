@@ -86,7 +86,8 @@ class Text {
 
   struct Impl;
  private:
-  int openFont(const std::string& path, int pixelSize, unsigned styleBits);  // loadFont's work
+  // loadFont's work; `refused`: why the file was not read, if so
+  int openFont(const std::string& path, int pixelSize, unsigned styleBits, files::Refusal& refused);
   std::unique_ptr<Impl> impl_;
 };
 

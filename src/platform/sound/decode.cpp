@@ -205,9 +205,10 @@ void copyLeftToRight(int16_t* stereo, std::size_t frames) {
 
 // An open file, its size known: none when it is not a regular file, or is empty or larger than
 // the decoder can address. A FIFO is never waited for, nor a device read.
-File openFile(const std::string& path, std::size_t& size) {
+File openFile(const std::string& path, std::size_t& size, files::Refusal* refused) {
   size = 0;
   files::InFile in(path, files::kMaxAssetBytes);
+  if (refused) *refused = in.refusal();
   if (!in.isOpen() || in.size() == 0) return nullptr;
   File file(in.release());
   if (file) size = static_cast<std::size_t>(in.size());
@@ -309,9 +310,9 @@ uint64_t packetsAtMost(std::FILE* file) {
 }
 
 // A whole file into memory; empty when it cannot be read or is empty or too large.
-std::vector<uint8_t> readFile(const std::string& path) {
+std::vector<uint8_t> readFile(const std::string& path, files::Refusal* refused = nullptr) {
   std::vector<uint8_t> bytes;
-  files::readAsset(path, bytes);
+  files::readAsset(path, bytes, refused);
   return bytes;
 }
 
@@ -445,9 +446,9 @@ bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out) {
   return true;
 }
 
-bool decodeOgg(const std::string& path, Pcm& out) {
+bool decodeOgg(const std::string& path, Pcm& out, files::Refusal* refused) {
   out = Pcm{};
-  const std::vector<uint8_t> bytes = readFile(path);
+  const std::vector<uint8_t> bytes = readFile(path, refused);
   return !bytes.empty() && decodeOggMemory(bytes.data(), bytes.size(), out);
 }
 
@@ -554,11 +555,11 @@ bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate) {
   return rule.takes(length);
 }
 
-bool checkOgg(const std::string& path, int outRate) {
+bool checkOgg(const std::string& path, int outRate, files::Refusal* refused) {
   // Mostly settled without reading the file into memory: the decoder takes the file's start,
   // as much as the headers and the first frames need, and the pages bound the rest.
   std::size_t size = 0;
-  File file = openFile(path, size);
+  File file = openFile(path, size, refused);
   if (!file) return false;
   std::vector<uint8_t> bytes;
   // The file's first n bytes into `bytes`, reading only those not there yet.

@@ -642,8 +642,9 @@ int Sound::load(const std::string& path) {
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     Pcm pcm;
-    if (!decodeOgg(path, pcm)) {
-      m.fail.loadFailed(path, kNotASound);
+    files::Refusal refused = files::Refusal::None;
+    if (!decodeOgg(path, pcm, &refused)) {
+      m.fail.loadFailed(path, kNotASound, refused);
       return 0;
     }
     Slot s;
@@ -679,8 +680,9 @@ int Sound::loadStreamed(const std::string& path) {
     const std::size_t index = m.claimSlot();
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
-    if (!checkOgg(path, m.context ? m.rate : 0)) {
-      m.fail.loadFailed(path, kNotASound);
+    files::Refusal refused = files::Refusal::None;
+    if (!checkOgg(path, m.context ? m.rate : 0, &refused)) {
+      m.fail.loadFailed(path, kNotASound, refused);
       return 0;
     }
     Slot s;

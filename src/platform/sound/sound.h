@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/infile.h"
+
 namespace gorv {
 struct Failures;
 }
@@ -86,7 +88,8 @@ struct Pcm {
 };
 // False for a missing file, data that yields no sound, or a sound longer than an hour; a
 // stream damaged part-way keeps what decoded before the damage.
-bool decodeOgg(const std::string& path, Pcm& out);
+// `refused` (when given) gets why the file was not read at all.
+bool decodeOgg(const std::string& path, Pcm& out, files::Refusal* refused = nullptr);
 bool decodeOggMemory(const uint8_t* data, std::size_t size, Pcm& out);
 // Also converts to stereo. An empty Pcm (no samples, sampleRate 0) when the input is not
 // usable or the result would be longer than an hour.
@@ -96,7 +99,7 @@ Pcm resample(const Pcm& in, int outRate);
 // sound, found with as little decoding as that takes: the first frame, and the length of the
 // rest bounded from its pages or its packets' windows without decoding them (decoded only near
 // the hour's limit). checkOgg reads the whole file only for sounds of half an hour or more.
-bool checkOgg(const std::string& path, int outRate);
+bool checkOgg(const std::string& path, int outRate, files::Refusal* refused = nullptr);
 bool checkOggMemory(const uint8_t* data, std::size_t size, int outRate);
 
 // A file decoded and resampled to stereo at the output rate a block at a time: the frames are
