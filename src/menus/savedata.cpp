@@ -65,49 +65,16 @@ int codeOf(const std::error_code& ec) {
   return error::PathFileAccess;
 }
 
-bool somethingAt(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+using files::somethingAt;
+using files::TempFile;
+using files::tempName;
+
+// Puts a finished temporary file in place; false, with the failure raised, when that failed.
+bool place(Engine& e, TempFile& temp) {
+  const int code = temp.place();
+  if (code) RAISE(e, code, temp.target());
+  return code == 0;
 }
-
-// The temporary name beside a file the engine writes in the save folder.
-std::string tempName(const std::string& target) { return target + ".tmp"; }
-
-// A file written under a temporary name. Once made, it is removed again unless it was renamed
-// into place, also when a fatal failure unwinds through its writer.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
-  ~TempFile() {
-    if (!made_) return;
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  void made() { made_ = true; }
-
-  // Flushes it to the disk and renames it over the target: 0, or the failure's code. A folder
-  // that could not be flushed after the rename is a failure too: the new file is in place but
-  // might not survive a power cut.
-  int place() {
-    const int code = files::replaceDurably(path_, target_);
-    made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
-    return code;
-  }
-  bool place(Engine& e) {
-    const int code = place();
-    if (code) RAISE(e, code, target_);
-    return code == 0;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  bool made_ = false;
-};
 
 // A free name in the save folder for a file put aside there, beside the erase's backups, under
 // a name nothing else takes or overwrites: `stem` + "MM-DD-YYYY-HHMMSS.damaged", with "-" and
@@ -183,25 +150,16 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
     return false;
   }
   temp.made();
-  return temp.place(e);
+  return place(e, temp);
 }
 
-// Copies `from` to the free name `to` and flushes the copy and its folder to the disk, since
-// the caller deletes `from` next; a partial copy is removed when the copy fails.
+// Copies `from` to the free name `to`, flushed with its folder, since the caller deletes `from`
+// next. False, with the code raised, when it failed; no partial copy is left.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   files::Refusal refused = files::Refusal::None;
-  int code = files::copyToNew(from, to, &refused);
-  if (code) {
-    raiseCopyFailure(e, code, from, to, refused);
-    return false;
-  }
-  code = files::flushFile(to);
-  if (!code) code = files::flushFolderOf(to);
-  if (!code) return true;
-  std::error_code ignored;
-  fs::remove(to, ignored);
-  RAISE(e, code, to);
-  return false;
+  const int code = files::copyDurably(from, to, &refused);
+  if (code) raiseCopyFailure(e, code, from, to, refused);
+  return code == 0;
 }
 
 // A copy of a damaged save already in the save folder that holds exactly `bytes`; empty when
@@ -342,7 +300,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   if (!w.close() || !ok) return false;
 
   at(e, step(r, 63));
-  return temp.place(e);
+  return place(e, temp);
 }
 
 // The default save, needed for a repair or an erase: a missing one is the fatal error 422, and
