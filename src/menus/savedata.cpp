@@ -11,12 +11,16 @@
 // the player may write, and the rename would then turn the save itself into a link.
 #include "menus/savedata.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -61,49 +65,16 @@ int codeOf(const std::error_code& ec) {
   return error::PathFileAccess;
 }
 
-bool somethingAt(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+using files::somethingAt;
+using files::TempFile;
+using files::tempName;
+
+// Puts a finished temporary file in place; false, with the failure raised, when that failed.
+bool place(Engine& e, TempFile& temp) {
+  const int code = temp.place();
+  if (code) RAISE(e, code, temp.target());
+  return code == 0;
 }
-
-// The temporary name beside a file the engine writes in the save folder.
-std::string tempName(const std::string& target) { return target + ".tmp"; }
-
-// A file written under a temporary name. Once made, it is removed again unless it was renamed
-// into place, also when a fatal failure unwinds through its writer.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
-  ~TempFile() {
-    if (!made_) return;
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  void made() { made_ = true; }
-
-  // Flushes it to the disk and renames it over the target: 0, or the failure's code. A folder
-  // that could not be flushed after the rename is a failure too: the new file is in place but
-  // might not survive a power cut.
-  int place() {
-    const int code = files::replaceDurably(path_, target_);
-    made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
-    return code;
-  }
-  bool place(Engine& e) {
-    const int code = place();
-    if (code) RAISE(e, code, target_);
-    return code == 0;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  bool made_ = false;
-};
 
 // A free name in the save folder for a file put aside there, beside the erase's backups, under
 // a name nothing else takes or overwrites: `stem` + "MM-DD-YYYY-HHMMSS.damaged", with "-" and
@@ -118,15 +89,31 @@ std::string asideName(Engine& e, const std::string& stem) {
 }
 
 // Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
-// free name, and tells standard error: "`why`, moved aside to NAME".
-void moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
+// free name, and tells standard error: "`why`, moved aside to NAME". 0, or the code of the
+// rename that failed.
+int moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
   const std::string aside = asideName(e, stem);
   if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    const int code = files::errnoToCode(errno, false);
     e.p.fail.tellFile(path, why + ", could not be moved aside");
-    return;
+    return code;
   }
   files::flushFolderOf(aside);
   e.p.fail.tellFile(path, why + ", moved aside to " + shownPath(aside));
+  return 0;
+}
+
+// The save folder's entries whose names start with `prefix` and end with `suffix`.
+std::vector<std::string> entriesNamed(Engine& e, std::string_view prefix, std::string_view suffix) {
+  std::vector<std::string> found;
+  const std::string folder = e.meta.SLOC.empty() ? "." : files::fixPath(e.meta.SLOC);
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix))
+      found.push_back(it->path().string());
+  }
+  return found;
 }
 
 // Clears the temporary name beside a file the engine writes, for a file to be created there
@@ -136,10 +123,13 @@ void clearTempName(Engine& e, const std::string& temp, const std::string& stem) 
   if (!files::clearName(temp)) moveAside(e, temp, stem, "a folder");
 }
 
-// The temporary names of the save and the default save.
+// The temporary names of the save and the default save, and the temporary copies of damaged
+// saves that a kill left (savedataMM-DD-YYYY-HHMMSS.damaged.tmp).
 void removeLeftovers(Engine& e) {
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kSaveName)), "savedata");
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kDefaultName)), "defaultsave");
+  for (const std::string& leftover : entriesNamed(e, "savedata", tempName(".damaged")))
+    clearTempName(e, leftover, "savedata");
 }
 
 // The code of a copy that failed, raised: a source that is not a text file the engine reads is
@@ -160,46 +150,95 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
     return false;
   }
   temp.made();
-  return temp.place(e);
+  return place(e, temp);
 }
 
-// Copies `from` to the free name `to` and flushes the copy and its folder to the disk, since
-// the caller deletes `from` next; a partial copy is removed when the copy fails.
+// Copies `from` to the free name `to`, flushed with its folder, since the caller deletes `from`
+// next. False, with the code raised, when it failed; no partial copy is left.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   files::Refusal refused = files::Refusal::None;
-  int code = files::copyToNew(from, to, &refused);
-  if (code) {
-    raiseCopyFailure(e, code, from, to, refused);
-    return false;
+  const int code = files::copyDurably(from, to, &refused);
+  if (code) raiseCopyFailure(e, code, from, to, refused);
+  return code == 0;
+}
+
+// A copy of a damaged save already in the save folder that holds exactly `bytes`; empty when
+// there is none. Only copies of the same size are read.
+std::string keptCopyOf(Engine& e, const std::string& bytes) {
+  for (const std::string& copy : entriesNamed(e, "savedata", ".damaged")) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(copy, ec)) || fs::file_size(copy, ec) != bytes.size() || ec) continue;
+    files::InFile in(copy, files::kMaxTextBytes);
+    std::string held;
+    if (in.readAll(held) == 0 && in.refusal() == files::Refusal::None && held == bytes) return copy;
   }
-  code = files::flushFile(to);
-  if (!code) code = files::flushFolderOf(to);
-  if (!code) return true;
-  std::error_code ignored;
-  fs::remove(to, ignored);
-  RAISE(e, code, to);
-  return false;
+  return "";
 }
 
 // Keeps the bytes of a damaged save under a free name before anything can write over the save:
 // written whole under a temporary name, flushed with its folder, and renamed into place. The
-// log is the load's as ever; standard error names the save and its copy.
-void keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
-  if (e.save.damagedKept == bytes) return;  // this run has kept these very bytes already
+// log is the load's as ever; standard error names the save and its copy. Bytes that a copy in
+// the save folder holds already are not copied again (a run that never saves loads the same
+// damaged save at every start). 0, or the code of the copy that failed: the bytes are then
+// noted as unkept, and no save of this run writes over the save until a copy is made.
+int keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
+  if (e.save.damagedKept == bytes) return 0;  // this run has kept these very bytes already
+  if (const std::string kept = keptCopyOf(e, bytes); !kept.empty()) {
+    e.save.damagedKept = bytes;
+    e.save.unkeptBytes.reset();
+    e.p.fail.tellFile(save, "damaged, a copy of it is kept already as " + shownPath(kept));
+    return 0;
+  }
   const std::string copy = asideName(e, "savedata");
   TempFile temp(copy);
-  files::clearName(temp.path());
+  clearTempName(e, temp.path(), "savedata");
   int code = files::writeNew(temp.path(), bytes);
   if (!code) {
     temp.made();
     code = temp.place();
   }
   if (code) {
+    e.save.unkeptBytes = bytes;
     e.p.fail.tellFile(save, "damaged, and no copy of it could be made (error " + std::to_string(code) + ")");
-    return;
+    return code;
   }
   e.save.damagedKept = bytes;
+  e.save.unkeptBytes.reset();
   e.p.fail.tellFile(save, "damaged, copied to " + shownPath(copy));
+  return 0;
+}
+
+// A save that stands but cannot be read (no permission to read it, a loop of links): moved aside
+// as it stands (a rename needs only the folder's permission) before anything can replace it.
+// 0, or the code of the rename that failed: no save of this run then writes over it until a
+// retry moves it.
+int moveUnreadableAside(Engine& e, const std::string& save, int openCode) {
+  const int code = moveAside(e, save, "savedata", "cannot be read (error " + std::to_string(openCode) + ")");
+  e.save.unreadableStands = code != 0;
+  return code;
+}
+
+// Before a save writes over the save file: a damaged save that the load could not keep is kept
+// now, or the save fails, raising the code of the retry that failed, and the damaged save
+// stands. True when nothing stands in the way.
+bool keepWhatTheLoadCouldNot(Engine& e, const std::string& save) {
+  if (e.save.unreadableStands) {
+    files::InFile in(save, files::kMaxTextBytes);
+    if (in.isOpen() || in.refusal() != files::Refusal::None || in.error() == ENOENT) {
+      e.save.unreadableStands = false;  // replaced or removed by someone else meanwhile
+    } else if (const int code = moveUnreadableAside(e, save, files::errnoToCode(in.error(), true))) {
+      e.p.fail.raise(code, save, "cannot be read, nor moved aside: not saved over");
+      return false;
+    }
+  }
+  if (e.save.unkeptBytes) {
+    const std::string bytes = *e.save.unkeptBytes;
+    if (const int code = keepDamaged(e, save, bytes)) {
+      e.p.fail.raise(code, save, "damaged, and no copy of it could be made: not saved over");
+      return false;
+    }
+  }
+  return true;
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -261,7 +300,18 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   if (!w.close() || !ok) return false;
 
   at(e, step(r, 63));
-  return temp.place(e);
+  return place(e, temp);
+}
+
+// The default save, needed for a repair or an erase: a missing one is the fatal error 422, and
+// so is one that is no file the engine reads (a folder, a FIFO, a device, far too large), which
+// is taken as missing.
+void requireDefaultSave(Engine& e) {
+  const std::string path = e.meta.SLOC + kDefaultName;
+  if (const files::Refusal why = files::refusalAt(files::fixPath(path), files::kMaxTextBytes); why != files::Refusal::None)
+    e.p.fail.raise(error::MissingDefaultSave, path, files::refusalText(why, files::kMaxTextBytes) + ", taken as missing");
+  else if (!files::fileExists(path))
+    RAISE(e, error::MissingDefaultSave, path);
 }
 
 // The missing save: tell the user, put the default save in its place and end; the user
@@ -279,7 +329,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
 
   at(e, step(loc::LOADSAVEDATA, 23));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: ends here
+  requireDefaultSave(e);  // fatal when missing: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
   copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName), "savedata");
@@ -314,6 +364,9 @@ class SaveItems {
     const bool read = readItem(e_, r_, target);
     const files::Reader::Item& item = r_.lastItem();
     if (!read || !item.quoted || !item.endsLine || !r_.onlyBlanksLeft()) damaged = true;
+    // A control character (a NUL among them) is in no name a game gives its models.
+    if (std::any_of(target.begin(), target.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); }))
+      damaged = true;
   }
 
   bool damaged = false;
@@ -332,6 +385,9 @@ bool LOADSAVEDATA(Engine& e) {
 
   at(e, step(loc::LOADSAVEDATA, 1));
   removeLeftovers(e);
+  // What the load finds now is what later saves must not lose.
+  e.save.unkeptBytes.reset();
+  e.save.unreadableStands = false;
   // A folder, FIFO or device at the save's name would fail or hang every start: it is moved
   // aside, and the save is repaired as a missing one.
   if (const files::Refusal why = files::refusalAt(file, files::kMaxTextBytes); why != files::Refusal::None) {
@@ -339,6 +395,13 @@ bool LOADSAVEDATA(Engine& e) {
     repairMissingSave(e);
   }
   if (!files::fileExists(path)) repairMissingSave(e);
+  // A save that stands but cannot be opened would be replaced by the first save of the run: it
+  // is moved aside and repaired as a missing one. One that cannot even be moved is read (and
+  // fails) as ever, and no save of the run writes over it.
+  if (files::InFile in(file, files::kMaxTextBytes); !in.isOpen() && in.refusal() == files::Refusal::None &&
+                                                     in.error() != ENOENT) {
+    if (moveUnreadableAside(e, file, files::errnoToCode(in.error(), true)) == 0) repairMissingSave(e);
+  }
 
   files::Reader r(e.p.fail);
   std::string bytes;
@@ -382,6 +445,7 @@ bool SAVEGAME(Engine& e) {
   if (e.sw.NOSAVE == 1) return true;
 
   const std::string path = e.meta.SLOC + kSaveName;
+  if (!keepWhatTheLoadCouldNot(e, files::fixPath(path))) return false;  // the damaged save stands
   if (!writeSave(e, loc::SAVEGAME, path)) return false;  // nothing was saved: the old save stands
 
   at(e, step(loc::SAVEGAME, 64));
@@ -403,13 +467,16 @@ std::string backupName(Engine& e, const std::string& date) {
   SaveState& s = e.save;
   const std::string stem = e.meta.SLOC + "savedata" + date;
   s.backupNumber = 0;
-  s.backupFound = !files::fileExists(stem + ".old");
+  // Anything at a name takes it: a broken link or a folder there would fail the backup's copy
+  // for the whole day.
+  const auto isFree = [](const std::string& name) { return !somethingAt(files::fixPath(name)); };
+  s.backupFound = isFree(stem + ".old");
   if (s.backupFound) return stem + ".old";
   // The first gap wins, so the numbers need not be contiguous. A name is only ever taken by a
   // backup file, of which there are finitely many.
   while (!s.backupFound) {
     ++s.backupNumber;
-    s.backupFound = !files::fileExists(stem + "-" + plain(s.backupNumber) + ".old");
+    s.backupFound = isFree(stem + "-" + plain(s.backupNumber) + ".old");
   }
   return stem + "-" + plain(s.backupNumber) + ".old";
 }
@@ -421,7 +488,7 @@ void ERASESAVEDATA(Engine& e) {
   const std::string fallback = files::fixPath(folder + kDefaultName);
 
   at(e, step(loc::ERASESAVEDATA, 1));
-  if (!files::fileExists(folder + kDefaultName)) RAISE(e, error::MissingDefaultSave, folder + kDefaultName);  // fatal: nothing is touched
+  requireDefaultSave(e);  // fatal when missing: nothing is touched
 
   at(e, step(loc::ERASESAVEDATA, 2));
   const std::string backup = files::fixPath(backupName(e, e.p.dateText()));

@@ -29,6 +29,12 @@ struct SaveState {
   // The bytes of the damaged save this run has kept a copy of, so that loading the same file
   // again makes no second copy.
   std::optional<std::string> damagedKept;
+
+  // A damaged save that could not be kept when it was loaded: no save may write over it until
+  // a retry keeps it. Its bytes, to be copied; or, for a save that could not even be read, the
+  // note that it is to be moved aside as it stands.
+  std::optional<std::string> unkeptBytes;
+  bool unreadableStands = false;
 };
 
 // Reads the save into the engine variables. A missing save file is repaired from the default
@@ -40,15 +46,20 @@ struct SaveState {
 // A damaged save (an item past its end, an item that is not the number it must be, a line of
 // the wrong shape) is read all the same, as every save is, but its bytes are first kept under a
 // free dated name beside the erase's backups (savedataMM-DD-YYYY-HHMMSS.damaged), since the next
-// save would write what was read over it; standard error names both. True when the save read
-// cleanly; false when it was damaged or could not be read.
+// save would write what was read over it; standard error names both. A copy is made once: a
+// save whose bytes equal a copy already in the save folder is named with that copy instead. A
+// model name holding a control character is damage too. A save that stands but cannot be read
+// (no permission) is moved aside as it stands and repaired as a missing one. While a damaged
+// save could be neither copied nor moved, no SAVEGAME of the run writes over it. True when the
+// save read cleanly; false when it was damaged or could not be read.
 bool LOADSAVEDATA(Engine& e);
 
 // Writes the save from the engine variables; nothing at all with "-NOSAVE" (NOSAVE = 1). The
 // file is written whole under a temporary name in the same folder and then renamed over the
 // save, so a save that fails half-way leaves the previous one as it was. False when the save
 // failed (the failure has been raised and logged, the previous save stands); true when it was
-// written, or when "-NOSAVE" switched saving off.
+// written, or when "-NOSAVE" switched saving off. A damaged save the load could not keep is
+// first kept again; when that still fails, the save fails and the damaged save stands.
 bool SAVEGAME(Engine& e);
 
 // Writes the current state as the default save, the same way; NOSAVE does not stop it. False
@@ -62,7 +73,8 @@ bool WRITEDEFAULTSAVE(Engine& e);
 void ERASESAVEDATA(Engine& e);
 
 // The backup name the erase takes on a date (MM-DD-YYYY): SLOC + "savedata" + date + ".old",
-// or with "-" and the smallest free number from 1 upward before ".old" when that is taken.
+// or with "-" and the smallest free number from 1 upward before ".old" when that is taken. A
+// name is taken by anything that stands there, a broken link or a folder too.
 std::string backupName(Engine& e, const std::string& date);
 
 }  // namespace gorv

@@ -1,8 +1,14 @@
 // The save data through the real binary: the save loaded at start-up and written again by the
 // exit save, "-NOSAVE", the erase with its dated backups, the repair of a missing save, damaged
-// saves kept before they are read, and saves never written through a link.
+// saves kept before they are read, and saves never written through a link. What the player's
+// disk, permissions and files can do to a save never loses it: an unreadable save, a damaged
+// save whose copy does not fit, leftovers of killed copies, non-files at the names the engine
+// reads and writes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -347,3 +353,231 @@ TEST(SaveData, MissingSaveWithoutADefaultSaveIsFatal422) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kWhole = "3,-12.5,1,160,90,4,3,.7,.3,2\r\n1\r\n2\r\n0\r\n1\r\n\"lantern\"\r\n";
+const std::string kCopy = "save/savedata06-15-2024-093000.damaged";
+
+// Whether standard error holds `line` exactly, and how often.
+size_t told(const RunResult& r, const std::string& line) { return count(splitLines(r.err, "\n"), line); }
+
+// Makes a socket at `path` (bound, then closed: the name stays).
+void makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(addr.sun_path));
+  std::copy(path.begin(), path.end(), addr.sun_path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0) << path;
+  ::close(fd);
+}
+
+// Puts a non-file of `kind` at `path`: a folder, a FIFO, a socket, a link to /dev/zero or a
+// link to nothing; "missing" leaves nothing there.
+void plantNonFile(const std::string& path, const std::string& kind) {
+  fs::remove(path);
+  if (kind == "folder") writeFile(path + "/inside", "kept");
+  else if (kind == "FIFO") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  else if (kind == "socket") makeSocket(path);
+  else if (kind == "link to /dev/zero") fs::create_symlink("/dev/zero", path);
+  else if (kind == "broken link") fs::create_symlink("nothing-here", path);
+  else ASSERT_EQ(kind, "missing");
+}
+
+const std::string kSetpriv = "/usr/bin/setpriv";
+const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+// Why the engine cannot be run as another user here; empty when it can.
+std::string noOtherUser() {
+  if (geteuid() != 0) return "needs root, to run the engine as another user";
+  if (!fs::exists(kSetpriv)) return "needs " + kSetpriv + " (util-linux)";
+  std::vector<std::string> probe = kAsNobody;
+  probe.insert(probe.end(), {"/bin/sh", "-c", "test -x " GORV_BINARY_DIR "/gorv"});
+  if (gorv::test::run(probe).exitCode != 0) return "the user nobody cannot run " GORV_BINARY_DIR "/gorv";
+  return "";
+}
+
+}  // namespace
+
+// A save that stands but cannot be read (mode 000, the engine run as its owner but not root) is
+// moved aside as it stands before anything can replace it, and repaired as a missing save. In
+// a folder that lets the player make files but not move this one (sticky, the save another
+// user's), it is read and fails as ever, and no save of the run writes over it.
+TEST(SaveData, AnUnreadableSaveIsNeverReplaced) {
+  const std::string why = noOtherUser();
+  if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+  for (const bool movable : {true, false}) {
+    SCOPED_TRACE(movable ? "movable" : "in a sticky folder");
+    Game g;
+    g.setSave(kWhole);
+    const fs::path top = fs::path(g.home()).parent_path();
+    ASSERT_EQ(gorv::test::run({"/bin/chown", "-R", "65534:65534", top.string()}).exitCode, 0);
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    if (!movable) {
+      ASSERT_EQ(chown(g.path("save").c_str(), 0, 0), 0);
+      ASSERT_EQ(chown(g.path("save/savedata.ddf").c_str(), 0, 0), 0);
+      fs::permissions(g.path("save"), fs::perms::all | fs::perms::sticky_bit);
+    }
+    fs::permissions(g.path("save/savedata.ddf"), fs::perms::none);
+    g.launchThrough(kAsNobody);
+
+    RunResult r = g.run(movable ? "2 key space\n" : "1 close\n", {}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (movable) {
+      EXPECT_EQ(told(r, "gorv: save/savedata.ddf: cannot be read (error 70), moved aside to " + kCopy), 1u) << r.err;
+      ASSERT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+      EXPECT_EQ(readFile(g.path(kCopy)), kWhole);  // read as root
+      EXPECT_EQ(g.save(), g.fallback());
+      EXPECT_EQ(g.log().back(), event("SAVE FILE MISSING OR CORRUPT", "resetting to default"));
+      // The next start plays from the repaired save.
+      r = g.run("1 close\n", {}, 20);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(count(g.log(), event("ENGINE LOOP: ", "active!")), 1u);
+      EXPECT_EQ(g.aside().size(), 1u);
+    } else {
+      EXPECT_EQ(told(r, "gorv: save/savedata.ddf: cannot be read (error 70), could not be moved aside"), 1u) << r.err;
+      EXPECT_EQ(told(r, "gorv: save/savedata.ddf: cannot be read, nor moved aside: not saved over (error 70)"), 1u)
+          << r.err;
+      EXPECT_TRUE(g.aside().empty());
+      EXPECT_EQ(g.save(), kWhole);
+      EXPECT_EQ(count(g.log(), event("SAVEDATA SAVED:", "save/savedata.ddf")), 0u);
+      EXPECT_EQ(count(g.log(), event("ENGINE LOOP: ", "active!")), 1u);
+    }
+  }
+}
+
+// A damaged save whose copy does not fit on the disk (a small file system mounted over the save
+// folder for the run alone) is never replaced: the prompt's save and the exit save each try
+// the copy again and fail, the prompt says so, and standard error says why once. The save
+// folder is copied out before the mount goes with the run.
+TEST(SaveData, ADamagedSaveWithoutACopyIsNeverReplaced) {
+  if (geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "skipped: needs root and unshare -m";
+  Game g;
+  const std::string damaged = kWhole + std::string(40000, 'x') + "\r\n";
+  g.setSave(damaged);
+  const std::string save = g.path("save"), in = g.beside("save.in"), out = g.beside("save.out");
+  g.launchThrough({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                   "cp -a " + save + " " + in + " && mount -t tmpfs -o size=64k tmpfs " + save + " && cp -a " + in +
+                       "/. " + save + "/ || exit 77; \"$0\" \"$@\"; rc=$?; cp -a " + save + " " + out + "; exit $rc"});
+  RunResult r = g.run(promptLines({"save game"}) + "8 close\n", {"-DEVMODE"});
+  if (r.exitCode == 77) GTEST_SKIP() << "skipped: needs the right to mount in a private mount namespace: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  EXPECT_EQ(readFile(out + "/savedata.ddf"), damaged);
+  for (const auto& f : fs::directory_iterator(out)) EXPECT_NE(f.path().extension(), ".damaged") << f.path();
+  EXPECT_EQ(told(r, "gorv: save/savedata.ddf: damaged, and no copy of it could be made (error 61)"), 1u) << r.err;
+  EXPECT_EQ(told(r, "gorv: save/savedata.ddf: damaged, and no copy of it could be made: not saved over (error 61)"),
+            1u)
+      << r.err;
+  EXPECT_TRUE(has(g.printed(), "SAVE FAILED!"));
+  EXPECT_FALSE(has(g.printed(), "GAME SAVED!"));
+  EXPECT_EQ(count(g.log(), event("SAVEDATA SAVED:", "save/savedata.ddf")), 0u);
+  EXPECT_EQ(count(g.log(), zoned({"ERROR:  61 ", "LINE:  8201 ", "DISK FULL"})), 2u);
+}
+
+// With the exit save off, every start loads the same damaged save: it is copied once, and each
+// later start names that copy instead of making another.
+TEST(SaveData, FiftyStartsKeepOneCopyOfTheSameDamagedSave) {
+  Game g;
+  g.setLine("data/engine.ddf", 16, "0");
+  const std::string damaged = kWhole.substr(0, 33);
+  g.setSave(damaged);
+  for (int start = 1; start <= 50; ++start) {
+    const RunResult r = g.run("1 close\n", {}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = start == 1 ? "damaged, copied to " : "damaged, a copy of it is kept already as ";
+    ASSERT_EQ(told(r, "gorv: save/savedata.ddf: " + line + kCopy), 1u) << "start " << start << "\n" << r.err;
+  }
+  EXPECT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+  EXPECT_EQ(readFile(g.path(kCopy)), damaged);
+  EXPECT_EQ(g.save(), damaged);
+}
+
+// A copy of a damaged save killed before its rename left its temporary file (or a game shipped
+// something at such a name): the next start removes it, whatever it is, and never follows a
+// link.
+TEST(SaveData, StartRemovesTheTemporaryCopiesThatAKillLeft) {
+  Game g;
+  g.setSave(kWhole);
+  const std::string bait = g.beside("bait.txt");
+  writeFile(bait, "bait");
+  writeFile(g.path(kCopy + ".tmp"), kWhole.substr(0, 20));
+  writeFile(g.path("save/savedata06-14-2024-235959-2.damaged.tmp"), "");
+  fs::create_symlink(bait, g.path("save/savedata06-01-2024-000000.damaged.tmp"));
+  const RunResult r = g.run("1 close\n", {}, 20);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> left;
+  for (const auto& f : fs::directory_iterator(g.path("save"))) left.push_back(f.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"defaultsave.ddf", "savedata.ddf"}));
+  EXPECT_EQ(readFile(bait), "bait");
+  EXPECT_EQ(g.save(), kWhole);
+}
+
+// Whatever stands at the default save's name that is no file the engine reads is taken exactly
+// as a missing default save: the same fatal error 422, the same log, and standard error says
+// what stood there. Both for the repair of a missing save and for the erase.
+TEST(SaveData, ANonFileAtTheDefaultSaveIsAMissingDefaultSave) {
+  for (const bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "-ERASESAVE" : "missing save");
+    std::vector<std::string> missingLog;
+    for (const std::string kind : {"missing", "folder", "FIFO", "socket", "link to /dev/zero"}) {
+      SCOPED_TRACE(kind);
+      Game g;
+      if (!erase) fs::remove(g.path("save/savedata.ddf"));
+      plantNonFile(g.path("save/defaultsave.ddf"), kind);
+      const RunResult r = g.run("8 key space\n", erase ? std::vector<std::string>{"-ERASESAVE"} : std::vector<std::string>{}, 20);
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      const std::string said = kind == "missing" ? "missing" : "not a regular file, taken as missing";
+      EXPECT_EQ(told(r, "gorv: save/defaultsave.ddf: " + said + " (error 422)"), 1u) << r.err;
+      auto b = g.log();
+      EXPECT_EQ(count(b, zoned({"ERROR:  422 ", erase ? "LINE:  8401 " : "LINE:  8123 ",
+                                "MISSING DEFAULT SAVE FILE - TRY REINSTALL"})),
+                1u);
+      EXPECT_EQ(b.back(), "=== GURU MEDITATION ===");
+      if (kind == "missing") missingLog = b;
+      else EXPECT_EQ(b, missingLog);
+      EXPECT_EQ(fs::exists(fs::symlink_status(g.path("save/savedata.ddf"))), erase);
+    }
+  }
+}
+
+// A broken link, a folder or a FIFO at the day's backup name takes that name: the erase backs
+// the save up under the next free one and leaves what stood there as it was.
+TEST(SaveData, ANonFileAtTheBackupNameNeverBlocksTheErase) {
+  for (const std::string kind : {"broken link", "folder", "FIFO"}) {
+    SCOPED_TRACE(kind);
+    Game g;
+    g.setSave(kWhole);
+    const std::string taken = g.path("save/savedata06-15-2024.old");
+    plantNonFile(taken, kind);
+    const fs::file_type was = fs::symlink_status(taken).type();
+    const RunResult r = g.run("8 key space\n", {"-ERASESAVE"}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(g.path("save/savedata06-15-2024-1.old")), kWhole);
+    EXPECT_EQ(g.save(), g.fallback());
+    EXPECT_EQ(fs::symlink_status(taken).type(), was);
+    EXPECT_EQ(count(g.log(), event("SAVEDATA ERASED:", "save/savedata.ddf")), 1u);
+    for (const auto& l : g.log()) EXPECT_EQ(l.rfind("ERROR:  75 ", 0), std::string::npos) << l;
+  }
+}
+
+// A model name with a control character in it (a NUL among them) is damage: the save's bytes
+// are kept as any damaged save's are, before the exit save writes the name out.
+TEST(SaveData, AControlCharacterInTheModelNameIsDamage) {
+  for (const std::string& name : {std::string("Wr\0en", 5), std::string("Wr\x01" "en"), std::string("Wr\ten"),
+                                 std::string("Wr\x7f" "en")}) {
+    SCOPED_TRACE(int(name[2]));
+    Game g;
+    const std::string saved = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n\"" + name + "\"\r\n";
+    g.setSave(saved);
+    const RunResult r = g.run("1 close\n", {}, 20);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(told(r, "gorv: save/savedata.ddf: damaged, copied to " + kCopy), 1u) << r.err;
+    ASSERT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+    EXPECT_EQ(readFile(g.path(kCopy)), saved);
+  }
+}

@@ -771,17 +771,19 @@ TEST_F(EraseTest, WithoutADefaultSaveNothingIsTouchedAndTheEndIsFatal422) {
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
 }
 
-// A backup that cannot be made (here a folder stands under the backup's name) must not cost
-// the save: it is neither deleted nor replaced, and the engine still quits without saving.
+// A backup that cannot be made (here of a save beyond the largest text file the engine reads)
+// must not cost the save: it is neither deleted nor replaced, and the engine still quits
+// without saving.
 TEST_F(EraseTest, FailedBackupCopyLeavesTheSaveInPlace) {
   eraseGame();
   writeFile(savePath(), "my save");
-  fs::create_directories(backup(""));
+  fs::resize_file(savePath(), files::kMaxTextBytes + 1);
   EXPECT_EQ(ends(ERASESAVEDATA), 0);
-  EXPECT_EQ(save(), "my save");
-  EXPECT_TRUE(fs::is_directory(backup("")));
+  EXPECT_EQ(fs::file_size(savePath()), files::kMaxTextBytes + 1);
+  EXPECT_EQ(save().substr(0, 7), "my save");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(backup(""))));
   auto b = logBodies();
-  EXPECT_EQ(count(b, errorLine(75, 8431, "PATH/FILE ACCESS ERROR")), 1u) << log();
+  EXPECT_EQ(count(b, errorLine(53, 8431, "METADATA FILE NOT FOUND")), 1u) << log();
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
   EXPECT_EQ(countPrefix(b, "TEXT BANNER:"), 0u);  // nothing erased, nothing announced
   EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
@@ -790,7 +792,8 @@ TEST_F(EraseTest, FailedBackupCopyLeavesTheSaveInPlace) {
 
 // The erase and the repair put the default save in place by way of the temporary name: a link
 // that stands there is removed, never written through, and the file it points to stays as it
-// was. A link at the backup's name is never written through either: the save is then kept.
+// was. A link at the backup's name is never written through either: it takes the name, and the
+// backup gets the next one.
 TEST_F(EraseTest, TheEraseAndTheRepairNeverWriteThroughALink) {
   for (const char* routine : {"erase", "repair"}) {
     SCOPED_TRACE(routine);
@@ -814,9 +817,11 @@ TEST_F(EraseTest, TheEraseAndTheRepairNeverWriteThroughALink) {
   writeFile(savePath(), "my save");
   fs::create_symlink(dir / "elsewhere.txt", backup(""));  // a free name to the file test
   EXPECT_EQ(ends(ERASESAVEDATA), 0);
-  EXPECT_EQ(save(), "my save");
+  EXPECT_EQ(readFile(backup("-1")), "my save");
+  EXPECT_EQ(save(), fallback);
   EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
-  EXPECT_EQ(countPrefix(logBodies(), "SAVEDATA ERASED:"), 0u);
+  EXPECT_TRUE(fs::is_symlink(backup("")));
+  EXPECT_EQ(countPrefix(logBodies(), "SAVEDATA ERASED:"), 1u);
 }
 
 TEST_F(EraseTest, BackupNameTakesTheFirstFreeNumber) {

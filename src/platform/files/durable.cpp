@@ -105,6 +105,37 @@ int copyToNew(const std::string& from, const std::string& to, Refusal* refused) 
   return writeNew(to, bytes);
 }
 
+bool somethingAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string tempName(const std::string& target) { return target + ".tmp"; }
+
+TempFile::~TempFile() {
+  if (!made_) return;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+int TempFile::place() {
+  const int code = replaceDurably(path_, target_);
+  made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
+  return code;
+}
+
+int copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
+  int code = copyToNew(from, to, refused);
+  if (code) return code;
+  code = flushFile(to);
+  if (!code) code = flushFolderOf(to);
+  if (code) {
+    std::error_code ignored;
+    std::filesystem::remove(to, ignored);
+  }
+  return code;
+}
+
 void setDurableTrace(DurableTrace t) { trace() = std::move(t); }
 
 }  // namespace gorv::files

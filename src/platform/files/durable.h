@@ -50,6 +50,42 @@ int writeNew(const std::string& path, std::string_view bytes);
 // (then `refused` tells why, when given).
 int copyToNew(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
+// Whether anything stands at `path`: a file, a folder, a link (a broken one too).
+bool somethingAt(const std::string& path);
+
+// The temporary name beside a file the engine writes: `target` + ".tmp".
+std::string tempName(const std::string& target);
+
+// A file written under the temporary name beside `target`. Once made, it is removed again
+// unless it was renamed into place, also when a fatal failure unwinds through its writer.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& target() const { return target_; }
+  // Tells it that the file now stands at path(): the writer created it.
+  void made() { made_ = true; }
+
+  // Puts it in place of the target (replaceDurably): 0, or the failure's code. A folder that
+  // could not be flushed after the rename is a failure too: the new file is in place but might
+  // not survive a power cut.
+  int place();
+
+ private:
+  std::string target_;
+  std::string path_;
+  bool made_ = false;
+};
+
+// Copies the text file `from` to the new file `to` (copyToNew) and flushes the copy and its
+// folder to the disk, for a caller that deletes `from` next. 0, or the code of the step that
+// failed; a partial copy is removed then.
+int copyDurably(const std::string& from, const std::string& to, Refusal* refused = nullptr);
+
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.
 using DurableTrace = std::function<void(std::string_view step, const std::string& path)>;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/fail.h"
+#include "platform/files/durable.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
 
@@ -45,7 +46,8 @@ std::FILE* openForWriting(const std::string& p, int extra, int& code) {
     code = error::DeviceUnavailable;
     return nullptr;
   }
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extra, 0666);
+  const int fd = (extra & O_EXCL) ? createExclusive(p)
+                                  : ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extra, 0666);
   if (fd < 0) {
     code = errnoToCode(errno, false);
     return nullptr;

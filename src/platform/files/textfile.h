@@ -122,9 +122,9 @@ class Writer {
   // create, append and rewrite never write through a link and never open or wait for a FIFO or
   // a socket: they write the console log, at a fixed name in the game folder.
   bool create(std::string_view path);   // anew (emptied)
-  // A new file, never through a link nor over anything that stands at the name (O_CREAT |
-  // O_EXCL | O_NOFOLLOW): for files at fixed names in the game folder, which a game could ship
-  // as links. A caller that means "anew" removes what stood there first.
+  // A new file, never through a link nor over anything that stands at the name
+  // (files::createExclusive): for files at fixed names in the game folder, which a game could
+  // ship as links. A caller that means "anew" removes what stood there first.
   bool createNew(std::string_view path);
   bool append(std::string_view path);   // created when missing
   // Created when missing, but not emptied: the lines written replace the file's start, written
