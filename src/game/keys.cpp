@@ -71,7 +71,7 @@ void HANDLEGAMEKEYS(Engine& e) {
   MovementState& mv = e.move;
   // The key of the frame as it came in. A script run from here steps the world and takes keys
   // of its own, whose prompt key its steps have served already: only this frame's key counts.
-  const std::string A = e.loop.A;
+  const std::string A = e.loop.frameKey;
 
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::HANDLEGAMEKEYS, 11));

@@ -9,10 +9,10 @@
 namespace gorv {
 
 struct LoopState {
-  // The key of the current pass or step, upper-cased: "" when the buffer was empty, one
+  // A: the key of the current pass or step, upper-cased: "" when the buffer was empty, one
   // character for an ordinary key, a zero character and the scan code for a cursor or
   // function key. The play keys act on it.
-  std::string A;
+  std::string frameKey;
 
   // Frames per second: the ticks counted in the last completed window of a little over one
   // second, the ticks counted so far in the current one and the CTIME at which it began.

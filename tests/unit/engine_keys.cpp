@@ -142,7 +142,7 @@ TEST_F(KeysTest, WhileAScriptRunsArrowsAndKeysDoNothing) {
   g.scene.MPWALKING = 1;  // walking when the script started: it keeps running in place
   g.script.SELECTOBJECT = "Barrel";
   for (const char* key : {"Q", "I", " ", ""}) {
-    g.loop.A = key;
+    g.loop.frameKey = key;
     HANDLEGAMEKEYS(g);
   }
   EXPECT_EQ(g.scene.POSX, -100);
@@ -268,7 +268,7 @@ TEST_F(KeysTest, SpaceRunsTheSelectionsScriptOnlyWhenStandingAndSwitchedOn) {
     g.meta.SCONTROL = c.scontrol;
     g.script.SELECTOBJECT = c.selected;
     g.script.OBJECTTYPE = c.selected.empty() ? "" : "OBJ";
-    g.loop.A = " ";
+    g.loop.frameKey = " ";
     HANDLEGAMEKEYS(g);
     EXPECT_EQ(events(), c.log);
     // An interaction asks for a cleared screen and keeps the selection for another press.
@@ -289,7 +289,7 @@ TEST_F(KeysTest, QOpensTheMenuAndRestoresTheMapsOwnTrack) {
                                   "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n1\r\n-1\r\nmenu\r\nfanfare\r\n");
   g.sw.DISABLEFADE = 1;  // the fades would draw the world, which this map lacks
   g.audio.PLAYMUSIC = "fanfare";  // a script started another track
-  g.loop.A = "Q";
+  g.loop.frameKey = "Q";
   g.meta.BCONTROL = 0;
   HANDLEGAMEKEYS(g);
   EXPECT_EQ(g.boot.MENU, "");

@@ -194,7 +194,7 @@ TEST_F(LoopTest, OneKeyIsTakenPerStepUpperCased) {
   std::vector<std::string> keys;
   for (int i = 0; i < 6; ++i) {
     ENGINESTEP(g);
-    keys.push_back(g.loop.A);
+    keys.push_back(g.loop.frameKey);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"A", "Z", "/", std::string("\0H", 2), std::string("\0;", 2), ""}));
   EXPECT_EQ(g.clock.FRAMES, 6);

@@ -64,7 +64,7 @@ class MovementTest : public EngineTest {
   // collisions, the footsteps, the trigger scripts, the frame pacing and the clock tick.
   void pass() {
     Engine& g = e();
-    g.loop.A = files::upper(g.p.inkey());
+    g.loop.frameKey = files::upper(g.p.inkey());
     HANDLEGAMEKEYS(g);
     CHECKCOLLISIONS(g);
     STEPFOOTSTEPS(g);
