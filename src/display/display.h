@@ -80,8 +80,7 @@ struct DisplayState {
   std::string CENTRETEXT;
   float CENTRENO = 0;
 
-  // The alpha of the black veil in the fades and the developer logo, 0 to 255.
-  int16_t I = 0;
+  int16_t veilAlpha = 0;      // I: the black veil's alpha in the fades and the developer logo, 0 to 255
   float logoHeldSeconds = 0;  // TEMP128: seconds the developer logo has been held; 0 after
 
   // The last key read, upper-cased: the banner's, the menu screen's and the pocket screens'.
