@@ -281,7 +281,7 @@ void OPENPOCKETS(Engine& e) {
     for (;;) {
       at(e, step(loc::OPENPOCKETS, 74));
       e.p.limit(1000);
-      s.B = files::upper(e.p.inkey());
+      s.key = files::upper(e.p.inkey());
       if (s.POCKETDISPLAY != 0) drawItem(e, s.POCKETDISPLAY, 0, first);
       first = false;
       showEntry(e, s.POCKETDISPLAY);
@@ -290,28 +290,28 @@ void OPENPOCKETS(Engine& e) {
       colours(e, false);
       printCentred(e, name, m.POCKETHUDRESY);
       speedrunPass(e, true);
-      if (s.B == "Q" || s.B == "I" || s.B == " " || isRight(s.B) || isLeft(s.B)) break;
+      if (s.key == "Q" || s.key == "I" || s.key == " " || isRight(s.key) || isLeft(s.key)) break;
     }
 
     at(e, step(loc::OPENPOCKETS, 75));
     speedrunPass(e, true);
 
     at(e, step(loc::OPENPOCKETS, 76));
-    if (isRight(s.B)) {
+    if (isRight(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
-    } else if (isLeft(s.B)) {
+    } else if (isLeft(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
-    } else if (s.B == " " && s.POCKETDISPLAY != 0) {
+    } else if (s.key == " " && s.POCKETDISPLAY != 0) {
       // Nothing shown, nothing to act on: the actions would run the target's own script
       // under an empty item key.
       playEffect(e, "select");
       POCKETACTIONMENU(e);
     }
-  } while (s.B != "Q" && s.B != "I");
+  } while (s.key != "Q" && s.key != "I");
 
   at(e, step(loc::OPENPOCKETS, 8));
   if (s.POCKETDIVERT == 0) playEffect(e, "closepocket");
@@ -322,7 +322,7 @@ void OPENPOCKETS(Engine& e) {
   d.POCKETON = 0;
   s.POCKETDISPLAYNAME.clear();
   s.POCKETDISPLAYDESCRIPTION.clear();
-  s.B.clear();
+  s.key.clear();
 }
 
 }  // namespace gorv

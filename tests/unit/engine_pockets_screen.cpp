@@ -58,7 +58,7 @@ TEST_F(PocketBrowse, ArrowsStepThroughCarriedItemsInListOrderWithoutWrapping) {
   EXPECT_EQ(e().script.CURRENTPOCKETSHORT, "lantern");
   EXPECT_EQ(e().display.POCKETON, 0);
   EXPECT_EQ(e().loop.CLEARSCREEN, 1);
-  EXPECT_EQ(screen().B, "");
+  EXPECT_EQ(screen().key, "");
   EXPECT_EQ(screen().POCKETDISPLAYNAME, "");
   EXPECT_EQ(screen().POCKETDISPLAYDESCRIPTION, "");
   EXPECT_EQ(screen().POCKETDIVERT, 0);

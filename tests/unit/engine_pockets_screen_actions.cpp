@@ -184,7 +184,7 @@ TEST_F(PocketActions, ChooserSkipsTheFirstItemAndTurnsBackAtTheEnd) {
   EXPECT_EQ(itemAt(shot("c3.png"), 40), colourOf("hook"));  // past the currency and back
   EXPECT_EQ(said("I can't combine my Shells with the Hook!"), 1u);
   EXPECT_EQ(screen().combineFirstItem, 0);
-  EXPECT_EQ(e().display.D, "");
+  EXPECT_EQ(screen().key, "");
 }
 
 // "Q" in the chooser ends the pocket screen, with the closing effect.
