@@ -219,7 +219,7 @@ void TYPEBANNERTEXT(Engine& e) {
       speechColours(e);
     }
     at(e, step(loc::TYPEBANNERTEXT, 63));
-    d.D = files::upper(e.p.inkey());
+    d.lastKey = files::upper(e.p.inkey());
     at(e, step(loc::TYPEBANNERTEXT, 64));
     q.read(b.TEXTLINE);
     at(e, step(loc::TYPEBANNERTEXT, 65));
@@ -232,7 +232,7 @@ void TYPEBANNERTEXT(Engine& e) {
     if (b.typingPause == 1) e.p.wait(kTypingPause);
     // Space types the rest of this page without the pause.
     at(e, step(loc::TYPEBANNERTEXT, 69));
-    if (d.D == " ") b.typingPause = 2;
+    if (d.lastKey == " ") b.typingPause = 2;
     // A blank in the last quarter of the row ends the row (word wrap); so does the row's end.
     // These two share the loop's own location.
     at(e, step(loc::TYPEBANNERTEXT, 6));
@@ -273,7 +273,7 @@ void TYPEBANNERTEXT(Engine& e) {
   b.playingNote = 0;
   b.note = 0;
   b.wrapLimit = 0;
-  d.D.clear();
+  d.lastKey.clear();
   b.TEXTLINE.clear();
 }
 

@@ -83,9 +83,9 @@ struct DisplayState {
   int16_t veilAlpha = 0;      // I: the black veil's alpha in the fades and the developer logo, 0 to 255
   float logoHeldSeconds = 0;  // TEMP128: seconds the developer logo has been held; 0 after
 
-  // The last key read, upper-cased: the banner's and the menu screen's (the pocket screen keeps its own).
-  // The banner leaves it empty.
-  std::string D;
+  // D: the last key read, upper-cased: the banner's and the menu screen's (the pocket screen
+  // keeps its own). The banner leaves it empty.
+  std::string lastKey;
 
   // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them
   // shows no name tag or face and dims the world only while a script runs. The banner, the

@@ -91,7 +91,7 @@ void resetScratch(Engine& e) {
   m.selected = 0;
   m.labelFound = 1;
   m.FINDMENU = 0;
-  e.display.D.clear();
+  e.display.lastKey.clear();
   m.command.clear();
 }
 
@@ -283,21 +283,21 @@ After showOne(Engine& e) {
 
     do {
       at(e, step(loc::SHOWMENU, 72));
-      d.D = files::upper(e.p.inkey());
+      d.lastKey = files::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
       m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
-      if (d.D == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
+      if (d.lastKey == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
         playEffect(e, "move");
         m.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
-      if (d.D == INKEY_UP && m.selected - 1 >= 1) {
+      if (d.lastKey == INKEY_UP && m.selected - 1 >= 1) {
         playEffect(e, "move");
         m.selected -= 1;
       }
-    } while (d.D != " ");
+    } while (d.lastKey != " ");
 
     at(e, step(loc::SHOWMENU, 8));
     playEffect(e, "select");

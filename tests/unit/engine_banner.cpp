@@ -311,7 +311,7 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   EXPECT_EQ(d.banner.note, 0);
   EXPECT_EQ(d.banner.talkPlayed, 0);
   EXPECT_EQ(d.banner.typingPause, 0);
-  EXPECT_EQ(d.D, "");
+  EXPECT_EQ(d.lastKey, "");
   EXPECT_EQ(e().display.banner.playingNote, 0);
   EXPECT_EQ(e().p.text.textColour(), 0u);
   EXPECT_EQ(e().p.text.backgroundColour(), 0u);

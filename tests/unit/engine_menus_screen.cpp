@@ -55,7 +55,7 @@ TEST_F(MenuScreenTest, PlaygameLeavesTheMenuAndResetsItsState) {
   EXPECT_EQ(g.menu.drawn, 0);
   EXPECT_EQ(g.menu.labelFound, 1);
   EXPECT_EQ(g.menu.FINDMENU, 0);
-  EXPECT_EQ(g.display.D, "");
+  EXPECT_EQ(g.display.lastKey, "");
   EXPECT_EQ(g.menu.command, "");
   // The screen is cleared on the way out.
   EXPECT_NE(pixel(300, 170), BACKDROP);
