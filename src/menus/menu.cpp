@@ -51,7 +51,7 @@ void clearScreen(Engine& e) { e.p.text.clear(); }
 // The backdrop stretched over the whole screen; an image that failed to load is the
 // platform's recoverable invalid handle, and the menu goes on over the cleared screen.
 void drawBackdrop(Engine& e) {
-  e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.MENUBACKDROP), 0, 0, platformInt(e.meta.RESX),
+  e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.backdropImage), 0, 0, platformInt(e.meta.RESX),
                         platformInt(e.meta.RESY));
 }
 
@@ -162,8 +162,8 @@ void settingAndBackdrop(Engine& e, int s, void (*routine)(Engine&), bool clearAf
 // Leaving by "playgame" or "menu": the backdrop freed, the scratch reset.
 void leave(Engine& e) {
   clearScreen(e);
-  e.p.images.free(platformInt(e.menu.MENUBACKDROP));
-  e.menu.MENUBACKDROP = 0;
+  e.p.images.free(platformInt(e.menu.backdropImage));
+  e.menu.backdropImage = 0;
 }
 
 After runCommand(Engine& e) {
@@ -268,7 +268,7 @@ After showOne(Engine& e) {
 
   // A backdrop whose name would lead out of the menus folder is a picture that is not there.
   at(e, step(loc::SHOWMENU, 51));
-  m.MENUBACKDROP = float(e.p.images.load(
+  m.backdropImage = float(e.p.images.load(
       files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree, &e.p.fail)));
   at(e, step(loc::SHOWMENU, 52));
   drawBackdrop(e);

@@ -450,7 +450,7 @@ TEST_F(UpdaterTest, ShortDescriptorKeepsTheLaterFields) {
 TEST_F(UpdaterTest, OutcomesEndOnTheMenuBackdropOrAWorldFrame) {
   // Over a menu the backdrop is drawn and the world does not move; otherwise one world frame.
   e().display.MAINMENU = 1;
-  e().menu.MENUBACKDROP = float(solid(4, 4, BACKDROP));
+  e().menu.backdropImage = float(solid(4, 4, BACKDROP));
   int64_t frames = e().clock.FRAMES;
   EXPECT_FALSE(check());  // no descriptor
   EXPECT_EQ(pixel(160, 90), BACKDROP);
