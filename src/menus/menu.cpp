@@ -72,7 +72,7 @@ void readMenuFile(Engine& e) {
   go = go && item(f.MENUNOS);
   go = go && item(f.MENUPOSX);
   go = go && item(f.MENUBACKDROP);
-  go = go && item(f.MENUMUSIC);
+  go = go && item(f.menuTrack);
 
   at(e, step(loc::SHOWMENU, 33));
   r.close();
@@ -263,7 +263,7 @@ After showOne(Engine& e) {
   }
 
   at(e, step(loc::SHOWMENU, 4));
-  e.audio.PLAYMUSIC = m.file.MENUMUSIC;
+  e.audio.PLAYMUSIC = m.file.menuTrack;
   STARTMUSIC(e);
 
   // A backdrop whose name would lead out of the menus folder is a picture that is not there.
