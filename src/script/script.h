@@ -95,7 +95,7 @@ struct ScriptState {
   std::string POCKETFILE;     // the pocket-list name read last by any scan of the list
   std::string CURRENTPOCKETSHORT;  // the key of the item shown last on the pocket screen
   std::string TERMINALHOLD;   // the key of the item last used with a script, for the terminal
-  float RUNTERMINAL = 0;      // the number of that name: 1 = a terminal is requested or runs
+  float terminalRequested = 0;  // RUNTERMINAL (the number): 1 = a terminal is requested or runs
   std::string SHOWIMAGE;      // the fullscreen image `showimage` asks for (an interface image name)
 };
 
