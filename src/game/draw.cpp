@@ -71,7 +71,7 @@ void DRAWMAPANIMATION(Engine& e, int screen) {
 // except invisible collision boxes and an object an animation plays on.
 void DRAWLAYEROBJECTS(Engine& e, int screen) {
   const WorldTables& w = e.world;
-  const int16_t layer = int16_t(e.loop.OBJECTL);
+  const int16_t layer = int16_t(e.loop.layerDrawn);
   const int n = entriesToVisit(e.scene.MAPOBJECTNO, w.OBJECTNAME.last());
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 1));
@@ -99,7 +99,7 @@ constexpr CharacterSprites kWalkFoot2 = {{&WorldTables::PLAYERBR, &WorldTables::
 // its own phase), never its standing sprites.
 void DRAWLAYERPLAYERS(Engine& e, int screen) {
   WorldTables& w = e.world;
-  const int16_t layer = int16_t(e.loop.OBJECTL);
+  const int16_t layer = int16_t(e.loop.layerDrawn);
   const int n = entriesToVisit(e.scene.MAPPLAYERNO, w.PLAYERNAME.last());
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 2));
@@ -149,7 +149,7 @@ void DRAWMAINPLAYER(Engine& e, int screen) {
 }
 
 void drawLayer(Engine& e, int screen, float layer) {
-  e.loop.OBJECTL = layer;
+  e.loop.layerDrawn = layer;
   if (e.scene.MAPOBJECTNO > 0) DRAWLAYEROBJECTS(e, screen);
   if (e.scene.MAPPLAYERNO > 0) DRAWLAYERPLAYERS(e, screen);
 }

@@ -30,9 +30,9 @@ struct LoopState {
   // closing the pocket screen, the script command `clear`, the prompt); the frame sets it
   // back to 0.
   float CLEARSCREEN = 0;
-  // DRAWLAYER being drawn: 1 behind the main player, 2 in front. The per-entry layers are the
-  // world tables OBJECTL and PLAYERLAYER.
-  float OBJECTL = 0;
+  // OBJECTL (the scalar): the layer DRAWLAYER is drawing, 1 behind the main player, 2 in
+  // front. The per-entry layers are the world tables OBJECTL and PLAYERLAYER.
+  float layerDrawn = 0;
 
   // The debug overlay mode (HUDMODE: 0 off, 1 to 11 the overlays, 12 no rows), set by the
   // prompt's `display` and `system` and read by every frame, which calls DRAWHUD when it is not
