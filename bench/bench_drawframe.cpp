@@ -171,12 +171,12 @@ class Scene {
       n += sx + w > 0 && sx < resx && sy + h > 0 && sy < resy;
     };
     for (int i = 1; i <= int(e.scene.MAPOBJECTNO); ++i)
-      if (e.world.OBJECTNAME.get(e, i) != "[COLLISIONONLY]")
-        count(e.world.OBJECTX.get(e, i), e.world.OBJECTY.get(e, i), e.world.OBJECTRESX.get(e, i),
-              e.world.OBJECTRESY.get(e, i));
+      if (e.tables.OBJECTNAME.get(e, i) != "[COLLISIONONLY]")
+        count(e.tables.OBJECTX.get(e, i), e.tables.OBJECTY.get(e, i), e.tables.OBJECTRESX.get(e, i),
+              e.tables.OBJECTRESY.get(e, i));
     for (int i = 1; i <= int(e.scene.MAPPLAYERNO); ++i)
-      count(e.world.PLAYERX.get(e, i), e.world.PLAYERY.get(e, i), e.world.PLAYERRESX.get(e, i),
-            e.world.PLAYERRESY.get(e, i));
+      count(e.tables.PLAYERX.get(e, i), e.tables.PLAYERY.get(e, i), e.tables.PLAYERRESX.get(e, i),
+            e.tables.PLAYERRESY.get(e, i));
     return n;
   }
 
@@ -247,23 +247,23 @@ class Scene {
                      int(m.MAPY) + py});
     for (int16_t layer : {1, 2}) {
       for (int i = 1; i <= int(m.MAPOBJECTNO); ++i) {
-        if (e.world.OBJECTL.get(e, i) != layer || e.world.OBJECTNAME.get(e, i) == "[COLLISIONONLY]") continue;
-        const int image = odd(ctime + e.world.OBJECTOFFSET.get(e, i)) ? e.world.OBJECTA.get(e, i) : e.world.OBJECTB.get(e, i);
-        list_.push_back({image, int(e.world.OBJECTX.get(e, i)) + px, int(e.world.OBJECTY.get(e, i)) + py, false, 0, 0});
+        if (e.tables.OBJECTL.get(e, i) != layer || e.tables.OBJECTNAME.get(e, i) == "[COLLISIONONLY]") continue;
+        const int image = odd(ctime + e.tables.OBJECTOFFSET.get(e, i)) ? e.tables.OBJECTA.get(e, i) : e.tables.OBJECTB.get(e, i);
+        list_.push_back({image, int(e.tables.OBJECTX.get(e, i)) + px, int(e.tables.OBJECTY.get(e, i)) + py, false, 0, 0});
       }
       for (int i = 1; i <= int(m.MAPPLAYERNO); ++i) {
-        if (e.world.PLAYERLAYER.get(e, i) != layer) continue;
+        if (e.tables.PLAYERLAYER.get(e, i) != layer) continue;
         // Standing: the idle pair of its facing (up, down, right, left).
         using T = gorv::I16Table gorv::WorldTables::*;
         static const T idle1[] = {&gorv::WorldTables::PLAYERBI1, &gorv::WorldTables::PLAYERFI1,
                                   &gorv::WorldTables::PLAYERRI1, &gorv::WorldTables::PLAYERLI1};
         static const T idle2[] = {&gorv::WorldTables::PLAYERBI2, &gorv::WorldTables::PLAYERFI2,
                                   &gorv::WorldTables::PLAYERRI2, &gorv::WorldTables::PLAYERLI2};
-        const int facing = e.world.PLAYERD.get(e, i) - 1;
+        const int facing = e.tables.PLAYERD.get(e, i) - 1;
         if (facing < 0 || facing > 3) continue;
-        const T table = odd(ctime + e.world.PLAYEROFFSET.get(e, i)) ? idle1[facing] : idle2[facing];
-        const int image = (e.world.*table).get(e, i);
-        list_.push_back({image, int(e.world.PLAYERX.get(e, i)) + px, int(e.world.PLAYERY.get(e, i)) + py, false, 0, 0});
+        const T table = odd(ctime + e.tables.PLAYEROFFSET.get(e, i)) ? idle1[facing] : idle2[facing];
+        const int image = (e.tables.*table).get(e, i);
+        list_.push_back({image, int(e.tables.PLAYERX.get(e, i)) + px, int(e.tables.PLAYERY.get(e, i)) + py, false, 0, 0});
       }
       if (layer == 1) list_.push_back({int(odd(ctime) ? m.MPFI1 : m.MPFI2), int(m.MPPOSX), int(m.MPPOSY), false, 0, 0});
     }

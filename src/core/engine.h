@@ -105,7 +105,7 @@ struct Engine {
   Platform& p;
 
   Metadata meta;        // engine.ddf, the folder list, the colour table
-  WorldTables world;    // the tables sized from the capacities
+  WorldTables tables;   // world: the tables sized from the capacities
 
   BootState boot;
   ClockState clock;

@@ -5,9 +5,9 @@
 // Every access is checked: an index outside the entries raises error 9 and touches nothing,
 // and the caller skips its step:
 //
-//   if (int16_t* a = e.world.TRIGGERA.at(e, i)) *a = 1;
-//   e.world.OBJECTNAME.set(e, i, name);
-//   double x = e.world.OBJECTX.get(e, i);   // 0 after the error
+//   if (int16_t* a = e.tables.TRIGGERA.at(e, i)) *a = 1;
+//   e.tables.OBJECTNAME.set(e, i, name);
+//   double x = e.tables.OBJECTX.get(e, i);   // 0 after the error
 #pragma once
 #include <cmath>
 #include <cstdint>

@@ -195,16 +195,16 @@ void printList(Engine& e, const TextTable& table, float count, const char* none)
 }
 
 void printObjects(Engine& e) {
-  printList(e, e.world.OBJECTNAME, e.scene.MAPOBJECTNO, "NO OBJECTS ATTACHED TO MAP");
+  printList(e, e.tables.OBJECTNAME, e.scene.MAPOBJECTNO, "NO OBJECTS ATTACHED TO MAP");
 }
 void printPockets(Engine& e) {
-  printList(e, e.world.POCKETNAME, e.script.POCKETNOS, "NO POCKET ITEMS LOADED");
+  printList(e, e.tables.POCKETNAME, e.script.POCKETNOS, "NO POCKET ITEMS LOADED");
 }
 void printTriggers(Engine& e) {
-  printList(e, e.world.TRIGGERNAME, e.scene.MAPTRIGGERNO, "NO TRIGGERS ATTACHED TO MAP");
+  printList(e, e.tables.TRIGGERNAME, e.scene.MAPTRIGGERNO, "NO TRIGGERS ATTACHED TO MAP");
 }
 void printPlayers(Engine& e) {
-  printList(e, e.world.PLAYERNAME, e.scene.MAPPLAYERNO, "NO PLAYERS ATTACHED TO MAP");
+  printList(e, e.tables.PLAYERNAME, e.scene.MAPPLAYERNO, "NO PLAYERS ATTACHED TO MAP");
 }
 
 // The 71 value names, then the four list names, in test order.

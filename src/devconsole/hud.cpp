@@ -68,7 +68,7 @@ int listed(float count, int lastEntry) {
 
 // Mode 7: the objects, then the characters, each with its draw layer.
 void layerList(Engine& e) {
-  const WorldTables& w = e.world;
+  const WorldTables& w = e.tables;
   int row = 0;
   at(e, step(loc::DRAWHUD, 31));
   if (e.scene.MAPOBJECTNO > 0) {
@@ -89,7 +89,7 @@ void layerList(Engine& e) {
 
 // Mode 10: each character's place on the map.
 void characterList(Engine& e) {
-  const WorldTables& w = e.world;
+  const WorldTables& w = e.tables;
   at(e, step(loc::DRAWHUD, 4));
   if (!(e.scene.MAPPLAYERNO > 0)) {
     Row(e).text("No players attached to map.").put(1);

@@ -71,7 +71,7 @@ bool markBack(Engine& e) {
     logEvent(e, "INVALID ITEM:", p.VALUE, 0);
   } else {
     at(e, step(loc::PROMPTMARKBACK, 5));
-    e.world.POCKETITEM.set(e, p.LISTPOS, 0);
+    e.tables.POCKETITEM.set(e, p.LISTPOS, 0);
     logEvent(e, "ITEM RECOVERED:", p.VALUE, p.LISTPOS);
   }
 

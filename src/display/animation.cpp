@@ -45,8 +45,8 @@ class AnimationUnwind {
     if (!armed_) return;
     e_.anim.EFFECTANI = 0;
     e_.anim.ANISPRITE.clear();
-    for (int n = 1; n <= loaded_ && e_.world.ANIFRAME.has(n); ++n) {
-      const int16_t h = e_.world.ANIFRAME.entries()[size_t(n)];
+    for (int n = 1; n <= loaded_ && e_.tables.ANIFRAME.has(n); ++n) {
+      const int16_t h = e_.tables.ANIFRAME.entries()[size_t(n)];
       if (e_.p.images.live(h)) e_.p.images.free(h);
     }
     e_.p.autoPresent(true);
@@ -70,7 +70,7 @@ void drawImage(Engine& e, int16_t handle, double x, double y) {
 void PLAYANIMATION(Engine& e) {
   KeepLocation keep(e);
   AnimationState& a = e.anim;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const Metadata& m = e.meta;
 
   at(e, step(loc::PLAYANIMATION, 1));

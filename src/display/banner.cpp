@@ -58,7 +58,7 @@ bool showsSpeaker(const Engine& e) { return e.display.MAINMENU == 0 && e.display
 // TOTALPLAYERS, slot 1 always, and never more than one past the table's last entry (that one
 // access is the table's error 9).
 int lastSpeakerSlot(const Engine& e) {
-  double n = double(e.world.PLAYERNAME.last()) + 1;
+  double n = double(e.tables.PLAYERNAME.last()) + 1;
   for (double count : {double(e.scene.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
     const double k = std::ceil(count);
     if (k < n) n = k;  // a NaN count stops nothing
@@ -76,7 +76,7 @@ bool faceOf(Engine& e, int which, int& handle) {
     return true;
   }
   if (kind == "NPC" && b.speakerSlot > 0) {
-    handle = (which == 1 ? e.world.PLAYERFACE1 : e.world.PLAYERFACE2).get(e, b.speakerSlot);
+    handle = (which == 1 ? e.tables.PLAYERFACE1 : e.tables.PLAYERFACE2).get(e, b.speakerSlot);
     return true;
   }
   return false;
@@ -148,7 +148,7 @@ void PLAYTALKSOUND(Engine& e) {
     if (kind == "NPC") {
       at(e, step(loc::PLAYTALKSOUND, 23));
       if (!silent) {
-        b.playingNote = (b.note == 1 ? e.world.PLAYERNOTE1 : e.world.PLAYERNOTE2).get(e, b.speakerSlot);
+        b.playingNote = (b.note == 1 ? e.tables.PLAYERNOTE1 : e.tables.PLAYERNOTE2).get(e, b.speakerSlot);
         e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
@@ -294,7 +294,7 @@ void SHOWTEXTBANNER(Engine& e) {
   at(e, step(loc::SHOWTEXTBANNER, 3));
   b.speakerSlot = 0;
   for (int k = 1, last = lastSpeakerSlot(e); k <= last; ++k)
-    if (e.world.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
+    if (e.tables.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
 
   at(e, step(loc::SHOWTEXTBANNER, 4));
   b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.scene.MPLAYERMODEL;

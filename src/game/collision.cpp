@@ -140,7 +140,7 @@ void resolve(Engine& e, const Kind& kind) {
 // below the main player's top and its bottom at or below the feet line; touching counts.
 void checkKind(Engine& e, const Kind& kind, float count, float capacity, const PlayerBox& box) {
   MovementState& m = e.move;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
   forEachSlot(count, capacity, [&](int i) {
     at(e, step(kind.routine, 1));
@@ -163,7 +163,7 @@ void checkKind(Engine& e, const Kind& kind, float count, float capacity, const P
 // (the opposite sides from the collision test) and the feet line must lie within it.
 void CHECKTRIGGERZONES(Engine& e, const PlayerBox& box) {
   MovementState& m = e.move;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
   forEachSlot(e.scene.MAPTRIGGERNO, e.meta.TOTALTRIGGERS, [&](int i) {
     at(e, step(loc::CHECKTRIGGERZONES, 1));

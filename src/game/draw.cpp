@@ -43,7 +43,7 @@ void drawAt(Engine& e, int screen, double handle, double x, double y) {
 // lies more than its step above the main player's feet line, in front of it (2) otherwise.
 void SORTLAYERS(Engine& e) {
   const WorldState& m = e.scene;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Formed at 64-bit precision in this order and compared exactly: equality is in front.
   const double resy = e.meta.RESY, mpy = m.MPY, posy = e.scene.POSY;
   const auto layer = [&](double h, double s, double y) -> int16_t {
@@ -70,7 +70,7 @@ void DRAWMAPANIMATION(Engine& e, int screen) {
 // The objects of the layer being drawn: each one's frame of this second (by its own phase),
 // except invisible collision boxes and an object an animation plays on.
 void DRAWLAYEROBJECTS(Engine& e, int screen) {
-  const WorldTables& w = e.world;
+  const WorldTables& w = e.tables;
   const int16_t layer = int16_t(e.loop.layerDrawn);
   const int n = entriesToVisit(e.scene.MAPOBJECTNO, w.OBJECTNAME.last());
   for (int i = 1; i <= n; ++i) {
@@ -98,7 +98,7 @@ constexpr CharacterSprites kWalkFoot2 = {{&WorldTables::PLAYERBR, &WorldTables::
 // The characters of the layer being drawn. A standing character always shows its idle pair (by
 // its own phase), never its standing sprites.
 void DRAWLAYERPLAYERS(Engine& e, int screen) {
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const int16_t layer = int16_t(e.loop.layerDrawn);
   const int n = entriesToVisit(e.scene.MAPPLAYERNO, w.PLAYERNAME.last());
   for (int i = 1; i <= n; ++i) {

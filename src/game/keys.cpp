@@ -142,7 +142,7 @@ void HANDLEGAMEKEYS(Engine& e) {
 void STEPFOOTSTEPS(Engine& e) {
   KeepLocation keep(e);
   WorldState& w = e.scene;
-  WorldTables& t = e.world;
+  WorldTables& t = e.tables;
   const float FOOTPACE = e.meta.FOOTPACE;
   auto forEachCharacter = [&](auto&& visit) { forEachSlot(w.MAPPLAYERNO, e.meta.TOTALPLAYERS, visit); };
 

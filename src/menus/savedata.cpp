@@ -246,10 +246,10 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   line(first);
 
   at(e, step(r, 4));
-  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
   at(e, step(r, 5));
-  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name.
@@ -353,13 +353,13 @@ bool LOADSAVEDATA(Engine& e) {
     if (!items.number(*first[k], k + 1 == first.size())) break;
 
   at(e, step(loc::LOADSAVEDATA, 13));
-  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
+  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
     items.state(v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 14));
-  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
+  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
     items.state(v);
     return true;
   });

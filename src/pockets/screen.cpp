@@ -77,7 +77,7 @@ void drawNameBanner(Engine& e, double dy) {
 
 void drawItem(Engine& e, double index, double dy, bool report) {
   const Metadata& m = e.meta;
-  const int16_t image = e.world.POCKETSPRITE.get(e, index);
+  const int16_t image = e.tables.POCKETSPRITE.get(e, index);
   // A missing image is reported once for each item shown, not at every pass of a key loop.
   if (!report && !e.p.images.live(image)) return;
   drawBox(e, image, m.POCKETSPRITEX, double(m.POCKETSPRITEY) + dy, double(m.POCKETSPRITEX) + m.POCKETSPRITERESX,
@@ -86,9 +86,9 @@ void drawItem(Engine& e, double index, double dy, bool report) {
 
 void showEntry(Engine& e, double index) {
   PocketScreenState& s = e.pockets.screen;
-  s.POCKETDISPLAYNAME = e.world.POCKETNAME.get(e, index);
-  s.POCKETDISPLAYDESCRIPTION = e.world.POCKETDESCRIPTION.get(e, index);
-  e.script.CURRENTPOCKETSHORT = e.world.POCKETSHORT.get(e, index);
+  s.POCKETDISPLAYNAME = e.tables.POCKETNAME.get(e, index);
+  s.POCKETDISPLAYDESCRIPTION = e.tables.POCKETDESCRIPTION.get(e, index);
+  e.script.CURRENTPOCKETSHORT = e.tables.POCKETSHORT.get(e, index);
 }
 
 void printCentred(Engine& e, const std::string& text, double y) {
@@ -106,7 +106,7 @@ void speedrunPass(Engine& e, bool tick) {
 
 float itemState(Engine& e, double position) {
   // Only the loaded catalogue holds states, as for the conditionals.
-  return liveEntry(e, position) ? float(e.world.POCKETITEM.get(e, position)) : 0;
+  return liveEntry(e, position) ? float(e.tables.POCKETITEM.get(e, position)) : 0;
 }
 
 bool scriptExists(Engine& e, float kind, const std::string& name) {

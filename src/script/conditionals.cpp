@@ -57,7 +57,7 @@ float itemState(Engine& e, const std::string& name, loc::Routine routine) {
     return 0;
   }
   at(e, step(routine, 3));
-  if (count == 1 || count <= s.POCKETNOS) return float(e.world.POCKETITEM.get(e, count));
+  if (count == 1 || count <= s.POCKETNOS) return float(e.tables.POCKETITEM.get(e, count));
   return 0;
 }
 
@@ -99,7 +99,7 @@ void scriptIfCheckpoint(Engine& e) {
   s.number = numberArgument(e, s.SCRIPTLINE.text);
   s.IFCHECKPOINTRESULT = 0;
   // A number outside the table raises error 9 and the test is false.
-  if (const int16_t* flag = e.world.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
+  if (const int16_t* flag = e.tables.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
   settle(s, s.IFCHECKPOINTRESULT == 1, "-ifcheckpoint");
 }
 

@@ -48,11 +48,11 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
   // new) map, so at most one trigger script runs per call.
   eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) {
     at(e, step(loc::RUNTRIGGERSCRIPTS, 3));
-    const int16_t* mark = e.world.TRIGGERA.at(e, slot);
+    const int16_t* mark = e.tables.TRIGGERA.at(e, slot);
     if (!mark) return false;
     if (*mark == 1) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
-      s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
+      s.SCRIPTNAME = e.tables.TRIGGERNAME.get(e, slot);
       at(e, step(loc::RUNTRIGGERSCRIPTS, 32));
       if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
         s.MAPSCRIPT = 1;
@@ -61,7 +61,7 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
         RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME));
       }
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
-      e.world.TRIGGERA.set(e, slot, 0);
+      e.tables.TRIGGERA.set(e, slot, 0);
     }
     return true;
   });

@@ -74,10 +74,10 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
   ScriptState& s = e.script;
   double* x = pos.at(e, slot);
   if (!x) return false;
-  I16Table* facing = kind.facing ? &(e.world.*kind.facing) : nullptr;
+  I16Table* facing = kind.facing ? &(e.tables.*kind.facing) : nullptr;
   const bool back = s.FINDBACK != 0;
   const float target = s.number;
-  if (kind.walking) (e.world.*kind.walking).set(e, slot, 1);
+  if (kind.walking) (e.tables.*kind.walking).set(e, slot, 1);
   Stall stall(std::fabs(*x - double(target)));
   do {
     bool stepped = false;
@@ -97,7 +97,7 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
     ENGINESTEP(e);
     if (stall.after(std::fabs(*x - double(target)))) break;
   } while (s.arrived != 1);
-  if (kind.walking) (e.world.*kind.walking).set(e, slot, 0);
+  if (kind.walking) (e.tables.*kind.walking).set(e, slot, 0);
   s.SCRIPTLINESTATUS = 1;
   return true;
 }
@@ -105,12 +105,12 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
 // The objects or characters the line names: first every named slot along x, then along y.
 void walkKind(Engine& e, const Walker& kind, float count) {
   const ScriptState& s = e.script;
-  I16Table& named = e.world.*kind.named;
+  I16Table& named = e.tables.*kind.named;
   if (s.FINDX != 0) {
-    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.x, slot, 4, 3); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.tables.*kind.x, slot, 4, 3); });
   }
   if (s.FINDY != 0) {
-    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.y, slot, 1, 2); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.tables.*kind.y, slot, 1, 2); });
   }
 }
 
@@ -169,13 +169,13 @@ void takeWalk(Engine& e, float divide) {
 void warpKind(Engine& e, const Walker& kind, float count) {
   ScriptState& s = e.script;
   const float n = scriptCoordinate(e, 2);
-  eachNamed(e, e.world.*kind.named, count, [&](double slot) {
+  eachNamed(e, e.tables.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
-      if (!(e.world.*kind.x).set(e, slot, double(n))) return false;
+      if (!(e.tables.*kind.x).set(e, slot, double(n))) return false;
       s.SCRIPTLINESTATUS = 1;
     }
     if (s.FINDY != 0) {
-      if (!(e.world.*kind.y).set(e, slot, double(n))) return false;
+      if (!(e.tables.*kind.y).set(e, slot, double(n))) return false;
       s.SCRIPTLINESTATUS = 1;
     }
     return true;

@@ -87,13 +87,13 @@ void scriptCheckpoint(Engine& e) {
   s.number = numberArgument(e, s.SCRIPTLINE.text);
   if (s.FINDON != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 2));
-    e.world.CHECKPOINT.set(e, s.number, 1);
+    e.tables.CHECKPOINT.set(e, s.number, 1);
     s.SCRIPTLINESTATUS = 1;
     logEvent(e, "CHECKPOINT CHANGE:", "on", s.number);
   }
   if (s.FINDOFF != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 3));
-    e.world.CHECKPOINT.set(e, s.number, 0);
+    e.tables.CHECKPOINT.set(e, s.number, 0);
     s.SCRIPTLINESTATUS = 1;
     logEvent(e, "CHECKPOINT CHANGE:", "off", s.number);
   }

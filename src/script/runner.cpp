@@ -68,7 +68,7 @@ void endRun(Engine& e) {
   s.SCRIPTLINE.text.clear();
   // A trigger that is still stood in waits for the next collision pass to mark it again.
   at(e, step(loc::RUNSCRIPT, 66));
-  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) { return e.world.TRIGGERA.set(e, slot, 0); });
+  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) { return e.tables.TRIGGERA.set(e, slot, 0); });
 }
 
 }  // namespace

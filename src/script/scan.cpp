@@ -167,13 +167,13 @@ void scanScriptLine(Engine& e) {
     s.*kScriptKeywords[k].hit = scriptPosition(e, line, kScriptKeywords[k].text);
     if (k + 1 == kCharacterScanAfter) {
       eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
-        const std::string* name = e.world.PLAYERNAME.at(e, slot);
-        return name && e.world.FINDPLAYER.set(e, slot, scriptPosition(e, line, *name));
+        const std::string* name = e.tables.PLAYERNAME.at(e, slot);
+        return name && e.tables.FINDPLAYER.set(e, slot, scriptPosition(e, line, *name));
       });
     } else if (k + 1 == kObjectScanAfter) {
       eachSlot(e.scene.MAPOBJECTNO, [&](double slot) {
-        const std::string* name = e.world.OBJECTNAME.at(e, slot);
-        return name && e.world.FINDOBJECT.set(e, slot, scriptPosition(e, line, *name));
+        const std::string* name = e.tables.OBJECTNAME.at(e, slot);
+        return name && e.tables.FINDOBJECT.set(e, slot, scriptPosition(e, line, *name));
       });
     }
   }
@@ -191,8 +191,8 @@ int chooseScriptCommand(const ScriptState& s) {
 void clearScriptLine(Engine& e) {
   ScriptState& s = e.script;
   for (const ScriptKeyword& k : kScriptKeywords) s.*k.hit = 0;
-  eachSlot(e.meta.TOTALPLAYERS, [&](double slot) { return e.world.FINDPLAYER.set(e, slot, 0); });
-  eachSlot(e.meta.TOTALOBJECTS, [&](double slot) { return e.world.FINDOBJECT.set(e, slot, 0); });
+  eachSlot(e.meta.TOTALPLAYERS, [&](double slot) { return e.tables.FINDPLAYER.set(e, slot, 0); });
+  eachSlot(e.meta.TOTALOBJECTS, [&](double slot) { return e.tables.FINDOBJECT.set(e, slot, 0); });
   s.word.clear();
   s.argument.clear();
   s.number = 0;

@@ -117,7 +117,7 @@ void scriptMapEffect(Engine& e) {
 }
 
 void scriptCarryValues(Engine& e) {
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
     if (!w.PLAYERX.ok(e, slot)) return false;
     w.CARRYPLAYERX.set(e, slot, low16(w.PLAYERX.get(e, slot)));
@@ -135,7 +135,7 @@ void scriptCarryValues(Engine& e) {
 
 void scriptPilot(Engine& e) {
   ScriptState& s = e.script;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Two independent passes: a name holding "on" makes an off line take the character first
   // and release it after, so it ends standing.
   if (s.FINDON != 0) {
@@ -170,8 +170,8 @@ void scriptDirection(Engine& e) {
   if (s.FINDPLAYER != 0) {
     const float value =
         s.FINDFACEPLAYER != 0 ? opposite(e.scene.DIRECTION) : numberValue(e, lastCharacters(line, count));
-    eachNamed(e, e.world.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
-      if (int16_t* facing = e.world.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
+    eachNamed(e, e.tables.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+      if (int16_t* facing = e.tables.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
       s.SCRIPTLINESTATUS = 1;
       return true;
     });
@@ -189,11 +189,11 @@ void scriptAnimate(Engine& e) {
     s.SCRIPTLINESTATUS = 1;
     return;
   }
-  if (s.FINDPLAYER != 0 && animateNamed(e, e.world.PLAYERNAME, e.world.FINDPLAYER, e.scene.MAPPLAYERNO)) {
+  if (s.FINDPLAYER != 0 && animateNamed(e, e.tables.PLAYERNAME, e.tables.FINDPLAYER, e.scene.MAPPLAYERNO)) {
     s.SCRIPTLINESTATUS = 1;
     return;
   }
-  if (s.FINDOBJECT != 0 && animateNamed(e, e.world.OBJECTNAME, e.world.FINDOBJECT, e.scene.MAPOBJECTNO)) {
+  if (s.FINDOBJECT != 0 && animateNamed(e, e.tables.OBJECTNAME, e.tables.FINDOBJECT, e.scene.MAPOBJECTNO)) {
     s.SCRIPTLINESTATUS = 1;
   }
 }

@@ -29,7 +29,7 @@ void atStep(Engine& e, int n) { at(e, step(loc::LOADMAP, n)); }
 // slots beyond the live counts are stored too: the file's layout depends on the capacities only.
 void readMapFile(Engine& e, const std::string& path) {
   WorldState& m = e.scene;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   files::Reader file(e.p.fail);
 
   atStep(e, 51);
@@ -171,7 +171,7 @@ void UNLOADMAP(Engine& e) {
 
 void APPLYCARRYVALUES(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Every slot, live or not: slots nobody carried get zeros (position 0, 0 and facing 0).
   for (int i = 1, last = everySlot(w.CARRYPLAYERX); i <= last; ++i) {
     at(e, step(loc::APPLYCARRYVALUES, 1));
@@ -200,12 +200,12 @@ void GENERATEOFFSETS(Engine& e) {
   // Slot 1 gets a phase even on a map without entries, but then nothing is logged.
   if (e.meta.ENABLEOBJECTOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 1));
-    drawPhases(e, e.world.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
+    drawPhases(e, e.tables.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
     if (m.MAPOBJECTNO != 0) logEvent(e, "OFFSETS GENERATED:", "objects", m.MAPOBJECTNO);
   }
   if (e.meta.ENABLEPLAYEROFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 2));
-    drawPhases(e, e.world.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
+    drawPhases(e, e.tables.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
     if (m.MAPPLAYERNO != 0) logEvent(e, "OFFSETS GENERATED:", "players", m.MAPPLAYERNO);
   }
   if (e.meta.ENABLEMAPOFFSETS == 1) {

@@ -63,7 +63,7 @@ Halves unpack(Engine& e, float packed) {
 
 void LOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   for (int i = 1, last = lastSlot(e.scene.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
     at(e, step(loc::LOADMAPOBJECTS, 11));
     if (!w.OBJECTNAME.ok(e, i)) continue;
@@ -97,7 +97,7 @@ void LOADMAPOBJECTS(Engine& e) {
 
 void MAPCOLLISIONBOX(Engine& e, int slot) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
 
   at(e, step(loc::MAPCOLLISIONBOX, 1));
   const float a = toFloat(e, w.OBJECTX.get(e, slot));
@@ -126,7 +126,7 @@ void MAPCOLLISIONBOX(Engine& e, int slot) {
 
 void UNLOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   if (!(e.scene.MAPOBJECTNO > 0)) {
     at(e, step(loc::UNLOADMAPOBJECTS, 2));
     logEvent(e, "NO OBJECTS ATTACHED TO MAP", "", 0);

@@ -37,7 +37,7 @@ constexpr std::array<int, 22> kMainLoad = {0, 4, 5, 1, 6, 7, 2, 8, 9, 3, 10,
 
 // The starting state of character slot i (a new map, before any carried values).
 void startCharacter(Engine& e, int i) {
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   w.PLAYERWALKING.set(e, i, 0);
   w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
   // The first leg of the patrol waits the pause from the whole second the map came in. The
@@ -59,7 +59,7 @@ void startCharacter(Engine& e, int i) {
 
 void LOADMAPPLAYERS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   for (int i = 1, last = lastSlot(e.scene.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
     at(e, step(loc::LOADMAPPLAYERS, 1));
     if (!w.PLAYERNAME.ok(e, i)) continue;
@@ -96,7 +96,7 @@ void LOADMAPPLAYERS(Engine& e) {
 
 void UNLOADMAPPLAYERS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Every map change outside a script, and the shutdown, fade out before anything is freed.
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::UNLOADMAPPLAYERS, 1));

@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LOADSOUNDEFFECTS(e);
   e.boot.SETUPBOOT = 0;
   std::vector<int> handles{e.audio.MENUMUSIC};
-  for (int16_t v : e.world.MUSICDATA.entries()) handles.push_back(v);
-  for (int16_t v : e.world.SFXDATA.entries()) handles.push_back(v);
+  for (int16_t v : e.tables.MUSICDATA.entries()) handles.push_back(v);
+  for (int16_t v : e.tables.SFXDATA.entries()) handles.push_back(v);
   std::set<int> distinct;
   for (int v : handles) {
     check(v >= 0);

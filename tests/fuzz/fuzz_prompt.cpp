@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.DISPLAYCONSOLE = 0;
   fuzz::RecoverableFailures failures(h.p);
   test::allocateWorld(e, {.pockets = 4});
-  for (int i = 1; i <= 4; ++i) e.world.POCKETITEM.set(e, i, 2);
+  for (int i = 1; i <= 4; ++i) e.tables.POCKETITEM.set(e, i, 2);
 
   PromptState& p = e.prompt;
   p.ACTION = "markback";
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(p.LISTPOS == 0);
   // At most one state went back to 0, and only a listed key other than "currency" does that.
   int recovered = 0;
-  for (int i = 1; i <= 4; ++i) recovered += e.world.POCKETITEM.get(e, i) == 0;
+  for (int i = 1; i <= 4; ++i) recovered += e.tables.POCKETITEM.get(e, i) == 0;
   check(recovered <= 1);
   check(recovered == 0 || p.VALUE != "currency");
   check(recovered == 0 || p.PROMPTRESULT == 1);

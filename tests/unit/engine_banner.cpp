@@ -77,7 +77,7 @@ class BannerTest : public ScreenTest {
     e().scene.MPFACE2 = float(solid(4, 4, MPFACE2));
 
     m.TOTALPLAYERS = 4;
-    WorldTables& w = e().world;
+    WorldTables& w = e().tables;
     for (auto* t : {&w.PLAYERFACE1, &w.PLAYERFACE2, &w.PLAYERNOTE1, &w.PLAYERNOTE2}) t->create(e(), 4);
     w.PLAYERNAME.create(e(), 4);
     e().scene.MAPPLAYERNO = 2;
@@ -489,15 +489,15 @@ class TalkTest : public BannerTest {
     e().scene.MPNOTE1 = 500;
     e().scene.MPNOTE2 = 1000;
     for (int k = 1; k <= 2; ++k) {
-      e().world.PLAYERNOTE1.set(e(), k, int16_t(300 * k));  // the later Mira: 600 and 1500
-      e().world.PLAYERNOTE2.set(e(), k, int16_t(750 * k));
+      e().tables.PLAYERNOTE1.set(e(), k, int16_t(300 * k));  // the later Mira: 600 and 1500
+      e().tables.PLAYERNOTE2.set(e(), k, int16_t(750 * k));
     }
     fs::create_directories(dir / "sfx");
     fs::copy_file(GORV_FIXTURES "/audio-tones/blip.ogg", dir / "sfx/talk.ogg", fs::copy_options::overwrite_existing);
     writeFile(dir / "sfx/sfxfiles.ddf", "talk\r\nselect\r\n");
     e().meta.SFXLOC = dir / "sfx/";
     e().meta.TOTALSFXS = 2;
-    e().world.SFXDATA.create(e(), 2);
+    e().tables.SFXDATA.create(e(), 2);
     e().audio.SFXVOL = 1;
     LOADSOUNDEFFECTS(e());
     fs::remove(logPath());
@@ -629,7 +629,7 @@ TEST_F(BannerTest, SpeakingCharacterMatchesTheReferenceScreenshot) {
           face.row(y)[x] = gfx::rgba(40, 30, 30, 255);
         if (x >= 17 && x <= 30 && y >= 32 && y <= (which == 1 ? 37 : 33)) face.row(y)[x] = gfx::rgba(120, 40, 40, 255);
       }
-    (which == 1 ? e().world.PLAYERFACE1 : e().world.PLAYERFACE2).set(e(), 2, int16_t(e().p.images.adopt(face)));
+    (which == 1 ? e().tables.PLAYERFACE1 : e().tables.PLAYERFACE2).set(e(), 2, int16_t(e().p.images.adopt(face)));
   }
   say("The lantern has been dark for nine winters. Bring oil, a wick and the keeper's key.", "NPC", "Mira");
 

@@ -186,10 +186,10 @@ TEST_F(CollisionTest, ACharacterWalkingIntoTheMainPlayerPushesItBack) {
   g.scene.DIRECTION = 4;  // facing left: pushed back left, the origin moves one PACE left
   g.scene.MAPPLAYERNO = 1;
   character(1, "Gull", 120, 60, 20, 50, 10);  // right edge at 140: short of L + 2s
-  const double mapX = g.world.PLAYERX.get(g, 1);
+  const double mapX = g.tables.PLAYERX.get(g, 1);
   std::vector<float> posx;
   for (int frame = 0; frame < 12; ++frame) {
-    g.world.PLAYERX.set(g, 1, mapX + 2 * frame);  // the character walks right 2 pixels a frame
+    g.tables.PLAYERX.set(g, 1, mapX + 2 * frame);  // the character walks right 2 pixels a frame
     CHECKCOLLISIONS(g);
     posx.push_back(g.scene.POSX);
   }
@@ -248,8 +248,8 @@ TEST_F(CollisionTest, ATriggerZoneIsMarkedAndLoggedWhileTheFeetStandInIt) {
     trigger(2, "gate", c.x1 + 100, c.y1 + 50, c.x2 + 100, c.y2 + 50);
     CHECKCOLLISIONS(g);
     CHECKCOLLISIONS(g);
-    EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
-    EXPECT_EQ(g.world.TRIGGERA.get(g, 2), c.fires ? 1 : 0);
+    EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
+    EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), c.fires ? 1 : 0);
     // Marked and logged again in every pass spent in the zone.
     EXPECT_EQ(count(ev("TRIGGER ACVTIVE:", "gate")), c.fires ? 2u : 0u);
     EXPECT_EQ(events().size(), c.fires ? 2u : 0u);
@@ -276,7 +276,7 @@ TEST_F(CollisionTest, WalkingIntoATriggerZoneRunsItsScript) {
   EXPECT_EQ(std::vector<std::string>(b.begin(), b.begin() + 4), first);
   EXPECT_GE(countTitle("SCRIPT LAUNCHED:"), 5u);
   EXPECT_EQ(countTitle("TRIGGER ACVTIVE:"), countTitle("SCRIPT LAUNCHED:"));
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);  // cleared by the run
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);  // cleared by the run
 }
 
 TEST_F(CollisionTest, NoclipSwitchesTheWholePassOff) {
@@ -291,7 +291,7 @@ TEST_F(CollisionTest, NoclipSwitchesTheWholePassOff) {
   CHECKCOLLISIONS(g);
   EXPECT_EQ(g.scene.POSX, 500);
   EXPECT_EQ(g.script.SELECTOBJECT, "");
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
   EXPECT_TRUE(events().empty());
   g.move.NOCLIP = 0;
   CHECKCOLLISIONS(g);
@@ -324,7 +324,7 @@ TEST_F(CollisionTest, BadCountsAndPositionsNeverCrash) {
     g.scene.POSY = c.y;
     g.scene.MPX = c.mpx;
     g.meta.PACE = c.pace;
-    g.world.OBJECTY.set(g, 4, std::numeric_limits<double>::max());
+    g.tables.OBJECTY.set(g, 4, std::numeric_limits<double>::max());
     for (int i = 1; i <= 3; ++i) {
       object(i, "Barrel", 150, 60, 20, 50, 10);
       character(i, "Moss", 150, 60, 20, 50, 10);

@@ -125,7 +125,7 @@ TEST_F(DrawTest, ObjectsAndCharactersGoBehindOrInFrontOfTheMainPlayerByTheFeetLi
       if (isCharacter) character(1, "Moss", 152, c.y, 16, 10, c.step);
       else object(1, "crate", 152, c.y, 16, 10, c.step);
       DRAWFRAME(e());
-      const int16_t layer = isCharacter ? e().world.PLAYERLAYER.get(e(), 1) : e().world.OBJECTL.get(e(), 1);
+      const int16_t layer = isCharacter ? e().tables.PLAYERLAYER.get(e(), 1) : e().tables.OBJECTL.get(e(), 1);
       EXPECT_EQ(layer, c.layer);
       const gfx::Pixel entry = isCharacter ? characterColour(1, 13) : objectColour(1, false);
       const gfx::Pixel atOverlap = pixel(160, 100);
@@ -157,7 +157,7 @@ TEST_F(DrawTest, WithinALayerObjectsComeFirstThenCharactersInEntryOrder) {
   EXPECT_EQ(pixel(160, 90), PLAYER);                   // above the front entries
   EXPECT_EQ(pixel(46, 25), characterColour(2, 13));
   EXPECT_EQ(pixel(52, 25), objectColour(4, false));
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(e().world.OBJECTL.get(e(), i), i <= 2 ? 2 : 1) << i;
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(e().tables.OBJECTL.get(e(), i), i <= 2 ? 2 : 1) << i;
 }
 
 // The main player's sprite for every state and facing (up, down, right, left). Standing, the
@@ -231,10 +231,10 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
       world();
       Engine& g = e();
       character(2, "Moss", 40, 20);
-      g.world.PLAYERWALKING.set(g, 2, c.walking);
-      g.world.PFOOT.set(g, 2, c.foot);
-      g.world.PLAYEROFFSET.set(g, 2, c.offset);
-      g.world.PLAYERD.set(g, 2, facing);
+      g.tables.PLAYERWALKING.set(g, 2, c.walking);
+      g.tables.PFOOT.set(g, 2, c.foot);
+      g.tables.PLAYEROFFSET.set(g, 2, c.offset);
+      g.tables.PLAYERD.set(g, 2, facing);
       g.clock.CTIME = c.ctime;
       DRAWFRAME(g);
       const gfx::Pixel at = pixel(48, 30);
@@ -243,7 +243,7 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
         EXPECT_EQ(characterSprite(2, at), -1);
         continue;
       }
-      const int handle = (g.world.*c.sprite[size_t(facing - 1)]).get(g, 2);
+      const int handle = (g.tables.*c.sprite[size_t(facing - 1)]).get(g, 2);
       EXPECT_EQ(at, e().p.images.peek(handle)->pixels[0]);
     }
   }
@@ -318,9 +318,9 @@ TEST_F(DrawTest, TheOriginIsFlooredToWholePixelsBeforeItIsUsed) {
   g.scene.POSY = -49.5f;
   object(1, "crate", 152, 97, 16, 10, 0);
   // Behind when 90 - 5 + 12 - POSY > y: 147 > 146.75 with POSY floored to -50, not 146.5.
-  g.world.OBJECTY.set(g, 1, 146.75);
+  g.tables.OBJECTY.set(g, 1, 146.75);
   DRAWFRAME(g);
-  EXPECT_EQ(g.world.OBJECTL.get(g, 1), 1);
+  EXPECT_EQ(g.tables.OBJECTL.get(g, 1), 1);
 }
 
 // While an animation plays on an object, every object of that name is hidden; on "mainplayer",
@@ -339,7 +339,7 @@ TEST_F(DrawTest, AnimatedAndInvisibleEntriesAreNotDrawnButStillSorted) {
   EXPECT_EQ(pixel(65, 25), objectColour(2, false));
   EXPECT_EQ(pixel(105, 25), MAP_B);
   EXPECT_EQ(pixel(145, 25), MAP_B);
-  EXPECT_EQ(g.world.OBJECTL.get(g, 4), 1);
+  EXPECT_EQ(g.tables.OBJECTL.get(g, 4), 1);
   EXPECT_EQ(player(), PLAYER);
   // A character of that name is hidden too.
   EXPECT_EQ(pixel(25, 125), MAP_B);
@@ -389,8 +389,8 @@ TEST_F(DrawTest, AFailedImageIsReportedAndTheRestOfTheFrameIsDrawn) {
   character(1, "Moss", 100, 20);
   character(2, "Tamsin", 140, 20);
   g.scene.MAPB = -1;
-  g.world.OBJECTB.set(g, 1, -1);
-  g.world.PLAYERFI2.set(g, 1, 0);
+  g.tables.OBJECTB.set(g, 1, -1);
+  g.tables.PLAYERFI2.set(g, 1, 0);
   g.scene.MPFI2 = 32000;
   paint(BLACK);
   const int location = g.p.fail.location;
@@ -443,7 +443,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   Engine& g = e();
   for (int i = 1; i <= kObjects; ++i) object(i, i == 3 ? "[COLLISIONONLY]" : "crate", 20.0 * i, 30.0 + 12 * i);
   for (int i = 1; i <= kCharacters; ++i) character(i, "Moss", 30.0 * i, 100);
-  g.world.PLAYERWALKING.set(g, 2, 1);
+  g.tables.PLAYERWALKING.set(g, 2, 1);
   g.anim.ANISPRITE = "crate-animated";
   g.script.SCRIPTRUN = 1;
   g.display.SCRIPTIMAGE = float(solid(8, 8, gfx::rgba(1, 2, 3, 128)));

@@ -194,16 +194,16 @@ TEST_F(KeysTest, FootstepsFlipEveryFootpaceCallsForTheMainPlayerAndEachCharacter
     Engine& g = e();
     g.meta.FOOTPACE = c.footpace;
     g.scene.MAPPLAYERNO = 2;
-    for (int i = 1; i <= 3; ++i) g.world.PFOOT.set(g, i, 1);
+    for (int i = 1; i <= 3; ++i) g.tables.PFOOT.set(g, i, 1);
     for (size_t k = 0; k < c.feet.size(); ++k) {
       STEPFOOTSTEPS(g);
       EXPECT_EQ(g.scene.MPFOOT, c.feet[k]) << "call " << k + 1;
-      EXPECT_EQ(g.world.PFOOT.get(g, 1), c.feet[k]) << "call " << k + 1;
-      EXPECT_EQ(g.world.PFOOT.get(g, 2), c.feet[k]) << "call " << k + 1;
+      EXPECT_EQ(g.tables.PFOOT.get(g, 1), c.feet[k]) << "call " << k + 1;
+      EXPECT_EQ(g.tables.PFOOT.get(g, 2), c.feet[k]) << "call " << k + 1;
     }
     // Slot 3 lies beyond the live count: untouched.
-    EXPECT_EQ(g.world.PFOOT.get(g, 3), 1);
-    EXPECT_EQ(g.world.PFOOTLOOP.get(g, 3), 0);
+    EXPECT_EQ(g.tables.PFOOT.get(g, 3), 1);
+    EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 3), 0);
     EXPECT_TRUE(events().empty());
     TearDown();
   }
@@ -221,12 +221,12 @@ TEST_F(KeysTest, FootstepsKeepOddFeetAndStayWithinTheTables) {
 
   // A live count of 0 still visits slot 1, as every table loop does (five calls so far); one
   // beyond the capacity stops at the capacity (3), with no error.
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 5);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 2), 0);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 5);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 2), 0);
   g.scene.MAPPLAYERNO = 40;
   STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 6);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 3), 1);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 6);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 3), 1);
   g.scene.MAPPLAYERNO = std::numeric_limits<float>::quiet_NaN();
   STEPFOOTSTEPS(g);
   EXPECT_TRUE(events().empty());
@@ -234,10 +234,10 @@ TEST_F(KeysTest, FootstepsKeepOddFeetAndStayWithinTheTables) {
   // A character's 16-bit counter at its largest value (a foot that never flips): the next
   // count is an overflow, logged, and the counter stays.
   g.scene.MAPPLAYERNO = 1;
-  g.world.PFOOT.set(g, 1, 7);
-  g.world.PFOOTLOOP.set(g, 1, 32767);
+  g.tables.PFOOT.set(g, 1, 7);
+  g.tables.PFOOTLOOP.set(g, 1, 32767);
   STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 32767);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 32767);
   EXPECT_EQ(events(), std::vector<std::string>{err(6, 7811, "OVERFLOW")});
 }
 

@@ -135,14 +135,14 @@ TEST_F(LoopTest, APassRunsTheTriggerScriptAfterItsFrameAndTheStepNever) {
   writeFile(dir / "scripts/m1/jetty.gsx", "zzz\r\n");
   // Map coordinates around the main player's feet (screen 160, 102 with the origin at -100, -50).
   g.scene.MAPTRIGGERNO = 1;
-  g.world.TRIGGERNAME.set(g, 1, "jetty");
-  g.world.TRIGGERX1.set(g, 1, 200);
-  g.world.TRIGGERY1.set(g, 1, 100);
-  g.world.TRIGGERX2.set(g, 1, 300);
-  g.world.TRIGGERY2.set(g, 1, 200);
+  g.tables.TRIGGERNAME.set(g, 1, "jetty");
+  g.tables.TRIGGERX1.set(g, 1, 200);
+  g.tables.TRIGGERY1.set(g, 1, 100);
+  g.tables.TRIGGERX2.set(g, 1, 300);
+  g.tables.TRIGGERY2.set(g, 1, 200);
 
   ENGINESTEP(g);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 1);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 1);
   EXPECT_EQ(events(), std::vector<std::string>{ev("TRIGGER ACVTIVE:", "jetty")});
   EXPECT_EQ(window->presents.size(), 1u);
   EXPECT_EQ(g.clock.FRAMES, 1);

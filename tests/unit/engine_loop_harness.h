@@ -117,7 +117,7 @@ class WorldScreenTest : public ScreenTest {
   // the current origin.
   void object(int slot, const std::string& name, double x, double y, int w = 16, int h = 10, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     t.OBJECTNAME.set(g, slot, name);
     t.OBJECTX.set(g, slot, x - g.scene.POSX);
     t.OBJECTY.set(g, slot, y - g.scene.POSY);
@@ -131,7 +131,7 @@ class WorldScreenTest : public ScreenTest {
   // A standing character facing down, with all of its sprites.
   void character(int slot, const std::string& name, double x, double y, int w = 16, int h = 24, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     t.PLAYERNAME.set(g, slot, name);
     t.PLAYERX.set(g, slot, x - g.scene.POSX);
     t.PLAYERY.set(g, slot, y - g.scene.POSY);

@@ -76,7 +76,7 @@ class MovementTest : public EngineTest {
   // Entries of the current map, in screen terms: with the origin at (-100, -50) an entry at
   // screen (x, y) lies at map (x + 100, y + 50).
   void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.OBJECTNAME.set(e(), slot, name);
     t.OBJECTX.set(e(), slot, screenX - e().scene.POSX);
     t.OBJECTY.set(e(), slot, screenY - e().scene.POSY);
@@ -85,7 +85,7 @@ class MovementTest : public EngineTest {
     t.OBJECTS.set(e(), slot, int16_t(step));
   }
   void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.PLAYERNAME.set(e(), slot, name);
     t.PLAYERX.set(e(), slot, screenX - e().scene.POSX);
     t.PLAYERY.set(e(), slot, screenY - e().scene.POSY);
@@ -94,7 +94,7 @@ class MovementTest : public EngineTest {
     t.PLAYERS.set(e(), slot, int16_t(step));
   }
   void trigger(int slot, const std::string& name, int x1, int y1, int x2, int y2) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.TRIGGERNAME.set(e(), slot, name);
     t.TRIGGERX1.set(e(), slot, int16_t(x1));
     t.TRIGGERY1.set(e(), slot, int16_t(y1));

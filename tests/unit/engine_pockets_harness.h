@@ -68,8 +68,8 @@ class PocketTest : public ScreenTest {
   }
   const gfx::Image& screenNow() { return *e().p.images.peek(e().p.screen()); }
 
-  int picture(int index) { return e().world.POCKETSPRITE.get(e(), index); }
-  int state(int index) { return e().world.POCKETITEM.get(e(), index); }
+  int picture(int index) { return e().tables.POCKETSPRITE.get(e(), index); }
+  int state(int index) { return e().tables.POCKETITEM.get(e(), index); }
 };
 
 }  // namespace gorv::test

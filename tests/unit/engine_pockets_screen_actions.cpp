@@ -91,7 +91,7 @@ TEST_F(PocketActions, LookSaysTheTextOrRunsTheLookScript) {
                  {"[RUNSCRIPT]", ""}};
   for (const auto& c : missing) {
     game("1 key space\n1.5 key space\n", {0, 0, 0, 1, 0, 0});
-    e().world.POCKETDESCRIPTION.set(e(), 4, c.look);
+    e().tables.POCKETDESCRIPTION.set(e(), 4, c.look);
     OPENPOCKETS(e());
     EXPECT_EQ(countLog(err(423, 18463, "MISSING SCRIPT FILE - " + c.name)), 1u) << c.look;
     EXPECT_EQ(ran(), 0) << c.look;

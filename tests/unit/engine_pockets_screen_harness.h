@@ -121,7 +121,7 @@ class PocketScreenTest : public ScreenTest {
     g.scene.MPLAYERMODEL = "wren";
     g.scene.MPFACE1 = g.scene.MPFACE2 = float(solid(4, 4, WHITE));
 
-    WorldTables& w = g.world;
+    WorldTables& w = g.tables;
     const auto& items = fixtureItems();
     float carried = 0;
     for (size_t k = 0; k < items.size(); ++k) {
@@ -169,7 +169,7 @@ class PocketScreenTest : public ScreenTest {
   size_t said(const std::string& text) const {
     return countLog(ev("TEXT BANNER:", text, files::numberText(float(text.size())) + " "));
   }
-  int checkpoint(int n) { return e().world.CHECKPOINT.get(e(), n); }
+  int checkpoint(int n) { return e().tables.CHECKPOINT.get(e(), n); }
   PocketScreenState& screen() { return e().pockets.screen; }
 };
 

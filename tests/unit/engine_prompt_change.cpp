@@ -438,15 +438,15 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
   begin();
   Engine& g = e();
   for (int i = 1; i <= 4; ++i) {
-    g.world.OBJECTNAME.set(g, i, "object" + std::to_string(i));
-    g.world.POCKETNAME.set(g, i, "Pocket Item " + std::to_string(i));
+    g.tables.OBJECTNAME.set(g, i, "object" + std::to_string(i));
+    g.tables.POCKETNAME.set(g, i, "Pocket Item " + std::to_string(i));
   }
   for (int i = 1; i <= 3; ++i) {
-    g.world.TRIGGERNAME.set(g, i, "trigger" + std::to_string(i));
-    g.world.PLAYERNAME.set(g, i, "Player" + std::to_string(i));
+    g.tables.TRIGGERNAME.set(g, i, "trigger" + std::to_string(i));
+    g.tables.PLAYERNAME.set(g, i, "Player" + std::to_string(i));
   }
-  g.world.OBJECTNAME.set(g, 2, "[COLLISIONONLY]");
-  g.world.PLAYERNAME.set(g, 2, "");
+  g.tables.OBJECTNAME.set(g, 2, "[COLLISIONONLY]");
+  g.tables.PLAYERNAME.set(g, 2, "");
 
   struct Row {
     const char* name;

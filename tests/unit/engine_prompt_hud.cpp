@@ -64,14 +64,14 @@ class HudTest : public EngineTest {
   }
 
   void object(int i, const std::string& name, int16_t layer) {
-    e().world.OBJECTNAME.set(e(), i, name);
-    e().world.OBJECTL.set(e(), i, layer);
+    e().tables.OBJECTNAME.set(e(), i, name);
+    e().tables.OBJECTL.set(e(), i, layer);
   }
   void character(int i, const std::string& name, int16_t layer, double x = 0, double y = 0) {
-    e().world.PLAYERNAME.set(e(), i, name);
-    e().world.PLAYERLAYER.set(e(), i, layer);
-    e().world.PLAYERX.set(e(), i, x);
-    e().world.PLAYERY.set(e(), i, y);
+    e().tables.PLAYERNAME.set(e(), i, name);
+    e().tables.PLAYERLAYER.set(e(), i, layer);
+    e().tables.PLAYERX.set(e(), i, x);
+    e().tables.PLAYERY.set(e(), i, y);
   }
 
   Rows rows;

@@ -276,7 +276,7 @@ TEST_F(DemoPromptTest, ReloadsLeaveAWorkingEngine) {
   EXPECT_TRUE(g.p.images.live(int(g.scene.MAPA)));
   EXPECT_TRUE(g.p.images.live(int(g.scene.MPF)));
   EXPECT_TRUE(g.p.images.live(int(g.display.TEXTBANNER)));
-  EXPECT_TRUE(g.p.images.live(g.world.POCKETSPRITE.get(g, 1)));
+  EXPECT_TRUE(g.p.images.live(g.tables.POCKETSPRITE.get(g, 1)));
   EXPECT_EQ(g.p.images.peek(g.p.screen())->width, 320);
   fs::remove(logPath());
   DRAWFRAME(g);

@@ -59,8 +59,8 @@ class SaveDataTest : public EngineTest {
     e().meta.TITLE = "Lantern";
     e().meta.TOTALPOCKETS = pockets;
     e().meta.TOTALCHECKPOINTS = checkpoints;
-    e().world.POCKETITEM.create(e(), pockets);
-    e().world.CHECKPOINT.create(e(), checkpoints);
+    e().tables.POCKETITEM.create(e(), pockets);
+    e().tables.CHECKPOINT.create(e(), checkpoints);
   }
 
   std::string savePath() const { return dir / "save/savedata.ddf"; }
@@ -89,8 +89,8 @@ class SaveDataTest : public EngineTest {
   void set(const Values& v) {
     auto n = numbers();
     for (int i = 0; i < 10; ++i) *n[i] = v.numbers[i];
-    for (size_t k = 0; k < v.pockets.size(); ++k) e().world.POCKETITEM.set(e(), double(k + 1), v.pockets[k]);
-    for (size_t k = 0; k < v.checkpoints.size(); ++k) e().world.CHECKPOINT.set(e(), double(k + 1), v.checkpoints[k]);
+    for (size_t k = 0; k < v.pockets.size(); ++k) e().tables.POCKETITEM.set(e(), double(k + 1), v.pockets[k]);
+    for (size_t k = 0; k < v.checkpoints.size(); ++k) e().tables.CHECKPOINT.set(e(), double(k + 1), v.checkpoints[k]);
     e().scene.MPLAYERMODEL = v.model;
   }
 
@@ -98,9 +98,9 @@ class SaveDataTest : public EngineTest {
     auto n = numbers();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(*n[i], v.numbers[i]) << "number " << i + 1;
     for (size_t k = 0; k < v.pockets.size(); ++k)
-      EXPECT_EQ(e().world.POCKETITEM.get(e(), double(k + 1)), v.pockets[k]) << "pocket " << k + 1;
+      EXPECT_EQ(e().tables.POCKETITEM.get(e(), double(k + 1)), v.pockets[k]) << "pocket " << k + 1;
     for (size_t k = 0; k < v.checkpoints.size(); ++k)
-      EXPECT_EQ(e().world.CHECKPOINT.get(e(), double(k + 1)), v.checkpoints[k]) << "checkpoint " << k + 1;
+      EXPECT_EQ(e().tables.CHECKPOINT.get(e(), double(k + 1)), v.checkpoints[k]) << "checkpoint " << k + 1;
     EXPECT_EQ(e().scene.MPLAYERMODEL, v.model);
   }
 

@@ -31,7 +31,7 @@ std::string commandOf(int row) { return row == 0 ? "(none)" : kScriptChain[size_
 
 TEST_F(ScriptTest, EveryLineRunsTheFirstCommandOfTheChainWhoseKeywordItHolds) {
   // Names that hold no keyword, so only the line's own words count.
-  e().world.PLAYERNAME.set(e(), 1, "Tomas");
+  e().tables.PLAYERNAME.set(e(), 1, "Tomas");
   e().scene.MAPPLAYERNO = 1;
   struct Case {
     const char* line;
@@ -128,25 +128,25 @@ TEST_F(ScriptTest, KeywordHitsAreFirstPositionsFromOneAndMatchInsideWords) {
 
 TEST_F(ScriptTest, CharacterAndObjectScansFindEachSlotsNameAndAnEmptyNameEverywhere) {
   Engine& g = e();
-  g.world.PLAYERNAME.set(g, 1, "gull");
-  g.world.PLAYERNAME.set(g, 2, "Tomas");
+  g.tables.PLAYERNAME.set(g, 1, "gull");
+  g.tables.PLAYERNAME.set(g, 2, "Tomas");
   g.scene.MAPPLAYERNO = 2;
-  g.world.OBJECTNAME.set(g, 1, "");  // an empty name: found at 1 in any non-empty line
+  g.tables.OBJECTNAME.set(g, 1, "");  // an empty name: found at 1 in any non-empty line
   g.scene.MAPOBJECTNO = 0;          // slot 1 is visited all the same
   g.script.SCRIPTLINE.text = "move player Tomas x 40";
   scanScriptLine(g);
-  EXPECT_EQ(g.world.FINDPLAYER.get(g, 1), 0);
-  EXPECT_EQ(g.world.FINDPLAYER.get(g, 2), 13);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 1);
+  EXPECT_EQ(g.tables.FINDPLAYER.get(g, 1), 0);
+  EXPECT_EQ(g.tables.FINDPLAYER.get(g, 2), 13);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 1);
   EXPECT_EQ(g.script.FINDPLAYER, 5);
   clearScriptLine(g);
-  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(g.world.FINDPLAYER.get(g, slot), 0);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 0);
+  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(g.tables.FINDPLAYER.get(g, slot), 0);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 0);
 
   // An empty line names nothing, not even an empty name.
   g.script.SCRIPTLINE.text = "";
   scanScriptLine(g);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 0);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 0);
   clearScriptLine(g);
   EXPECT_TRUE(events().empty()) << events().front();
 }
@@ -283,7 +283,7 @@ TEST_F(ScriptTest, AMissingScriptFailsItsOpenReadAndEndTestAndStillEnds) {
 }
 
 TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
-  e().world.CHECKPOINT.set(e(), 2, 1);
+  e().tables.CHECKPOINT.set(e(), 2, 1);
   run("stop");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "stop"),
@@ -339,13 +339,13 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   EXPECT_EQ(s.TRIGGERSPOOFA, 0);
   EXPECT_EQ(s.SELECTOBJECT, "Tomas");
   EXPECT_EQ(s.speakerRestore, 0);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 2), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), 0);
   EXPECT_FALSE(s.file.has_value());
 }
 
 TEST_F(ScriptTest, ScriptsOfCombinationsAndLooksComeFromTheirOwnFolders) {
-  e().world.CHECKPOINT.set(e(), 1, 1);
+  e().tables.CHECKPOINT.set(e(), 1, 1);
   run("rope-hook", 2);
   EXPECT_EQ(count(event("SCRIPT LINE:", "ifcheckpoint 1", 1)), 1u);
   EXPECT_EQ(e().script.NEXTMAPSCRIPT, 2);
@@ -455,18 +455,18 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
     ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
     std::set<std::string> starts;
     for (int slot = 1; slot <= g.scene.MAPTRIGGERNO; ++slot) {
-      const std::string name = g.world.TRIGGERNAME.get(g, slot);
+      const std::string name = g.tables.TRIGGERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, name))) << "trigger " << name;
       starts.insert(name);
     }
     for (int slot = 1; slot <= g.scene.MAPOBJECTNO; ++slot) {
-      const std::string name = g.world.OBJECTNAME.get(g, slot);
+      const std::string name = g.tables.OBJECTNAME.get(g, slot);
       if (name == "[COLLISIONONLY]") continue;
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
       selectable[n].insert(files::lower(name));
     }
     for (int slot = 1; slot <= g.scene.MAPPLAYERNO; ++slot) {
-      const std::string name = g.world.PLAYERNAME.get(g, slot);
+      const std::string name = g.tables.PLAYERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
       selectable[n].insert(files::lower(name));
     }

@@ -52,7 +52,7 @@ class ScriptTest : public EngineTest {
     Engine& g = e();
     g.boot.ROS = "lnx";
     LOADMETADATA(g);
-    g.world = {};
+    g.tables = {};
     ALLOCATEWORLDARRAYS(g);
     g.sw.DISABLEFADE = 1;
   }
@@ -74,8 +74,8 @@ class ScriptTest : public EngineTest {
   }
 
   void mark(int slot, const std::string& name) {
-    e().world.TRIGGERNAME.set(e(), slot, name);
-    e().world.TRIGGERA.set(e(), slot, 1);
+    e().tables.TRIGGERNAME.set(e(), slot, name);
+    e().tables.TRIGGERA.set(e(), slot, 1);
   }
 };
 

@@ -24,12 +24,12 @@ class MovementTest : public ScriptTest {
     g.meta.PLAYERWALKDIVIDE = 2;   // objects and characters: 4 a frame
     g.meta.SCRIPTWALKDIVIDE = 2;   // the main player: 4 a frame
     g.move.NOCLIP = 1;             // the collision pass is not under test but where it says so
-    g.world.OBJECTNAME.set(g, 1, "crate");
-    g.world.OBJECTNAME.set(g, 2, "barrel");
-    g.world.OBJECTNAME.set(g, 3, "sea-gull");
+    g.tables.OBJECTNAME.set(g, 1, "crate");
+    g.tables.OBJECTNAME.set(g, 2, "barrel");
+    g.tables.OBJECTNAME.set(g, 3, "sea-gull");
     g.scene.MAPOBJECTNO = 3;
-    g.world.PLAYERNAME.set(g, 1, "Tomas");
-    g.world.PLAYERNAME.set(g, 2, "Edda");
+    g.tables.PLAYERNAME.set(g, 1, "Tomas");
+    g.tables.PLAYERNAME.set(g, 2, "Edda");
     g.scene.MAPPLAYERNO = 2;
   }
 
@@ -63,10 +63,10 @@ class MovementTest : public ScriptTest {
             event("SCRIPT ENDED:", "walk")};
   }
 
-  double objectX(int slot) { return e().world.OBJECTX.get(e(), slot); }
-  double objectY(int slot) { return e().world.OBJECTY.get(e(), slot); }
-  double playerX(int slot) { return e().world.PLAYERX.get(e(), slot); }
-  double playerY(int slot) { return e().world.PLAYERY.get(e(), slot); }
+  double objectX(int slot) { return e().tables.OBJECTX.get(e(), slot); }
+  double objectY(int slot) { return e().tables.OBJECTY.get(e(), slot); }
+  double playerX(int slot) { return e().tables.PLAYERX.get(e(), slot); }
+  double playerY(int slot) { return e().tables.PLAYERY.get(e(), slot); }
 };
 
 // The window is the last (first blank - k) characters, two fewer when it holds "x " or "y ";
@@ -149,10 +149,10 @@ TEST_F(MovementTest, WarpPlacesWhatTheLineNamesAtOnceWithoutAFrame) {
     Engine& g = e();
     placeMainPlayer(10, 20);
     for (int slot = 1; slot <= 3; ++slot) {
-      g.world.OBJECTX.set(g, slot, 0);
-      g.world.OBJECTY.set(g, slot, 0);
-      g.world.PLAYERX.set(g, slot, 0);
-      g.world.PLAYERY.set(g, slot, 0);
+      g.tables.OBJECTX.set(g, slot, 0);
+      g.tables.OBJECTY.set(g, slot, 0);
+      g.tables.PLAYERX.set(g, slot, 0);
+      g.tables.PLAYERY.set(g, slot, 0);
     }
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), 0) << c.line;
@@ -173,8 +173,8 @@ TEST_F(MovementTest, WarpPlacesWhatTheLineNamesAtOnceWithoutAFrame) {
 TEST_F(MovementTest, AnEmptySlotOneMovesWithEveryLineOfItsKind) {
   Engine& g = e();
   for (int slot = 1; slot <= 3; ++slot) {
-    g.world.OBJECTNAME.set(g, slot, "");
-    g.world.PLAYERNAME.set(g, slot, "");
+    g.tables.OBJECTNAME.set(g, slot, "");
+    g.tables.PLAYERNAME.set(g, slot, "");
   }
   g.scene.MAPOBJECTNO = 0;
   g.scene.MAPPLAYERNO = 0;
@@ -220,14 +220,14 @@ TEST_F(MovementTest, ObjectsAndCharactersWalkOneStepAFrameAndLandOnTheLargerSide
     Engine& g = e();
     const bool y = std::string(c.line).find(" y ") != std::string::npos;
     const bool crate = std::string(c.line).find("crate") != std::string::npos;
-    F64Table& pos = crate ? (y ? g.world.OBJECTY : g.world.OBJECTX) : (y ? g.world.PLAYERY : g.world.PLAYERX);
+    F64Table& pos = crate ? (y ? g.tables.OBJECTY : g.tables.OBJECTX) : (y ? g.tables.PLAYERY : g.tables.PLAYERX);
     pos.set(g, 1, c.from);
-    g.world.PLAYERD.set(g, 1, 0);
+    g.tables.PLAYERD.set(g, 1, 0);
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), c.frames) << c.line;
     EXPECT_EQ(pos.get(g, 1), c.to) << c.line;
-    EXPECT_EQ(g.world.PLAYERD.get(g, 1), c.facing) << c.line;
-    EXPECT_EQ(g.world.PLAYERWALKING.get(g, 1), 0) << c.line;
+    EXPECT_EQ(g.tables.PLAYERD.get(g, 1), c.facing) << c.line;
+    EXPECT_EQ(g.tables.PLAYERWALKING.get(g, 1), 0) << c.line;
     EXPECT_EQ(scriptEvents(), oneLine(c.line, true)) << c.line;
   }
 }
@@ -237,18 +237,18 @@ TEST_F(MovementTest, ObjectsAndCharactersWalkOneStepAFrameAndLandOnTheLargerSide
 // The main player's walks do not use the flag.
 TEST_F(MovementTest, OnlyTheFirstWalkOfALineRunsToItsEnd) {
   Engine& g = e();
-  g.world.OBJECTX.set(g, 1, 100);
-  g.world.OBJECTX.set(g, 2, 100);
+  g.tables.OBJECTX.set(g, 1, 100);
+  g.tables.OBJECTX.set(g, 2, 100);
   EXPECT_EQ(runLines("move object crate barrel x 80\r\n"), 5 + 1);
   EXPECT_EQ(objectX(1), 80);
   EXPECT_EQ(objectX(2), 96);
 
-  g.world.PLAYERX.set(g, 1, 0);
-  g.world.PLAYERY.set(g, 1, 0);
+  g.tables.PLAYERX.set(g, 1, 0);
+  g.tables.PLAYERY.set(g, 1, 0);
   EXPECT_EQ(runLines("move player Tomas x y 20\r\n"), 5 + 1);
   EXPECT_EQ(playerX(1), 20);
   EXPECT_EQ(playerY(1), 4);
-  EXPECT_EQ(g.world.PLAYERD.get(g, 1), 2);
+  EXPECT_EQ(g.tables.PLAYERD.get(g, 1), 2);
 
   // The flag is cleared after every line: the next line walks to its end again.
   EXPECT_EQ(runLines("move player Tomas y 20\r\nmove object barrel x 80\r\n"), 4 + 4);
@@ -305,16 +305,16 @@ TEST_F(MovementTest, TheMainPlayerWalksTheMapOriginAndFacesItsLastWalk) {
 // holding both keywords takes the number and the step of `sprint`.
 TEST_F(MovementTest, ALineNamingSeveralKindsWalksEachInTurn) {
   Engine& g = e();
-  g.world.OBJECTX.set(g, 1, 0);
-  g.world.PLAYERX.set(g, 1, 0);
+  g.tables.OBJECTX.set(g, 1, 0);
+  g.tables.PLAYERX.set(g, 1, 0);
   placeMainPlayer(0, 0);
   EXPECT_EQ(runLines("move object crate player Tomas mainplayer x 16\r\n"), 4 + 1 + 4);
   EXPECT_EQ(objectX(1), 16);
   EXPECT_EQ(playerX(1), 4);    // the character is a later walk of the line: one step
   EXPECT_EQ(mapX(), 16);
 
-  g.world.OBJECTNAME.set(g, 3, "mover");
-  g.world.OBJECTX.set(g, 3, 0);
+  g.tables.OBJECTNAME.set(g, 3, "mover");
+  g.tables.OBJECTX.set(g, 3, 0);
   EXPECT_EQ(runLines("sprint object mover x 16\r\n"), 2);   // steps of 8, not 4
   EXPECT_EQ(objectX(3), 16);
 }
@@ -341,7 +341,7 @@ TEST_F(MovementTest, AWalkThatCannotArriveEndsAfterItStalls) {
 
   g.move.NOCLIP = 1;
   g.meta.PLAYERWALKDIVIDE = 0;
-  g.world.OBJECTX.set(g, 1, 100);
+  g.tables.OBJECTX.set(g, 1, 100);
   clearLog();
   EXPECT_EQ(runLines("move object crate x 50\r\n"), kWalkStallFrames);
   EXPECT_EQ(objectX(1), 100);

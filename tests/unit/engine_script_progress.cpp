@@ -90,15 +90,15 @@ TEST_F(ProgressTest, CheckpointSetsAndClearsTheFlagNamedByItsNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    e().world.CHECKPOINT.set(e(), 3, c.before);
+    e().tables.CHECKPOINT.set(e(), 3, c.before);
     std::vector<std::string> log = runLines(std::string(c.line) + "\r\n");
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end() - 1), c.log);
-    EXPECT_EQ(e().world.CHECKPOINT.get(e(), 3), c.after);
+    EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 3), c.after);
     EXPECT_EQ(e().script.number, 0);
   }
   // "checkpoint on" names entry 0, which exists but is never saved.
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 0), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 0), 1);
 }
 
 // A number outside the table changes nothing but is logged as if it had been set.
@@ -110,7 +110,7 @@ TEST_F(ProgressTest, CheckpointOutsideTheTableIsSubscriptErrorAndStillUnderstood
     EXPECT_EQ(count(errorLine(9, 15102, "SUBSCRIPT OUT OF RANGE")), 1u);
     EXPECT_EQ(count(event("SCRIPT LINE:", line, 1)), 1u);
     EXPECT_EQ(log.size(), 5u);
-    for (const int16_t flag : e().world.CHECKPOINT.entries()) EXPECT_EQ(flag, 0);
+    for (const int16_t flag : e().tables.CHECKPOINT.entries()) EXPECT_EQ(flag, 0);
   }
 }
 
@@ -301,7 +301,7 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
   EXPECT_EQ(log[3], event("SCRIPT LINE:", "run nothing here", 1));
   EXPECT_EQ(window->calls, (std::vector<std::string>{"hide", "show"}));
   EXPECT_FALSE(fs::exists(dir.path() / "data/utility/savedata.ddf"));
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 1), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 1), 1);
 }
 
 // ---- loadgame ----
@@ -314,7 +314,7 @@ TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   g.scene.POSX = posX + 40;
   g.scene.POSY = posY - 12;
   g.scene.DIRECTION = 3;
-  g.world.CHECKPOINT.set(g, 1, 1);
+  g.tables.CHECKPOINT.set(g, 1, 1);
   g.pockets.CURRENCY = 99;
 
   script("m1/progress", "loadgame\r\n");
@@ -324,7 +324,7 @@ TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   EXPECT_EQ(g.scene.POSY, posY);
   EXPECT_EQ(g.scene.DIRECTION, 2);
   EXPECT_EQ(g.pockets.CURRENCY, 0);
-  EXPECT_EQ(g.world.CHECKPOINT.get(g, 1), 0);
+  EXPECT_EQ(g.tables.CHECKPOINT.get(g, 1), 0);
   EXPECT_EQ(g.scene.MAPNO, 1);
   EXPECT_GT(g.scene.MAPA, 0);
 

@@ -34,10 +34,10 @@ class WorldCommandTest : public ScriptTest {
 
   // Character slots 1 to n named as given, without loading a map.
   void characters(const std::vector<std::string>& names) {
-    for (size_t i = 0; i < names.size(); ++i) e().world.PLAYERNAME.set(e(), double(i + 1), names[i]);
+    for (size_t i = 0; i < names.size(); ++i) e().tables.PLAYERNAME.set(e(), double(i + 1), names[i]);
     e().scene.MAPPLAYERNO = float(names.size());
   }
-  int16_t field(I16Table WorldTables::*table, int slot) { return (e().world.*table).get(e(), slot); }
+  int16_t field(I16Table WorldTables::*table, int slot) { return (e().tables.*table).get(e(), slot); }
 
   void png(const std::string& rel) {
     gfx::Image img;
@@ -143,7 +143,7 @@ TEST_F(WorldCommandTest, DirectionTurnsTheNamedCharacters) {
       {"direction moss 3", 2, false, {9, 9, 9}, 2},  // " player " is needed
   };
   for (const Case& c : cases) {
-    for (int s = 1; s <= 3; ++s) g.world.PLAYERD.set(g, s, 9);
+    for (int s = 1; s <= 3; ++s) g.tables.PLAYERD.set(g, s, 9);
     g.scene.DIRECTION = c.mainFacing;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
     EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
@@ -170,9 +170,9 @@ TEST_F(WorldCommandTest, PilotTakesAndReleasesCharacters) {
   };
   for (const Case& c : cases) {
     for (int s = 1; s <= 3; ++s) {
-      g.world.PLAYERSCRIPT.set(g, s, 0);
-      g.world.PLAYERWALKING.set(g, s, 1);
-      g.world.PLAYERPERIOD.set(g, s, 7);
+      g.tables.PLAYERSCRIPT.set(g, s, 0);
+      g.tables.PLAYERWALKING.set(g, s, 1);
+      g.tables.PLAYERPERIOD.set(g, s, 7);
     }
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
     for (int s = 1; s <= 3; ++s) {
@@ -187,8 +187,8 @@ TEST_F(WorldCommandTest, PilotTakesAndReleasesCharacters) {
 TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
   Engine& g = e();
   characters({"moss", "edda"});
-  g.world.OBJECTNAME.set(g, 1, "lamp");
-  g.world.OBJECTNAME.set(g, 2, "moss");
+  g.tables.OBJECTNAME.set(g, 1, "lamp");
+  g.tables.OBJECTNAME.set(g, 2, "moss");
   g.scene.MAPOBJECTNO = 2;
   struct Case {
     const char* line;
@@ -213,8 +213,8 @@ TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
   for (const char* name : {"wave", "wave twice", "bow", "nod", "glow", "hop", "player ate shrug", "player nobody shrug"})
     writeFile(dir / ("animations/" + std::string(name) + "/" + name + ".ddf"), "1\r\n0\r\n");
   const auto playedOn = [&]() -> std::string {
-    if (g.anim.ANIPLAYER > 0) return g.world.PLAYERNAME.get(g, g.anim.ANIPLAYER);
-    if (g.anim.ANIOBJECT > 0) return g.world.OBJECTNAME.get(g, g.anim.ANIOBJECT);
+    if (g.anim.ANIPLAYER > 0) return g.tables.PLAYERNAME.get(g, g.anim.ANIPLAYER);
+    if (g.anim.ANIOBJECT > 0) return g.tables.OBJECTNAME.get(g, g.anim.ANIOBJECT);
     return count(event("ANIMATION LOADED:", g.anim.ANIFILE, 1)) == 1 ? "mainplayer" : "";
   };
   for (const Case& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
 TEST_F(WorldCommandTest, CarryValuesCopiesTheLiveSlotsAsWholeSixteenBitNumbers) {
   Engine& g = e();
   characters({"moss", "tamsin"});
-  WorldTables& w = g.world;
+  WorldTables& w = g.tables;
   const double xs[] = {100.5, 101.5, 5}, ys[] = {-40000, 40000.4, 6};
   for (int s = 1; s <= 3; ++s) {
     w.PLAYERX.set(g, s, xs[s - 1]);
@@ -286,7 +286,7 @@ TEST_F(WorldCommandTest, MapChangesTheWorldUnderTheRunningScript) {
   g.scene.MAPNO = 1;
   LOADMAP(g);
   g.boot.SETUPBOOT = 0;
-  g.world.PLAYERD.set(g, 1, 3);
+  g.tables.PLAYERD.set(g, 1, 3);
 
   // The lines after `map` run on the new map: its characters are the ones named.
   EXPECT_TRUE(runs({"carryvalues", "map 2", "direction player kite 4", "animate player moss wave"}) == false);
@@ -299,11 +299,11 @@ TEST_F(WorldCommandTest, MapChangesTheWorldUnderTheRunningScript) {
   EXPECT_EQ(g.scene.MAPNAME, "Lighthouse");
   EXPECT_EQ(g.scene.MAPDIR, "m2/");
   // The carried values of map 1's slots are taken over by map 2's slots of the same index.
-  EXPECT_EQ(g.world.PLAYERNAME.get(g, 1), "heron");
-  EXPECT_EQ(g.world.PLAYERX.get(g, 1), 200);
-  EXPECT_EQ(g.world.PLAYERY.get(g, 1), 120);
+  EXPECT_EQ(g.tables.PLAYERNAME.get(g, 1), "heron");
+  EXPECT_EQ(g.tables.PLAYERX.get(g, 1), 200);
+  EXPECT_EQ(g.tables.PLAYERY.get(g, 1), 120);
   EXPECT_EQ(field(&WorldTables::PLAYERD, 1), 3);
-  EXPECT_EQ(g.world.PLAYERX.get(g, 2), 50);
+  EXPECT_EQ(g.tables.PLAYERX.get(g, 2), 50);
   EXPECT_EQ(field(&WorldTables::PLAYERD, 2), 4);
   EXPECT_EQ(g.scene.CARRYVALUES, 0);
   EXPECT_EQ(count(event("MAP LOADED: ", "Lighthouse", 2)), 1u);

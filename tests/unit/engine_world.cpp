@@ -144,15 +144,15 @@ class WorldTest : public EngineTest {
                                       f.objectCount.value_or(std::to_string(f.objects.size())),
                                       f.characterCount.value_or(std::to_string(f.characters.size())),
                                       f.triggerCount.value_or(std::to_string(f.triggers.size()))};
-    for (int i = 0; i < e().world.OBJECTNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.OBJECTNAME.last(); ++i) {
       ObjectSlot s = size_t(i) < f.objects.size() ? f.objects[size_t(i)] : ObjectSlot{};
       items.insert(items.end(), {s.name, s.x, s.y});
     }
-    for (int i = 0; i < e().world.PLAYERNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.PLAYERNAME.last(); ++i) {
       CharacterSlot s = size_t(i) < f.characters.size() ? f.characters[size_t(i)] : CharacterSlot{};
       items.insert(items.end(), {s.name, s.x, s.y, s.targetX, s.targetY, s.pause, s.facing});
     }
-    for (int i = 0; i < e().world.TRIGGERNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.TRIGGERNAME.last(); ++i) {
       TriggerSlot s = size_t(i) < f.triggers.size() ? f.triggers[size_t(i)] : TriggerSlot{};
       items.insert(items.end(), {s.name, s.x1, s.y1, s.x2, s.y2});
     }
@@ -183,7 +183,7 @@ class WorldTest : public EngineTest {
   bool live(double handle) { return e().p.images.live(platformInt(handle)); }
   std::vector<int> characterHandles(int slot) {
     std::vector<int> out;
-    for (auto t : kCharacterSprites) out.push_back((e().world.*t).get(e(), slot));
+    for (auto t : kCharacterSprites) out.push_back((e().tables.*t).get(e(), slot));
     return out;
   }
   std::vector<int> mainHandles() {
@@ -222,7 +222,7 @@ TEST_F(WorldTest, StartUpReadsTheMapAndLoadsItsObjectsAndCharacters) {
   loadAtStartUp(12);
 
   const WorldState& m = e().scene;
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(m.MAPFILE, "map12");
   EXPECT_EQ(m.MAPDIR, "m12/");
   EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
@@ -321,13 +321,13 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
     auto h = characterHandles(i);
     before.insert(before.end(), h.begin(), h.end());
   }
-  for (int i : {1, 3}) before.insert(before.end(), {e().world.OBJECTA.get(e(), i), e().world.OBJECTB.get(e(), i)});
+  for (int i : {1, 3}) before.insert(before.end(), {e().tables.OBJECTA.get(e(), i), e().tables.OBJECTB.get(e(), i)});
   clearLog();
 
   change(2);
   for (int h : before) EXPECT_FALSE(live(h)) << h;
   EXPECT_TRUE(live(e().scene.MAPA));
-  EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 1)));
+  EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 1)));
   EXPECT_EQ(events(), (std::vector<std::string>{
                          ev("PLAYER UNLOADED:", "moss", 1),
                          ev("PLAYER UNLOADED:", "tamsin", 2),
@@ -410,9 +410,9 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
                      }));
   EXPECT_EQ(e().audio.CURRENTMUSIC, "shore");
   // Slot 1 still gets a phase; the map's phase is drawn too.
-  EXPECT_GT(e().world.OBJECTOFFSET.get(e(), 1), 0);
-  EXPECT_GT(e().world.PLAYEROFFSET.get(e(), 1), 0);
-  EXPECT_EQ(e().world.OBJECTOFFSET.get(e(), 2), 0);
+  EXPECT_GT(e().tables.OBJECTOFFSET.get(e(), 1), 0);
+  EXPECT_GT(e().tables.PLAYEROFFSET.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.OBJECTOFFSET.get(e(), 2), 0);
   EXPECT_GT(e().scene.MAPANIOFFSET, 0);
   EXPECT_LT(e().scene.MAPANIOFFSET, 1);
 
@@ -488,7 +488,7 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
   loadAtStartUp(2);
 
   // What the script command leaves: two characters' values.
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   const int16_t carried[2][6] = {{31, 42, 4, 2, 1, 90}, {-7, 300, 1, 1, 2, 95}};
   for (int i = 1; i <= 2; ++i) {
     const int16_t* v = carried[i - 1];
@@ -554,7 +554,7 @@ TEST_F(WorldTest, AllTwentyFourCharacterSlotsAreReadFromAMapOfThree) {
   map(1, f);
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(w.PLAYERNAME.get(e(), 24), "ghost24");
   EXPECT_EQ(w.PLAYERX.get(e(), 24), 240);
   EXPECT_EQ(w.PLAYERY.get(e(), 4), 41);
@@ -584,14 +584,14 @@ TEST_F(WorldTest, MissingMapFileReloadsThePreviousMapsValuesUnderTheNewNumber) {
   EXPECT_EQ(m.MAPX, 640);
   EXPECT_EQ(m.MAPOBJECTNO, 3);
   EXPECT_EQ(e().audio.PLAYMUSIC, "marsh");
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 3), "edda");
-  EXPECT_EQ(e().world.TRIGGERNAME.get(e(), 1), "tolighthouse");
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 3), "edda");
+  EXPECT_EQ(e().tables.TRIGGERNAME.get(e(), 1), "tolighthouse");
   // The frames are missing: invalid handles, which the shutdown's unload reports.
   EXPECT_EQ(m.MAPA, -1);
   EXPECT_EQ(m.MAPB, -1);
   // The old map's objects and characters are loaded afresh.
-  EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 3)));
-  EXPECT_TRUE(live(e().world.PLAYERFACE2.get(e(), 2)));
+  EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 3)));
+  EXPECT_TRUE(live(e().tables.PLAYERFACE2.get(e(), 2)));
 
   const auto l = events();
   const auto loaded = std::find(l.begin(), l.end(), ev("MAP LOADED: ", "Saltmarsh Village", 7));
@@ -630,10 +630,10 @@ TEST_F(WorldTest, CollisionBoxNumbersUnpackToTheirRectangle) {
   MapFile f;
   for (const Case& c : cases) f.objects.push_back({"[COLLISIONONLY]", c.x, c.y});
   map(1, f);
-  e().world.OBJECTA.set(e(), 2, 77);  // a box's image fields are not touched
+  e().tables.OBJECTA.set(e(), 2, 77);  // a box's image fields are not touched
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   for (int i = 1; i <= 6; ++i) {
     const Case& c = cases[i - 1];
     SCOPED_TRACE(c.x);
@@ -672,14 +672,14 @@ TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   model("moss", "16", "24", "8", "220", "0", {"li1"});
   map(1, f);
   loadAtStartUp(1);
-  EXPECT_EQ(e().world.PLAYERLI1.get(e(), 1), -1);
-  EXPECT_TRUE(live(e().world.PLAYERLI2.get(e(), 1)));
+  EXPECT_EQ(e().tables.PLAYERLI1.get(e(), 1), -1);
+  EXPECT_TRUE(live(e().tables.PLAYERLI2.get(e(), 1)));
 
   clearLog();
   const int screen = e().p.screen();
   at(e(), 5555);
   e().p.images.draw(screen, platformInt(e().scene.MPFI2), 0, 0);
-  e().p.images.draw(screen, e().world.PLAYERLI1.get(e(), 1), 0, 0);
+  e().p.images.draw(screen, e().tables.PLAYERLI1.get(e(), 1), 0, 0);
   e().p.images.draw(screen, platformInt(e().scene.MPFI1), 0, 0);
   EXPECT_EQ(errorLines(), std::vector<std::string>(2, err(258, 5555, "INVALID HANDLE")));
 
@@ -768,7 +768,7 @@ TEST_F(WorldTest, CharactersStartFromTheMapsValuesAndTheClock) {
   f.characters = {{"moss", "100.5", "200.5", "0", "0", "5", "3"}};
   map(1, f);
   map(2, f);
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
 
   // At start-up the game clock has not started (it counts from midnight until then, here 9:30,
   // beyond 16 bits): the pause counts from 0, where the clock is about to start.
@@ -818,7 +818,7 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   EXPECT_EQ(e().scene.MAPX, 320);
   EXPECT_EQ(e().scene.MAPY, 400);
   EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 2), "tamsin");
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 2), "tamsin");
   EXPECT_EQ(errorLines().front(), err(62, 4152, "INPUT PAST END OF FILE"));
   EXPECT_EQ(count(err(62, 4153, "INPUT PAST END OF FILE")), 18u);
 
@@ -834,10 +834,10 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   loadAtStartUp(1);
   EXPECT_EQ(e().scene.MAPY, 0);
   EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
-  EXPECT_EQ(e().world.MPLAYERX.get(e(), 1), 0);
-  EXPECT_EQ(e().world.MPLAYERY.get(e(), 1), -32768);
-  EXPECT_EQ(e().world.PLAYERGRACE.get(e(), 2), 0);
-  EXPECT_EQ(e().world.PLAYERDEFAULT.get(e(), 2), 3);
+  EXPECT_EQ(e().tables.MPLAYERX.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.MPLAYERY.get(e(), 1), -32768);
+  EXPECT_EQ(e().tables.PLAYERGRACE.get(e(), 2), 0);
+  EXPECT_EQ(e().tables.PLAYERDEFAULT.get(e(), 2), 3);
   EXPECT_EQ(errorLines(), (std::vector<std::string>{err(6, 4152, "OVERFLOW"), err(6, 4154, "OVERFLOW"),
                                                      err(6, 4154, "OVERFLOW"), err(6, 4155, "OVERFLOW")}));
 
@@ -878,9 +878,9 @@ TEST_F(WorldTest, CapacityOfNoObjectsSkipsTheMissingSlotAndStaysInStep) {
   f.triggers = {{"door", "1", "2", "3", "4"}};
   map(1, f);
   loadAtStartUp(1);
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 1), "moss");
-  EXPECT_EQ(e().world.PLAYERX.get(e(), 1), 64);
-  EXPECT_EQ(e().world.TRIGGERY2.get(e(), 1), 4);
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 1), "moss");
+  EXPECT_EQ(e().tables.PLAYERX.get(e(), 1), 64);
+  EXPECT_EQ(e().tables.TRIGGERY2.get(e(), 1), 4);
   EXPECT_EQ(errorLines(), (std::vector<std::string>{err(9, 4153, "SUBSCRIPT OUT OF RANGE"),
                                                      err(9, 4401, "SUBSCRIPT OUT OF RANGE")}));
 }
@@ -895,11 +895,11 @@ TEST_F(WorldTest, MalformedAndMissingDefinitionFiles) {
   f.objects = {{"post", "5", "5"}, {"nothing", "9", "9"}};
   f.characters = {{"heron", "0", "0"}};
   map(1, f);
-  e().world.OBJECTRESX.set(e(), 2, 21);
-  e().world.OBJECTS.set(e(), 2, 3);
+  e().tables.OBJECTRESX.set(e(), 2, 21);
+  e().tables.OBJECTS.set(e(), 2, 3);
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(w.OBJECTRESX.get(e(), 1), 0);
   EXPECT_EQ(w.OBJECTRESY.get(e(), 1), 40);
   EXPECT_EQ(w.PLAYERRESY.get(e(), 1), 0);
