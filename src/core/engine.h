@@ -121,7 +121,7 @@ struct Engine {
   AudioState audio;
   DisplayState display;
   SaveState save;
-  WorldState scene;     // the current map, the carried values and the main player
+  WorldState world;     // scene: the current map, the carried values and the main player
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
   EffectState effects;  // the map effect's rain drops and lightning clock

@@ -151,15 +151,15 @@ void PLAYANIMATION(Engine& e) {
     at(e, step(loc::PLAYANIMATION, 64));
     const int16_t image = w.ANIFRAME.get(e, a.frameNo);
     if (onMainPlayer) {
-      drawImage(e, image, e.scene.MPPOSX, e.scene.MPPOSY);
+      drawImage(e, image, e.world.MPPOSX, e.world.MPPOSY);
     } else {
       at(e, step(loc::PLAYANIMATION, 72));
       if (a.ANIPLAYER > 0)
-        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.scene.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.scene.POSY);
+        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.world.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.world.POSY);
       at(e, step(loc::PLAYANIMATION, 73));
       a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
       if (a.ANIOBJECT > 0)
-        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.scene.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.scene.POSY);
+        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.world.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.world.POSY);
     }
 
     at(e, step(loc::PLAYANIMATION, 65));

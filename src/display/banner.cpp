@@ -59,7 +59,7 @@ bool showsSpeaker(const Engine& e) { return e.display.MAINMENU == 0 && e.display
 // access is the table's error 9).
 int lastSpeakerSlot(const Engine& e) {
   double n = double(e.tables.PLAYERNAME.last()) + 1;
-  for (double count : {double(e.scene.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
+  for (double count : {double(e.world.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
     const double k = std::ceil(count);
     if (k < n) n = k;  // a NaN count stops nothing
   }
@@ -72,7 +72,7 @@ bool faceOf(Engine& e, int which, int& handle) {
   const std::string& kind = e.script.OBJECTTYPE;
   const BannerState& b = e.display.banner;
   if (kind == "OBJ") {
-    handle = platformInt(which == 1 ? e.scene.MPFACE1 : e.scene.MPFACE2);
+    handle = platformInt(which == 1 ? e.world.MPFACE1 : e.world.MPFACE2);
     return true;
   }
   if (kind == "NPC" && b.speakerSlot > 0) {
@@ -141,7 +141,7 @@ void PLAYTALKSOUND(Engine& e) {
     if (kind == "OBJ" || kind.empty()) {
       at(e, step(loc::PLAYTALKSOUND, 22));
       if (!silent) {
-        b.playingNote = b.note == 1 ? e.scene.MPNOTE1 : e.scene.MPNOTE2;
+        b.playingNote = b.note == 1 ? e.world.MPNOTE1 : e.world.MPNOTE2;
         e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
@@ -297,7 +297,7 @@ void SHOWTEXTBANNER(Engine& e) {
     if (e.tables.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
 
   at(e, step(loc::SHOWTEXTBANNER, 4));
-  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.scene.MPLAYERMODEL;
+  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.world.MPLAYERMODEL;
 
   // The banner slides up from below the screen, one pixel a frame, with the name tag on top of
   // it, until it rests on the bottom edge. Nothing is redrawn between frames: each frame covers

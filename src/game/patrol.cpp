@@ -65,9 +65,9 @@ void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
 void PILOTPLAYERS(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::PILOTPLAYERS, 1));
-  if (e.scene.MAPPLAYERNO == 0) return;
+  if (e.world.MAPPLAYERNO == 0) return;
   WorldTables& w = e.tables;
-  forEachSlot(e.scene.MAPPLAYERNO, e.meta.TOTALPLAYERS, [&](int i) {
+  forEachSlot(e.world.MAPPLAYERNO, e.meta.TOTALPLAYERS, [&](int i) {
     at(e, step(loc::PILOTPLAYERS, 2));
     if (!w.MPLAYERX.ok(e, i)) return;
     if (w.MPLAYERX.get(e, i) != 0 && w.MPLAYERY.get(e, i) != 0) PILOTPLAYERSTEP(e, i);

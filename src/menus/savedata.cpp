@@ -43,8 +43,8 @@ constexpr const char* kDefaultName = "defaultsave.ddf";
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
-  return {&e.scene.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.scene.POSX,
-          &e.scene.POSY,         &e.scene.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
+  return {&e.world.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.world.POSX,
+          &e.world.POSY,         &e.world.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
           &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
 
@@ -254,7 +254,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  const std::string& model = e.scene.MPLAYERMODEL;
+  const std::string& model = e.world.MPLAYERMODEL;
   line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
@@ -365,7 +365,7 @@ bool LOADSAVEDATA(Engine& e) {
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  items.model(e.scene.MPLAYERMODEL);
+  items.model(e.world.MPLAYERMODEL);
   r.close();
   if (opened && items.damaged) keepDamaged(e, file, bytes);
 

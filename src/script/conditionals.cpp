@@ -86,12 +86,12 @@ void TESTIFHOLDING(Engine& e) {
 
 void TESTIFMODEL(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMODEL.number = s.IFMODEL.text == e.scene.MPLAYERMODEL ? 1 : 0;
+  s.IFMODEL.number = s.IFMODEL.text == e.world.MPLAYERMODEL ? 1 : 0;
 }
 
 void TESTIFMAPNO(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMAPNORESULT = s.IFMAPNO == e.scene.MAPNO ? 1 : 0;
+  s.IFMAPNORESULT = s.IFMAPNO == e.world.MAPNO ? 1 : 0;
 }
 
 void scriptIfCheckpoint(Engine& e) {
@@ -114,7 +114,7 @@ void scriptIfCurrency(Engine& e) {
 void scriptIfDirection(Engine& e) {
   ScriptState& s = e.script;
   s.number = numberArgument(e, s.SCRIPTLINE.text);
-  settle(s, e.scene.DIRECTION == s.number, "-ifdirection");
+  settle(s, e.world.DIRECTION == s.number, "-ifdirection");
 }
 
 void scriptIfPocket(Engine& e) {

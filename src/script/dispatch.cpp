@@ -42,11 +42,11 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
   }
 
   at(e, step(loc::RUNTRIGGERSCRIPTS, 2));
-  if (e.scene.MAPTRIGGERNO == 0) return;
+  if (e.world.MAPTRIGGERNO == 0) return;
 
   // The bound is taken once, as the scan starts. A run clears every mark of the (possibly
   // new) map, so at most one trigger script runs per call.
-  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) {
+  eachSlot(e.world.MAPTRIGGERNO, [&](double slot) {
     at(e, step(loc::RUNTRIGGERSCRIPTS, 3));
     const int16_t* mark = e.tables.TRIGGERA.at(e, slot);
     if (!mark) return false;

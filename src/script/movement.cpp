@@ -125,26 +125,26 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto coordinate = [&] { return RES * 0.5f - pos; };
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
-    e.scene.DIRECTION = back ? more : less;
+    e.world.DIRECTION = back ? more : less;
     s.SCRIPTLINESTATUS = 1;
-    e.scene.MPWALKING = 1;
+    e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
       storeFinite(e, pos, pos + s.step);
       ENGINESTEP(e);
     } while (!(coordinate() <= target) && !stall.after(distance()));
-    e.scene.MPWALKING = 0;
+    e.world.MPWALKING = 0;
   }
   if (coordinate() < target) {
-    e.scene.DIRECTION = back ? less : more;
+    e.world.DIRECTION = back ? less : more;
     s.SCRIPTLINESTATUS = 1;
-    e.scene.MPWALKING = 1;
+    e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
       storeFinite(e, pos, pos - s.step);
       ENGINESTEP(e);
     } while (!(coordinate() >= target) && !stall.after(distance()));
-    e.scene.MPWALKING = 0;
+    e.world.MPWALKING = 0;
   }
 }
 
@@ -215,19 +215,19 @@ void scriptWarp(Engine& e) {
     const float n = scriptCoordinate(e, 2);
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
-      storeFinite(e, e.scene.POSX, e.meta.RESX * 0.5f - n);
+      storeFinite(e, e.world.POSX, e.meta.RESX * 0.5f - n);
       s.SCRIPTLINESTATUS = 1;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
-      storeFinite(e, e.scene.POSY, e.meta.RESY * 0.5f - n);
+      storeFinite(e, e.world.POSY, e.meta.RESY * 0.5f - n);
       s.SCRIPTLINESTATUS = 1;
     }
   }
   at(e, step(loc::SCRIPTWARP, 2));
-  if (s.FINDOBJECT != 0) warpKind(e, kObjects, e.scene.MAPOBJECTNO);
+  if (s.FINDOBJECT != 0) warpKind(e, kObjects, e.world.MAPOBJECTNO);
   at(e, step(loc::SCRIPTWARP, 3));
-  if (s.FINDPLAYER != 0) warpKind(e, kCharacters, e.scene.MAPPLAYERNO);
+  if (s.FINDPLAYER != 0) warpKind(e, kCharacters, e.world.MAPPLAYERNO);
 }
 
 // The arrival flag is the line's, cleared only after the line: the first walk of a line runs
@@ -239,16 +239,16 @@ void scriptMove(Engine& e) {
   at(e, step(loc::SCRIPTMOVE, 1));
   takeWalk(e, e.meta.PLAYERWALKDIVIDE);
   at(e, step(loc::SCRIPTMOVE, 2));
-  if (s.FINDOBJECT != 0) walkKind(e, kObjects, e.scene.MAPOBJECTNO);
+  if (s.FINDOBJECT != 0) walkKind(e, kObjects, e.world.MAPOBJECTNO);
   at(e, step(loc::SCRIPTMOVE, 3));
-  if (s.FINDPLAYER != 0) walkKind(e, kCharacters, e.scene.MAPPLAYERNO);
+  if (s.FINDPLAYER != 0) walkKind(e, kCharacters, e.world.MAPPLAYERNO);
   at(e, step(loc::SCRIPTMOVE, 4));
   if (s.FINDMAINPLAYER != 0) {
     takeWalk(e, e.meta.SCRIPTWALKDIVIDE);
     at(e, step(loc::SCRIPTMOVE, 41));
-    if (s.FINDX != 0) walkMainPlayer(e, e.scene.POSX, e.meta.RESX, 4, 3);
+    if (s.FINDX != 0) walkMainPlayer(e, e.world.POSX, e.meta.RESX, 4, 3);
     at(e, step(loc::SCRIPTMOVE, 42));
-    if (s.FINDY != 0) walkMainPlayer(e, e.scene.POSY, e.meta.RESY, 1, 2);
+    if (s.FINDY != 0) walkMainPlayer(e, e.world.POSY, e.meta.RESY, 1, 2);
   }
 }
 

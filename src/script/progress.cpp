@@ -57,20 +57,20 @@ void scriptSaveGame(Engine& e) {
 // really shown, or at nothing, whenever it would stop the reload.
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
-  const float shownMap = e.scene.MAPNO;
+  WorldState& m = e.world;
+  const float shownMap = e.world.MAPNO;
   const std::string shownMapName = m.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.scene.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (e.world.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.scene.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.scene.MAPNO ? shownMap : -1;
+  if (e.world.MAPNO == m.OLDMAPNO) {
+    m.OLDMAPNO = shownMap != e.world.MAPNO ? shownMap : -1;
     m.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));

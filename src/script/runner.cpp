@@ -68,13 +68,13 @@ void endRun(Engine& e) {
   s.SCRIPTLINE.text.clear();
   // A trigger that is still stood in waits for the next collision pass to mark it again.
   at(e, step(loc::RUNSCRIPT, 66));
-  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) { return e.tables.TRIGGERA.set(e, slot, 0); });
+  eachSlot(e.world.MAPTRIGGERNO, [&](double slot) { return e.tables.TRIGGERA.set(e, slot, 0); });
 }
 
 }  // namespace
 
 std::string scriptFolder(const Engine& e, float kind) {
-  if (kind == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR;
+  if (kind == 1) return e.meta.SCRIPTLOC + e.world.MAPDIR;
   if (kind == 2) return e.meta.SCRIPTLOC + "combine/";
   if (kind == 3) return e.meta.SCRIPTLOC + "image/";
   return {};

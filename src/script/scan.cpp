@@ -166,12 +166,12 @@ void scanScriptLine(Engine& e) {
   for (size_t k = 0; k < kScriptKeywords.size(); ++k) {
     s.*kScriptKeywords[k].hit = scriptPosition(e, line, kScriptKeywords[k].text);
     if (k + 1 == kCharacterScanAfter) {
-      eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
+      eachSlot(e.world.MAPPLAYERNO, [&](double slot) {
         const std::string* name = e.tables.PLAYERNAME.at(e, slot);
         return name && e.tables.FINDPLAYER.set(e, slot, scriptPosition(e, line, *name));
       });
     } else if (k + 1 == kObjectScanAfter) {
-      eachSlot(e.scene.MAPOBJECTNO, [&](double slot) {
+      eachSlot(e.world.MAPOBJECTNO, [&](double slot) {
         const std::string* name = e.tables.OBJECTNAME.at(e, slot);
         return name && e.tables.FINDOBJECT.set(e, slot, scriptPosition(e, line, *name));
       });

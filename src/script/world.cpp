@@ -69,9 +69,9 @@ bool animateNamed(Engine& e, const TextTable& names, I16Table& found, double cou
 
 void scriptMap(Engine& e) {
   ScriptState& s = e.script;
-  e.scene.OLDMAPNO = e.scene.MAPNO;
-  e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
+  e.world.OLDMAPNO = e.world.MAPNO;
+  e.world.OLDMAPNAME = e.world.MAPNAME;
+  e.world.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
   LOADMAP(e);
   s.SCRIPTLINESTATUS = 1;
 }
@@ -81,8 +81,8 @@ void scriptModel(Engine& e) {
   if (s.FINDMAINPLAYER == 0) return;
   // "model mainplayer " is 17 characters: the name starts twelve after the first blank.
   const long blank = scriptPosition(e, s.SCRIPTLINE.text, " ");
-  e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL;
-  e.scene.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
+  e.world.OLDMPLAYERMODEL = e.world.MPLAYERMODEL;
+  e.world.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
   LOADMAINPLAYER(e);
   s.SCRIPTLINESTATUS = 1;
 }
@@ -110,15 +110,15 @@ void scriptMapEffect(Engine& e) {
   };
   for (const Effect& fx : kEffects) {
     if (s.*fx.hit == 0) continue;
-    e.scene.MAPEFFECT = fx.code;
+    e.world.MAPEFFECT = fx.code;
     s.SCRIPTLINESTATUS = 1;
-    logEvent(e, "MAP EFFECT:", fx.text, e.scene.MAPEFFECT);
+    logEvent(e, "MAP EFFECT:", fx.text, e.world.MAPEFFECT);
   }
 }
 
 void scriptCarryValues(Engine& e) {
   WorldTables& w = e.tables;
-  eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
+  eachSlot(e.world.MAPPLAYERNO, [&](double slot) {
     if (!w.PLAYERX.ok(e, slot)) return false;
     w.CARRYPLAYERX.set(e, slot, low16(w.PLAYERX.get(e, slot)));
     w.CARRYPLAYERY.set(e, slot, low16(w.PLAYERY.get(e, slot)));
@@ -128,7 +128,7 @@ void scriptCarryValues(Engine& e) {
     w.CARRYPLAYERPERIOD.set(e, slot, w.PLAYERPERIOD.get(e, slot));
     return true;
   });
-  e.scene.CARRYVALUES = 1;
+  e.world.CARRYVALUES = 1;
   e.script.SCRIPTLINESTATUS = 1;
   logEvent(e, "PLAYER LOCATION VALUES COPIED!", "", 0);
 }
@@ -139,7 +139,7 @@ void scriptPilot(Engine& e) {
   // Two independent passes: a name holding "on" makes an off line take the character first
   // and release it after, so it ends standing.
   if (s.FINDON != 0) {
-    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+    eachNamed(e, w.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 1);
       w.PLAYERWALKING.set(e, slot, 0);
       w.PLAYERPERIOD.set(e, slot, 0);
@@ -148,7 +148,7 @@ void scriptPilot(Engine& e) {
     });
   }
   if (s.FINDOFF != 0) {
-    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+    eachNamed(e, w.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
       if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
@@ -164,13 +164,13 @@ void scriptDirection(Engine& e) {
   // With the keyword written "direction" the count is 1: the digit ending the line.
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
-    e.scene.DIRECTION = numberValue(e, lastCharacters(line, count));
+    e.world.DIRECTION = numberValue(e, lastCharacters(line, count));
     s.SCRIPTLINESTATUS = 1;
   }
   if (s.FINDPLAYER != 0) {
     const float value =
-        s.FINDFACEPLAYER != 0 ? opposite(e.scene.DIRECTION) : numberValue(e, lastCharacters(line, count));
-    eachNamed(e, e.tables.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+        s.FINDFACEPLAYER != 0 ? opposite(e.world.DIRECTION) : numberValue(e, lastCharacters(line, count));
+    eachNamed(e, e.tables.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       if (int16_t* facing = e.tables.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
       s.SCRIPTLINESTATUS = 1;
       return true;
@@ -189,11 +189,11 @@ void scriptAnimate(Engine& e) {
     s.SCRIPTLINESTATUS = 1;
     return;
   }
-  if (s.FINDPLAYER != 0 && animateNamed(e, e.tables.PLAYERNAME, e.tables.FINDPLAYER, e.scene.MAPPLAYERNO)) {
+  if (s.FINDPLAYER != 0 && animateNamed(e, e.tables.PLAYERNAME, e.tables.FINDPLAYER, e.world.MAPPLAYERNO)) {
     s.SCRIPTLINESTATUS = 1;
     return;
   }
-  if (s.FINDOBJECT != 0 && animateNamed(e, e.tables.OBJECTNAME, e.tables.FINDOBJECT, e.scene.MAPOBJECTNO)) {
+  if (s.FINDOBJECT != 0 && animateNamed(e, e.tables.OBJECTNAME, e.tables.FINDOBJECT, e.world.MAPOBJECTNO)) {
     s.SCRIPTLINESTATUS = 1;
   }
 }

@@ -64,7 +64,7 @@ Halves unpack(Engine& e, float packed) {
 void LOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
   WorldTables& w = e.tables;
-  for (int i = 1, last = lastSlot(e.scene.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
+  for (int i = 1, last = lastSlot(e.world.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
     at(e, step(loc::LOADMAPOBJECTS, 11));
     if (!w.OBJECTNAME.ok(e, i)) continue;
     const std::string name = w.OBJECTNAME.get(e, i);
@@ -127,13 +127,13 @@ void MAPCOLLISIONBOX(Engine& e, int slot) {
 void UNLOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
   WorldTables& w = e.tables;
-  if (!(e.scene.MAPOBJECTNO > 0)) {
+  if (!(e.world.MAPOBJECTNO > 0)) {
     at(e, step(loc::UNLOADMAPOBJECTS, 2));
     logEvent(e, "NO OBJECTS ATTACHED TO MAP", "", 0);
     return;
   }
   // Frees by the names and count of the map being left: the next map file is not read yet.
-  for (int i = 1, last = lastSlot(e.scene.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
+  for (int i = 1, last = lastSlot(e.world.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
     at(e, step(loc::UNLOADMAPOBJECTS, 11));
     if (!w.OBJECTNAME.ok(e, i)) continue;
     const std::string name = w.OBJECTNAME.get(e, i);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::allocateWorld(e, {.frames = float(1 + choice % 4)});
   e.tables.PLAYERNAME.set(e, 1, "moss");
   e.tables.OBJECTNAME.set(e, 1, "moss");
-  e.scene.MAPPLAYERNO = e.scene.MAPOBJECTNO = 1;
+  e.world.MAPPLAYERNO = e.world.MAPOBJECTNO = 1;
 
   static const char* const kSprites[] = {"mainplayer", "moss", "nobody", "", "moss"};
   e.anim.ANIFILE = "a";

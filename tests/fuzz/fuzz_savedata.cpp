@@ -47,12 +47,12 @@ std::vector<std::string> takeDamagedCopies() {
 
 Snapshot take(Engine& e) {
   Snapshot s;
-  s.numbers = {e.scene.MAPNO,      e.pockets.CURRENCY,     e.display.SCREENMODE, e.scene.POSX,
-               e.scene.POSY,       e.scene.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
+  s.numbers = {e.world.MAPNO,      e.pockets.CURRENCY,     e.display.SCREENMODE, e.world.POSX,
+               e.world.POSY,       e.world.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
                e.audio.SFXVOL,    e.pockets.POCKETCARRY};
   for (int16_t v : e.tables.POCKETITEM.entries()) s.states.push_back(v);
   for (int16_t v : e.tables.CHECKPOINT.entries()) s.states.push_back(v);
-  s.model = e.scene.MPLAYERMODEL;
+  s.model = e.world.MPLAYERMODEL;
   return s;
 }
 
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SAVEGAME(e);
   codes.clear();
   // Everything changed before the second load, so that a value it failed to read shows.
-  e.scene.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.scene.POSX = e.scene.POSY = 7777;
-  e.scene.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.pockets.POCKETCARRY = 7777;
+  e.world.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.world.POSX = e.world.POSY = 7777;
+  e.world.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.pockets.POCKETCARRY = 7777;
   for (int16_t& v : e.tables.POCKETITEM.entries()) v = 7777;
   for (int16_t& v : e.tables.CHECKPOINT.entries()) v = 7777;
-  e.scene.MPLAYERMODEL = "changed";
+  e.world.MPLAYERMODEL = "changed";
   const bool cleanAgain = LOADSAVEDATA(e);
   const Snapshot second = take(e);
   // What the engine writes reads cleanly, but for a model holding a double quote, which ends

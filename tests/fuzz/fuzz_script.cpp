@@ -89,13 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.tables.OBJECTNAME.set(e, 1, "post");
     e.tables.POCKETITEM.set(e, 2, 2);
     e.tables.CHECKPOINT.set(e, 1, 1);
-    e.scene.MAPDIR = "m1/";
+    e.world.MAPDIR = "m1/";
     e.script.POCKETNOS = 3;
-    e.scene.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
-    e.scene.MAPOBJECTNO = 1;
-    e.scene.MAPTRIGGERNO = 2;
+    e.world.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
+    e.world.MAPOBJECTNO = 1;
+    e.world.MAPTRIGGERNO = 2;
     e.tables.TRIGGERA.set(e, 1, 1);
-    e.scene.MPLAYERMODEL = "wren";
+    e.world.MPLAYERMODEL = "wren";
 
     e.script.SCRIPTNAME = "fuzz";
     e.script.MAPSCRIPT = kind;

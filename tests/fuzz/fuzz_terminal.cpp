@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.sw.DISABLEFADE = 1;  // the fades are not under test here
   e.settings.SOUNDMODE = 2;
   test::allocateWorld(e, {.sfxs = 4});
-  e.scene.MAPDIR = "m1/";
+  e.world.MAPDIR = "m1/";
   LOADTERMINALITEMS(e);
 
   // The cells name files of this folder; the text file of every text cell is f.

@@ -50,11 +50,11 @@ class BannerTest : public ScreenTest {
     m.RESX = float(width);
     e().p.newScreen(width, 180);
     const int black = solid(4, 4, BLACK);
-    e().scene.MAPA = float(black);
-    e().scene.MAPB = float(black);
-    e().scene.MAPX = float(width);
-    e().scene.MAPY = 180;
-    e().scene.DIRECTION = 0;
+    e().world.MAPA = float(black);
+    e().world.MAPB = float(black);
+    e().world.MAPX = float(width);
+    e().world.MAPY = 180;
+    e().world.DIRECTION = 0;
     m.POCKETHUDANISPEED = 240;
     m.DEFAULTFONTSIZE = 8;
     m.TEXTBANNERRESX = float(width);
@@ -72,15 +72,15 @@ class BannerTest : public ScreenTest {
     d.TEXTBANNERNAME = float(solid(8, 8, TAG));
     d.fade.FADESTATUS = 1;
 
-    e().scene.MPLAYERMODEL = "lamplighter";
-    e().scene.MPFACE1 = float(solid(4, 4, MPFACE1));
-    e().scene.MPFACE2 = float(solid(4, 4, MPFACE2));
+    e().world.MPLAYERMODEL = "lamplighter";
+    e().world.MPFACE1 = float(solid(4, 4, MPFACE1));
+    e().world.MPFACE2 = float(solid(4, 4, MPFACE2));
 
     m.TOTALPLAYERS = 4;
     WorldTables& w = e().tables;
     for (auto* t : {&w.PLAYERFACE1, &w.PLAYERFACE2, &w.PLAYERNOTE1, &w.PLAYERNOTE2}) t->create(e(), 4);
     w.PLAYERNAME.create(e(), 4);
-    e().scene.MAPPLAYERNO = 2;
+    e().world.MAPPLAYERNO = 2;
     const gfx::Pixel faces[2][2] = {{FIRST1, FIRST2}, {LATER1, LATER2}};
     for (int k = 1; k <= 2; ++k) {
       w.PLAYERNAME.set(e(), k, "Mira");
@@ -351,7 +351,7 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
        [](Engine& e) {
          e.display.TEXTBANNER = -1;
          e.display.TEXTBANNERNAME = -1;
-         e.scene.MPFACE1 = -1;
+         e.world.MPFACE1 = -1;
        },
        {{258, step(loc::SHOWTEXTBANNER, 51), bad, 66},
         {258, step(loc::SHOWTEXTBANNER, 52), bad, 66},
@@ -362,8 +362,8 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
       {"a note below 37 Hz",
        [](Engine& e) {
          e.meta.AUTOTXTSFX = 1;
-         e.scene.MPNOTE1 = 20;
-         e.scene.MPNOTE2 = 20;
+         e.world.MPNOTE1 = 20;
+         e.world.MPNOTE2 = 20;
        },
        {{5, step(loc::PLAYTALKSOUND, 22), illegal, 4}},
        true},
@@ -465,8 +465,8 @@ TEST_F(BannerTest, ALongBannerTypedAtFullSpeedKeepsTheToneQueueShort) {
   text.resize(length);
   game("0.5 text " + repeat(' ', 2 * length) + "\n", 320, "", 3600);
   e().meta.AUTOTXTSFX = 1;
-  e().scene.MPNOTE1 = 500;
-  e().scene.MPNOTE2 = 1000;
+  e().world.MPNOTE1 = 500;
+  e().world.MPNOTE2 = 1000;
   size_t mostBuffers = 0;
   window->onNextKey = [&] { mostBuffers = std::max(mostBuffers, e().p.sound.toneBuffers()); };
   say(text, "OBJ");
@@ -486,8 +486,8 @@ class TalkTest : public BannerTest {
     game(input, 320, wav);
     e().meta.AUTOTXTSFX = autoTxt;
     e().settings.SOUNDMODE = mode;
-    e().scene.MPNOTE1 = 500;
-    e().scene.MPNOTE2 = 1000;
+    e().world.MPNOTE1 = 500;
+    e().world.MPNOTE2 = 1000;
     for (int k = 1; k <= 2; ++k) {
       e().tables.PLAYERNOTE1.set(e(), k, int16_t(300 * k));  // the later Mira: 600 and 1500
       e().tables.PLAYERNOTE2.set(e(), k, int16_t(750 * k));

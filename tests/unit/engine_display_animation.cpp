@@ -107,7 +107,7 @@ TEST_F(AnimationTest, OnACharacterAndAnObjectOfTheNameTheLastSlotOfTheWholeTable
   animation("nod", "1\r\n3\r\n", 1);
   character(1, "moss", 40, 40);
   character(3, "moss", 200, 40);   // beyond the live count: the whole table is searched
-  g.scene.MAPPLAYERNO = 1;
+  g.world.MAPPLAYERNO = 1;
   object(2, "moss", 40, 140);
   object(4, "lamp", 260, 140);
 
@@ -133,7 +133,7 @@ TEST_F(AnimationTest, TheImageFollowsACharacterThatWalksMeanwhile) {
   t.DPLAYERY.set(g, 1, 90);
   t.PLAYERJOURNEY.set(g, 1, 1);
   t.PLAYERPERIOD.set(g, 1, 0);
-  g.scene.MAPPLAYERNO = 1;
+  g.world.MAPPLAYERNO = 1;
 
   const std::vector<gfx::Pixel> left = play("nod", "tamsin", 41, 41);
   ASSERT_EQ(t.PLAYERX.get(g, 1), 144);
@@ -158,7 +158,7 @@ TEST_F(AnimationTest, MissingHoldsReuseTheTableAndANameOnNothingPlaysInvisibly) 
 TEST_F(AnimationTest, TheMapEffectLiesOverTheImageOnce) {
   Engine& g = e();
   g.sw.DISABLEFADE = 0;
-  g.scene.MAPEFFECT = 1;  // dark: a black veil of alpha 128
+  g.world.MAPEFFECT = 1;  // dark: a black veil of alpha 128
   animation("glow", "1\r\n2\r\n", 1);
   const std::vector<gfx::Pixel> seen = play("glow", "mainplayer", 153, 79);
   ASSERT_EQ(seen.size(), 2u);

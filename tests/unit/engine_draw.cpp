@@ -186,11 +186,11 @@ TEST_F(DrawTest, TheMainPlayerShowsTheSpriteOfItsState) {
       SCOPED_TRACE(std::string(c.what) + ", facing " + std::to_string(facing));
       world();
       Engine& g = e();
-      g.scene.MPWALKING = c.walking;
-      g.scene.MPFOOT = c.foot;
-      g.scene.MPIDLE = c.idle;
+      g.world.MPWALKING = c.walking;
+      g.world.MPFOOT = c.foot;
+      g.world.MPIDLE = c.idle;
       g.clock.CTIME = c.ctime;
-      g.scene.DIRECTION = float(facing);
+      g.world.DIRECTION = float(facing);
       DRAWFRAME(g);
       const bool drawn = facing >= 1 && facing <= 4 && c.sprite[0] != nullptr;
       if (!drawn) {
@@ -198,8 +198,8 @@ TEST_F(DrawTest, TheMainPlayerShowsTheSpriteOfItsState) {
         continue;
       }
       const S want = c.sprite[size_t(facing - 1)];
-      EXPECT_EQ(player(), gfx::Pixel(e().p.images.peek(int(g.scene.*want))->pixels[0]));
-      EXPECT_EQ(g.scene.MPPOSX, 152);  // drawn at its place, unmoved
+      EXPECT_EQ(player(), gfx::Pixel(e().p.images.peek(int(g.world.*want))->pixels[0]));
+      EXPECT_EQ(g.world.MPPOSX, 152);  // drawn at its place, unmoved
       EXPECT_EQ(mainSprite(pixel(152, 78)), mainSprite(player()));
       EXPECT_EQ(pixel(151, 78), odd(c.ctime) ? MAP_A : MAP_B);
     }
@@ -255,10 +255,10 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
 TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) {
   world();
   Engine& g = e();
-  g.scene.POSX = -200;  // the map's last column at x 200, its last row at y 50
-  g.scene.POSY = -250;
-  g.scene.DIRECTION = 0;  // no main player in the way
-  g.scene.MAPANIOFFSET = 0.5f;
+  g.world.POSX = -200;  // the map's last column at x 200, its last row at y 50
+  g.world.POSY = -250;
+  g.world.DIRECTION = 0;  // no main player in the way
+  g.world.MAPANIOFFSET = 0.5f;
   const gfx::Pixel earlier = gfx::rgba(200, 0, 0, 255);
   paint(earlier);
 
@@ -275,8 +275,8 @@ TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) 
     EXPECT_EQ(pixel(201, 10), earlier);
     EXPECT_EQ(pixel(10, 51), earlier);
   }
-  EXPECT_EQ(g.scene.MAPLOC2X, 200);
-  EXPECT_EQ(g.scene.MAPLOC2Y, 50);
+  EXPECT_EQ(g.world.MAPLOC2X, 200);
+  EXPECT_EQ(g.world.MAPLOC2Y, 50);
   EXPECT_TRUE(events().empty());
 
   g.loop.CLEARSCREEN = 1;
@@ -293,29 +293,29 @@ TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) 
 TEST_F(DrawTest, TheOriginIsFlooredToWholePixelsBeforeItIsUsed) {
   world();
   Engine& g = e();
-  g.scene.DIRECTION = 0;
+  g.world.DIRECTION = 0;
   struct Case {
     float x, y, wantX, wantY;
   };
   for (const Case& c : {Case{-100.7f, -49.2f, -101, -50}, Case{-100.2f, -50.9f, -101, -51}, Case{3.99f, 0.5f, 3, 0}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    g.scene.POSX = c.x;
-    g.scene.POSY = c.y;
+    g.world.POSX = c.x;
+    g.world.POSY = c.y;
     paint(BLACK);
     DRAWFRAME(g);
-    EXPECT_EQ(g.scene.POSX, c.wantX);
-    EXPECT_EQ(g.scene.POSY, c.wantY);
-    EXPECT_EQ(g.scene.MAPLOC1X, c.wantX);
-    EXPECT_EQ(g.scene.MAPLOC1Y, c.wantY);
-    EXPECT_EQ(g.scene.MAPLOC2X, 400 + c.wantX);
-    EXPECT_EQ(g.scene.MAPLOC2Y, 300 + c.wantY);
+    EXPECT_EQ(g.world.POSX, c.wantX);
+    EXPECT_EQ(g.world.POSY, c.wantY);
+    EXPECT_EQ(g.world.MAPLOC1X, c.wantX);
+    EXPECT_EQ(g.world.MAPLOC1Y, c.wantY);
+    EXPECT_EQ(g.world.MAPLOC2X, 400 + c.wantX);
+    EXPECT_EQ(g.world.MAPLOC2Y, 300 + c.wantY);
     if (c.wantX > 0) {
       EXPECT_EQ(pixel(int(c.wantX) - 1, 100), BLACK);
       EXPECT_EQ(pixel(int(c.wantX), 100), MAP_B);
     }
   }
   // The layers use the floored origin.
-  g.scene.POSY = -49.5f;
+  g.world.POSY = -49.5f;
   object(1, "crate", 152, 97, 16, 10, 0);
   // Behind when 90 - 5 + 12 - POSY > y: 147 > 146.75 with POSY floored to -50, not 146.5.
   g.tables.OBJECTY.set(g, 1, 146.75);
@@ -388,10 +388,10 @@ TEST_F(DrawTest, AFailedImageIsReportedAndTheRestOfTheFrameIsDrawn) {
   object(2, "barrel", 60, 20);
   character(1, "Moss", 100, 20);
   character(2, "Tamsin", 140, 20);
-  g.scene.MAPB = -1;
+  g.world.MAPB = -1;
   g.tables.OBJECTB.set(g, 1, -1);
   g.tables.PLAYERFI2.set(g, 1, 0);
-  g.scene.MPFI2 = 32000;
+  g.world.MPFI2 = 32000;
   paint(BLACK);
   const int location = g.p.fail.location;
   DRAWFRAME(g);
@@ -454,7 +454,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   allocations = 0;
   for (int frame = 0; frame < 120; ++frame) {
     g.clock.CTIME = float(frame) / 60;
-    g.scene.POSX -= 0.5f;
+    g.world.POSX -= 0.5f;
     DRAWFRAME(g);
   }
   counting = false;
@@ -469,7 +469,7 @@ TEST_F(DrawTest, AFrameWithAMapEffectAllocatesNothing) {
   g.sw.DISABLEFADE = 0;
   g.display.TORCHEFFECT = float(solid(4, 4, gfx::rgba(0, 0, 0, 200)));
   for (float effect = 1; effect <= 9; ++effect) {
-    g.scene.MAPEFFECT = effect;
+    g.world.MAPEFFECT = effect;
     DRAWFRAME(g);
     counting = true;
     allocations = 0;

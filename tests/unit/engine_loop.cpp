@@ -134,7 +134,7 @@ TEST_F(LoopTest, APassRunsTheTriggerScriptAfterItsFrameAndTheStepNever) {
   std::filesystem::create_directories(dir / "scripts/m1");
   writeFile(dir / "scripts/m1/jetty.gsx", "zzz\r\n");
   // Map coordinates around the main player's feet (screen 160, 102 with the origin at -100, -50).
-  g.scene.MAPTRIGGERNO = 1;
+  g.world.MAPTRIGGERNO = 1;
   g.tables.TRIGGERNAME.set(g, 1, "jetty");
   g.tables.TRIGGERX1.set(g, 1, 200);
   g.tables.TRIGGERY1.set(g, 1, 100);
@@ -174,16 +174,16 @@ TEST_F(LoopTest, TheStepTicksBeforeItsFrameAndHandlesThePlayKeysLast) {
   g.loop.CLEARSCREEN = 1;
   ENGINESTEP(g);
   EXPECT_EQ(events(), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
-  EXPECT_EQ(g.scene.MAPLOC1X, -100);
-  EXPECT_EQ(g.scene.POSX, -101);
-  EXPECT_EQ(g.scene.DIRECTION, 3);
+  EXPECT_EQ(g.world.MAPLOC1X, -100);
+  EXPECT_EQ(g.world.POSX, -101);
+  EXPECT_EQ(g.world.DIRECTION, 3);
 
   clearLog();
   g.loop.CLEARSCREEN = 1;
   EXPECT_EQ(runLoop(), 0);
   EXPECT_EQ(linesOf("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
-  EXPECT_LT(g.scene.POSX, -102);
-  EXPECT_EQ(g.scene.MAPLOC1X, g.scene.POSX);  // the last pass drew after its key step
+  EXPECT_LT(g.world.POSX, -102);
+  EXPECT_EQ(g.world.MAPLOC1X, g.world.POSX);  // the last pass drew after its key step
 }
 
 // One key is taken per pass or step, upper-cased, in the order typed; a cursor key keeps its

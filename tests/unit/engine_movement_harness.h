@@ -43,7 +43,7 @@ class MovementTest : public EngineTest {
     m.SCRIPTLOC = "scripts/";
     m.MUSELOC = "music/";
     allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3});
-    WorldState& w = g.scene;
+    WorldState& w = g.world;
     w.MAPX = 2000;
     w.MAPY = 1000;
     w.MPX = 16;
@@ -51,10 +51,10 @@ class MovementTest : public EngineTest {
     w.MPFOOT = 1;
     w.MAPFILE = "map1";
     w.MAPDIR = "m1/";
-    g.scene.MAPNO = 1;
-    g.scene.POSX = -100;
-    g.scene.POSY = -50;
-    g.scene.DIRECTION = 2;
+    g.world.MAPNO = 1;
+    g.world.POSX = -100;
+    g.world.POSY = -50;
+    g.world.DIRECTION = 2;
     g.settings.SOUNDMODE = 1;  // no music output
     g.clock.ITIME = float(g.p.timer());
     clearLog();
@@ -78,8 +78,8 @@ class MovementTest : public EngineTest {
   void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
     WorldTables& t = e().tables;
     t.OBJECTNAME.set(e(), slot, name);
-    t.OBJECTX.set(e(), slot, screenX - e().scene.POSX);
-    t.OBJECTY.set(e(), slot, screenY - e().scene.POSY);
+    t.OBJECTX.set(e(), slot, screenX - e().world.POSX);
+    t.OBJECTY.set(e(), slot, screenY - e().world.POSY);
     t.OBJECTRESX.set(e(), slot, int16_t(w));
     t.OBJECTRESY.set(e(), slot, int16_t(h));
     t.OBJECTS.set(e(), slot, int16_t(step));
@@ -87,8 +87,8 @@ class MovementTest : public EngineTest {
   void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
     WorldTables& t = e().tables;
     t.PLAYERNAME.set(e(), slot, name);
-    t.PLAYERX.set(e(), slot, screenX - e().scene.POSX);
-    t.PLAYERY.set(e(), slot, screenY - e().scene.POSY);
+    t.PLAYERX.set(e(), slot, screenX - e().world.POSX);
+    t.PLAYERY.set(e(), slot, screenY - e().world.POSY);
     t.PLAYERRESX.set(e(), slot, int16_t(w));
     t.PLAYERRESY.set(e(), slot, int16_t(h));
     t.PLAYERS.set(e(), slot, int16_t(step));

@@ -61,7 +61,7 @@ class PatrolTest : public MovementTest {
     t.PLAYERJOURNEY.set(g, slot, 1);
     t.PLAYERSCRIPT.set(g, slot, 0);
     t.PLAYERPERIOD.set(g, slot, int16_t(int(std::floor(g.clock.CTIME)) + grace));
-    if (g.scene.MAPPLAYERNO < float(slot)) g.scene.MAPPLAYERNO = float(slot);
+    if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
   }
 
   Pose pose(int slot) {
@@ -269,7 +269,7 @@ TEST_F(PatrolTest, TheLiveSlotsPatrolWithinTheCapacity) {
     patroller(1, 10, 20, 30, 20, 0);
     patroller(2, 10, 20, 5, 20, 0);
     patroller(3, 10, 20, 30, 20, 0);
-    e().scene.MAPPLAYERNO = c.count;
+    e().world.MAPPLAYERNO = c.count;
     PILOTPLAYERS(e());
     std::vector<double> x;
     for (int slot = 1; slot <= 3; ++slot) x.push_back(pose(slot).x);
@@ -297,8 +297,8 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   t.DPLAYERY.set(g, 1, 170);
   t.PLAYERJOURNEY.set(g, 1, 1);
   t.PLAYERPERIOD.set(g, 1, 0);
-  g.scene.MAPPLAYERNO = 1;
-  g.scene.MAPOBJECTNO = 1;
+  g.world.MAPPLAYERNO = 1;
+  g.world.MAPOBJECTNO = 1;
 
   ENGINESTEP(g);
   EXPECT_EQ(t.PLAYERX.get(g, 1), 301);

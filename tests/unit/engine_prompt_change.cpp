@@ -58,10 +58,10 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
   };
   const Row rows[] = {
       {"pace", [](Engine& g) -> float& { return g.meta.PACE; }},
-      {"mapno", [](Engine& g) -> float& { return g.scene.MAPNO; }},
-      {"direction", [](Engine& g) -> float& { return g.scene.DIRECTION; }},
-      {"posx", [](Engine& g) -> float& { return g.scene.POSX; }},
-      {"posy", [](Engine& g) -> float& { return g.scene.POSY; }},
+      {"mapno", [](Engine& g) -> float& { return g.world.MAPNO; }},
+      {"direction", [](Engine& g) -> float& { return g.world.DIRECTION; }},
+      {"posx", [](Engine& g) -> float& { return g.world.POSX; }},
+      {"posy", [](Engine& g) -> float& { return g.world.POSY; }},
       {"resx", [](Engine& g) -> float& { return g.meta.RESX; }},
       {"resy", [](Engine& g) -> float& { return g.meta.RESY; }},
       {"defaultfontsize", [](Engine& g) -> float& { return g.meta.DEFAULTFONTSIZE; }},
@@ -72,7 +72,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
       {"soundmode", [](Engine& g) -> float& { return g.settings.SOUNDMODE; }},
       {"disablefade", [](Engine& g) -> float& { return g.sw.DISABLEFADE; }},
       {"currency", [](Engine& g) -> float& { return g.pockets.CURRENCY; }},
-      {"mapeffect", [](Engine& g) -> float& { return g.scene.MAPEFFECT; }},
+      {"mapeffect", [](Engine& g) -> float& { return g.world.MAPEFFECT; }},
       {"musicvol", [](Engine& g) -> float& { return g.audio.MUSICVOL; }},
       {"sfxvol", [](Engine& g) -> float& { return g.audio.SFXVOL; }},
       {"displayconsole", [](Engine& g) -> float& { return g.meta.DISPLAYCONSOLE; }},
@@ -129,7 +129,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     Text var;
   };
   const Row rows[] = {
-      {"mainplayer", true, [](Engine& g) -> std::string& { return g.scene.MPLAYERMODEL; }},
+      {"mainplayer", true, [](Engine& g) -> std::string& { return g.world.MPLAYERMODEL; }},
       {"defaultfontname", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTNAME; }},
       {"defaultfontstyle", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTSTYLE; }},
       {"headerfontname", true, [](Engine& g) -> std::string& { return g.meta.HEADERFONTNAME; }},
@@ -167,7 +167,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
 TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   begin({"", "4", "moss", "0", "", "wren"});
   Engine& g = e();
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MPLAYERMODEL = "wren";
   change("noclip");       // empty entry: 0, and no text typed yet
   change("pace");         // 4
   change("mainplayer");   // "moss", logged with the earlier 4
@@ -177,8 +177,8 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   EXPECT_EQ(g.meta.PACE, 4);
   EXPECT_EQ(g.move.NOCLIP, 0);
   EXPECT_EQ(g.audio.PLAYMUSIC, "");
-  EXPECT_EQ(g.scene.MPLAYERMODEL, "wren");
-  EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "moss");
+  EXPECT_EQ(g.world.MPLAYERMODEL, "wren");
+  EXPECT_EQ(g.world.OLDMPLAYERMODEL, "moss");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           zoned({"VALUE CHANGE: ", "noclip = "}),
                           event("VALUE CHANGE: ", "pace = ", 4),
@@ -193,18 +193,18 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
 TEST_F(PromptChangeTest, MapnoAndMainplayerKeepTheOldValues) {
   begin({"3", "edda"});
   Engine& g = e();
-  g.scene.MAPNO = 1;
-  g.scene.MAPNAME = "Saltmarsh Flats";
-  g.scene.OLDMAPNO = 0;
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MAPNO = 1;
+  g.world.MAPNAME = "Saltmarsh Flats";
+  g.world.OLDMAPNO = 0;
+  g.world.MPLAYERMODEL = "wren";
   change("mapno");
   change("mainplayer");
-  EXPECT_EQ(g.scene.MAPNO, 3);
-  EXPECT_EQ(g.scene.OLDMAPNO, 1);
-  EXPECT_EQ(g.scene.OLDMAPNAME, "Saltmarsh Flats");
-  EXPECT_EQ(g.scene.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
-  EXPECT_EQ(g.scene.MPLAYERMODEL, "edda");
-  EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "wren");
+  EXPECT_EQ(g.world.MAPNO, 3);
+  EXPECT_EQ(g.world.OLDMAPNO, 1);
+  EXPECT_EQ(g.world.OLDMAPNAME, "Saltmarsh Flats");
+  EXPECT_EQ(g.world.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
+  EXPECT_EQ(g.world.MPLAYERMODEL, "edda");
+  EXPECT_EQ(g.world.OLDMPLAYERMODEL, "wren");
 }
 
 // "timer" asks for nothing: the game clock starts again from the platform clock.
@@ -251,10 +251,10 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   EXPECT_EQ(g.meta.PACE, 0);
   EXPECT_EQ(g.prompt.PROMPTRESULT, 3);  // not what was typed: no "OK!"
   change("direction");
-  EXPECT_EQ(g.scene.DIRECTION, -7.25f);
+  EXPECT_EQ(g.world.DIRECTION, -7.25f);
   EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
   change("posx");
-  EXPECT_EQ(g.scene.POSX, 0);
+  EXPECT_EQ(g.world.POSX, 0);
   const std::vector<std::string> ev = events();
   ASSERT_EQ(ev.size(), 5u);
   EXPECT_EQ(ev[0], errorLine(6, loc::step(loc::PROMPTCHANGE, 21), "OVERFLOW"));
@@ -293,35 +293,35 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("noclip", M(move.NOCLIP));
   N("resx", M(meta.RESX));
   N("resy", M(meta.RESY));
-  N("mapno", M(scene.MAPNO));
+  N("mapno", M(world.MAPNO));
   T("ros", M(boot.ROS));
-  T("mplayermodel", M(scene.MPLAYERMODEL));
+  T("mplayermodel", M(world.MPLAYERMODEL));
   N("pace", M(meta.PACE));
   N("ctime", M(clock.CTIME));
   N("itime", M(clock.ITIME));
-  N("direction", M(scene.DIRECTION));
-  N("posx", M(scene.POSX));
-  N("posy", M(scene.POSY));
-  N("oposx", M(scene.OPOSX));
-  N("oposy", M(scene.OPOSY));
-  T("mapname", M(scene.MAPNAME));
-  N("mpx", M(scene.MPX));
-  N("mpy", M(scene.MPY));
-  N("mpposx", M(scene.MPPOSX));
-  N("mpposy", M(scene.MPPOSY));
-  N("mapx", M(scene.MAPX));
-  N("mapy", M(scene.MAPY));
-  N("mpwalking", M(scene.MPWALKING));
-  N("mpfoot", M(scene.MPFOOT));
-  N("mpfootloop", M(scene.MPFOOTLOOP));
+  N("direction", M(world.DIRECTION));
+  N("posx", M(world.POSX));
+  N("posy", M(world.POSY));
+  N("oposx", M(world.OPOSX));
+  N("oposy", M(world.OPOSY));
+  T("mapname", M(world.MAPNAME));
+  N("mpx", M(world.MPX));
+  N("mpy", M(world.MPY));
+  N("mpposx", M(world.MPPOSX));
+  N("mpposy", M(world.MPPOSY));
+  N("mapx", M(world.MAPX));
+  N("mapy", M(world.MAPY));
+  N("mpwalking", M(world.MPWALKING));
+  N("mpfoot", M(world.MPFOOT));
+  N("mpfootloop", M(world.MPFOOTLOOP));
   N("footpace", M(meta.FOOTPACE));
   N("hud", M(loop.HUD));
   N("clearscreen", M(loop.CLEARSCREEN));
   T("errdescription", M(err.ERRDESCRIPTION));
   N("fps", M(loop.FPS));
-  N("oldmapno", M(scene.OLDMAPNO));
-  T("oldmapname", M(scene.OLDMAPNAME));
-  T("oldmplayermodel", M(scene.OLDMPLAYERMODEL));
+  N("oldmapno", M(world.OLDMAPNO));
+  T("oldmapname", M(world.OLDMAPNAME));
+  T("oldmplayermodel", M(world.OLDMPLAYERMODEL));
   T("headerfontname", M(meta.HEADERFONTNAME));
   T("headerfontstyle", M(meta.HEADERFONTSTYLE));
   N("headerfontsize", M(meta.HEADERFONTSIZE));
@@ -332,19 +332,19 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   T("smallfontstyle", M(meta.SMALLFONTSTYLE));
   N("smallfontsize", M(meta.SMALLFONTSIZE));
   N("devmode", M(meta.DEVMODE));
-  N("mapobjectno", M(scene.MAPOBJECTNO));
-  N("maptriggerno", M(scene.MAPTRIGGERNO));
-  N("mapplayerno", M(scene.MAPPLAYERNO));
+  N("mapobjectno", M(world.MAPOBJECTNO));
+  N("maptriggerno", M(world.MAPTRIGGERNO));
+  N("mapplayerno", M(world.MAPPLAYERNO));
   T("playmusic", M(audio.PLAYMUSIC));
   T("currentmusic", M(audio.CURRENTMUSIC));
   T("oldmusic", M(audio.OLDMUSIC));
   N("soundmode", M(settings.SOUNDMODE));
-  N("mpidle", M(scene.MPIDLE));
+  N("mpidle", M(world.MPIDLE));
   N("playeridle", M(meta.PLAYERIDLE));
   N("pocketnos", M(script.POCKETNOS));
   N("disablefade", M(sw.DISABLEFADE));
   N("currency", M(pockets.CURRENCY));
-  N("mapeffect", M(scene.MAPEFFECT));
+  N("mapeffect", M(world.MAPEFFECT));
   N("pocketcarry", M(pockets.POCKETCARRY));
   T("versionno", M(meta.VERSIONNO));
   T("scriptline", M(script.SCRIPTLINE.text));
@@ -373,10 +373,10 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
 TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   begin();
   Engine& g = e();
-  g.scene.POSX = -12.5f;
-  g.scene.POSY = 30;
-  g.scene.OPOSX = 7;
-  g.scene.OPOSY = -8;
+  g.world.POSX = -12.5f;
+  g.world.POSY = 30;
+  g.world.OPOSX = 7;
+  g.world.OPOSY = -8;
   g.clock.FRAMES = 123456789012LL;  // beyond a 32-bit float's whole numbers
 
   struct Row {
@@ -454,10 +454,10 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
     float live;
     std::vector<std::string> expected;
   };
-  auto objects = [](Engine& g, float n) { g.scene.MAPOBJECTNO = n; };
+  auto objects = [](Engine& g, float n) { g.world.MAPOBJECTNO = n; };
   auto pockets = [](Engine& g, float n) { g.script.POCKETNOS = n; };
-  auto triggers = [](Engine& g, float n) { g.scene.MAPTRIGGERNO = n; };
-  auto players = [](Engine& g, float n) { g.scene.MAPPLAYERNO = n; };
+  auto triggers = [](Engine& g, float n) { g.world.MAPTRIGGERNO = n; };
+  auto players = [](Engine& g, float n) { g.world.MAPPLAYERNO = n; };
   const Row rows[] = {
       {"objectname", objects, 3, {"object1", "[COLLISIONONLY]", "object3"}},
       {"objectname", objects, 0, {"NO OBJECTS ATTACHED TO MAP"}},
@@ -489,7 +489,7 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
 // Lists of tables that were never made (a game whose start-up stopped early) print nothing.
 TEST_F(PromptChangeTest, AListOfATableThatDoesNotExistPrintsNothing) {
   start("");
-  e().scene.MAPOBJECTNO = 3;
+  e().world.MAPOBJECTNO = 3;
   e().prompt.ACTION = "whatis";
   e().prompt.VALUE = "objectname";
   PROMPTWHATIS(e());

@@ -324,7 +324,7 @@ TEST_F(PromptTest, ALoadOfADamagedSaveIsNeverAnnouncedAsLoaded) {
   EXPECT_EQ(a[0].out, std::vector<std::string>{"LOAD FAILED!"});
   EXPECT_EQ(a[1].out, (std::vector<std::string>{"GAME SAVED!", "OK!"}));
   EXPECT_EQ(a[2].out, (std::vector<std::string>{"GAME LOADED!", "OK!"}));
-  EXPECT_EQ(e().scene.MAPNO, 0);
+  EXPECT_EQ(e().world.MAPNO, 0);
   EXPECT_EQ(e().pockets.CURRENCY, 5);
   std::vector<std::string> kept;
   for (const auto& f : fs::directory_iterator(dir / "save"))

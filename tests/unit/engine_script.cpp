@@ -32,7 +32,7 @@ std::string commandOf(int row) { return row == 0 ? "(none)" : kScriptChain[size_
 TEST_F(ScriptTest, EveryLineRunsTheFirstCommandOfTheChainWhoseKeywordItHolds) {
   // Names that hold no keyword, so only the line's own words count.
   e().tables.PLAYERNAME.set(e(), 1, "Tomas");
-  e().scene.MAPPLAYERNO = 1;
+  e().world.MAPPLAYERNO = 1;
   struct Case {
     const char* line;
     const char* command;
@@ -130,9 +130,9 @@ TEST_F(ScriptTest, CharacterAndObjectScansFindEachSlotsNameAndAnEmptyNameEverywh
   Engine& g = e();
   g.tables.PLAYERNAME.set(g, 1, "gull");
   g.tables.PLAYERNAME.set(g, 2, "Tomas");
-  g.scene.MAPPLAYERNO = 2;
+  g.world.MAPPLAYERNO = 2;
   g.tables.OBJECTNAME.set(g, 1, "");  // an empty name: found at 1 in any non-empty line
-  g.scene.MAPOBJECTNO = 0;          // slot 1 is visited all the same
+  g.world.MAPOBJECTNO = 0;          // slot 1 is visited all the same
   g.script.SCRIPTLINE.text = "move player Tomas x 40";
   scanScriptLine(g);
   EXPECT_EQ(g.tables.FINDPLAYER.get(g, 1), 0);
@@ -181,7 +181,7 @@ TEST_F(ScriptTest, ArgumentFormsCutTheLineAtItsFirstBlank) {
 }
 
 TEST_F(ScriptTest, ACommaSplitsALineAndAQuotedItemKeepsIt) {
-  e().scene.MPLAYERMODEL = "wren, the lamplighter";
+  e().world.MPLAYERMODEL = "wren, the lamplighter";
   run("quoted");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "quoted"),
@@ -320,7 +320,7 @@ TEST_F(ScriptTest, LinesNoCommandTakesLogAsInvalidAndTheRunGoesOn) {
 TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   Engine& g = e();
   ScriptState& s = g.script;
-  g.scene.MAPTRIGGERNO = 2;
+  g.world.MAPTRIGGERNO = 2;
   mark(1, "jetty");
   mark(2, "shrine");
   g.loop.CLEARSCREEN = 0;
@@ -449,23 +449,23 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   std::map<int, std::set<std::string>> selectable;
   for (const int n : {1, 2, 3, 4}) {
     SCOPED_TRACE("map " + std::to_string(n));
-    g.scene.OLDMAPNO = 0;
-    g.scene.MAPNO = float(n);
+    g.world.OLDMAPNO = 0;
+    g.world.MAPNO = float(n);
     LOADMAP(g);
-    ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
+    ASSERT_EQ(g.world.MAPDIR, "m" + std::to_string(n) + "/");
     std::set<std::string> starts;
-    for (int slot = 1; slot <= g.scene.MAPTRIGGERNO; ++slot) {
+    for (int slot = 1; slot <= g.world.MAPTRIGGERNO; ++slot) {
       const std::string name = g.tables.TRIGGERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, name))) << "trigger " << name;
       starts.insert(name);
     }
-    for (int slot = 1; slot <= g.scene.MAPOBJECTNO; ++slot) {
+    for (int slot = 1; slot <= g.world.MAPOBJECTNO; ++slot) {
       const std::string name = g.tables.OBJECTNAME.get(g, slot);
       if (name == "[COLLISIONONLY]") continue;
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
       selectable[n].insert(files::lower(name));
     }
-    for (int slot = 1; slot <= g.scene.MAPPLAYERNO; ++slot) {
+    for (int slot = 1; slot <= g.world.MAPPLAYERNO; ++slot) {
       const std::string name = g.tables.PLAYERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
       selectable[n].insert(files::lower(name));
@@ -512,7 +512,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
         }
       }
     }
-    const fs::path folder = dir.path() / ("scripts/" + g.scene.MAPDIR);
+    const fs::path folder = dir.path() / ("scripts/" + g.world.MAPDIR);
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string body = readFile(entry.path().string());
       for (size_t at = body.find("script "); at != std::string::npos; at = body.find("script ", at + 1))

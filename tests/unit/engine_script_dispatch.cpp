@@ -36,12 +36,12 @@ TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
   Engine& g = e();
   g.tables.CHECKPOINT.set(g, 3, 1);
   g.pockets.CURRENCY = 20;
-  g.scene.DIRECTION = 1;
+  g.world.DIRECTION = 1;
   g.tables.POCKETITEM.set(g, 2, 2);  // lantern: gone for good
   g.tables.POCKETITEM.set(g, 3, 1);  // rope: carried
   g.script.CURRENTPOCKETSHORT = "rope";
-  g.scene.MPLAYERMODEL = "wren";
-  g.scene.MAPNO = 4;
+  g.world.MPLAYERMODEL = "wren";
+  g.world.MAPNO = 4;
   struct Case {
     const char* line;
     bool holds;
@@ -197,7 +197,7 @@ TEST_F(DispatchTest, FollowUpsOfCombinationsAndLooksStayInTheirFolders) {
 
 TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRuns) {
   Engine& g = e();
-  g.scene.MAPTRIGGERNO = 3;
+  g.world.MAPTRIGGERNO = 3;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");  // the collision pass marks it again while the main player stands in it
     RUNTRIGGERSCRIPTS(g);
@@ -208,7 +208,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
   // Facing up, the jetty queues its branch, which runs first at the next pass; the branch's
   // end clears the mark of that pass, so the trigger runs again only at the pass after.
   clearLog();
-  g.scene.DIRECTION = 1;
+  g.world.DIRECTION = 1;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");
     RUNTRIGGERSCRIPTS(g);
@@ -226,7 +226,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
   EXPECT_EQ(g.script.MAPSCRIPT, 0);
 
   // With no live triggers, marks are not looked at.
-  g.scene.MAPTRIGGERNO = 0;
+  g.world.MAPTRIGGERNO = 0;
   mark(1, "threeitems");
   RUNTRIGGERSCRIPTS(g);
   EXPECT_EQ(launches().size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
 
 TEST_F(DispatchTest, AMarkedTriggerWithoutItsScriptIsError423AndTheScanGoesOn) {
   Engine& g = e();
-  g.scene.MAPTRIGGERNO = 2;
+  g.world.MAPTRIGGERNO = 2;
   mark(1, "Reeds");
   mark(2, "threeitems");
   RUNTRIGGERSCRIPTS(g);

@@ -173,7 +173,7 @@ TEST_F(ScriptItemsTest, SpeakerChoosesWhoSpeaksAndTheRunsEndPutsTheSelectionBack
   // During the run the banner speaks for the chosen speaker.
   s.SELECTOBJECT = "gull";
   script("m1/lines", "speaker mainplayer\r\nsay Hello\r\n");
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MPLAYERMODEL = "wren";
   run("lines");
   EXPECT_EQ(count(event("SCRIPT LINE:", "say Hello", 2)), 1u);
   EXPECT_EQ(s.SELECTOBJECT, "gull");
@@ -240,7 +240,7 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
     RUNTRIGGERSCRIPTS(g);
   };
 
-  g.scene.MAPDIR = "m1/";
+  g.world.MAPDIR = "m1/";
   g.pockets.CURRENCY = 5;
   g.script.SELECTOBJECT = "tamsin";
   g.script.OBJECTTYPE = "NPC";
@@ -253,7 +253,7 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
   run("tamsin");
   EXPECT_EQ(g.script.TRIGGERSPOOFNAME, "tamsin-ifpocket");  // she sells it once
 
-  g.scene.MAPDIR = "m3/";
+  g.world.MAPDIR = "m3/";
   g.tables.CHECKPOINT.set(g, 3, 1);
   for (const char* key : {"wick", "matches"}) {
     g.pockets.GIVEITEM = key;

@@ -27,10 +27,10 @@ class MovementTest : public ScriptTest {
     g.tables.OBJECTNAME.set(g, 1, "crate");
     g.tables.OBJECTNAME.set(g, 2, "barrel");
     g.tables.OBJECTNAME.set(g, 3, "sea-gull");
-    g.scene.MAPOBJECTNO = 3;
+    g.world.MAPOBJECTNO = 3;
     g.tables.PLAYERNAME.set(g, 1, "Tomas");
     g.tables.PLAYERNAME.set(g, 2, "Edda");
-    g.scene.MAPPLAYERNO = 2;
+    g.world.MAPPLAYERNO = 2;
   }
 
   // Runs a script of one or more lines and returns the frames it took.
@@ -43,11 +43,11 @@ class MovementTest : public ScriptTest {
   }
 
   // The main player's map coordinates.
-  float mapX() { return e().meta.RESX * 0.5f - e().scene.POSX; }
-  float mapY() { return e().meta.RESY * 0.5f - e().scene.POSY; }
+  float mapX() { return e().meta.RESX * 0.5f - e().world.POSX; }
+  float mapY() { return e().meta.RESY * 0.5f - e().world.POSY; }
   void placeMainPlayer(float x, float y) {
-    e().scene.POSX = e().meta.RESX * 0.5f - x;
-    e().scene.POSY = e().meta.RESY * 0.5f - y;
+    e().world.POSX = e().meta.RESX * 0.5f - x;
+    e().world.POSY = e().meta.RESY * 0.5f - y;
   }
 
   // The log without the frames' drawing errors: no images are loaded here.
@@ -176,8 +176,8 @@ TEST_F(MovementTest, AnEmptySlotOneMovesWithEveryLineOfItsKind) {
     g.tables.OBJECTNAME.set(g, slot, "");
     g.tables.PLAYERNAME.set(g, slot, "");
   }
-  g.scene.MAPOBJECTNO = 0;
-  g.scene.MAPPLAYERNO = 0;
+  g.world.MAPOBJECTNO = 0;
+  g.world.MAPPLAYERNO = 0;
   runLines("warp object anything x 40\r\nmove player anyone y 8\r\n");
   EXPECT_EQ(objectX(1), 40);
   EXPECT_EQ(objectX(2), 0);
@@ -291,12 +291,12 @@ TEST_F(MovementTest, TheMainPlayerWalksTheMapOriginAndFacesItsLastWalk) {
     Engine& g = e();
     const bool y = std::string(c.line).find(" y ") != std::string::npos;
     placeMainPlayer(y ? 0 : c.from, y ? c.from : 0);
-    g.scene.DIRECTION = 2;
+    g.world.DIRECTION = 2;
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), c.frames) << c.line;
     EXPECT_EQ(y ? mapY() : mapX(), c.to) << c.line;
-    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
-    EXPECT_EQ(g.scene.MPWALKING, 0) << c.line;
+    EXPECT_EQ(g.world.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.world.MPWALKING, 0) << c.line;
     EXPECT_EQ(scriptEvents(), oneLine(c.line, c.frames != 0)) << c.line;
   }
 }
@@ -324,13 +324,13 @@ TEST_F(MovementTest, ALineNamingSeveralKindsWalksEachInTurn) {
 TEST_F(MovementTest, AWalkThatCannotArriveEndsAfterItStalls) {
   Engine& g = e();
   g.move.NOCLIP = 0;
-  g.scene.MAPX = 1000;
-  g.scene.MAPY = 1000;
+  g.world.MAPX = 1000;
+  g.world.MAPY = 1000;
   placeMainPlayer(10, 500);
   EXPECT_EQ(runLines("move mainplayer x -50\r\nwarp mainplayer y 400\r\n"), 3 + kWalkStallFrames);
   EXPECT_EQ(mapX(), 0);      // the left edge
   EXPECT_EQ(mapY(), 400);    // the script went on
-  EXPECT_EQ(g.scene.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPWALKING, 0);
   EXPECT_EQ(scriptEvents(), (std::vector<std::string>{
                                 event("SCRIPT LAUNCHED:", "walk"),
                                 event("COLLISION CONFLICT:", "X 162 TO X 160"),

@@ -200,8 +200,8 @@ TEST_F(ScreenCommandTest, LoadingDrawsTheIconAndClearRedrawsTheWorldOverIt) {
   g.meta.LOADICONRESX = 20;
   g.meta.LOADICONRESY = 10;
   const int black = solid(4, 4, BLACK);
-  g.scene.MAPA = float(black);
-  g.scene.MAPB = float(black);
+  g.world.MAPA = float(black);
+  g.world.MAPB = float(black);
   window->probeX = 5;
   window->probeY = 5;
   DRAWFRAME(g);

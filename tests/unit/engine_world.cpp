@@ -168,15 +168,15 @@ class WorldTest : public EngineTest {
   // Loads map n as the start-up does.
   void loadAtStartUp(float n) {
     e().boot.SETUPBOOT = 1;
-    e().scene.MAPNO = n;
+    e().world.MAPNO = n;
     LOADMAP(e());
   }
   // Changes to map n as the script command does.
   void change(float n) {
     e().boot.SETUPBOOT = 0;
-    e().scene.OLDMAPNO = e().scene.MAPNO;
-    e().scene.OLDMAPNAME = e().scene.MAPNAME;
-    e().scene.MAPNO = n;
+    e().world.OLDMAPNO = e().world.MAPNO;
+    e().world.OLDMAPNAME = e().world.MAPNAME;
+    e().world.MAPNO = n;
     LOADMAP(e());
   }
 
@@ -188,7 +188,7 @@ class WorldTest : public EngineTest {
   }
   std::vector<int> mainHandles() {
     std::vector<int> out;
-    for (auto m : kMainSprites) out.push_back(platformInt(e().scene.*m));
+    for (auto m : kMainSprites) out.push_back(platformInt(e().world.*m));
     return out;
   }
 
@@ -221,7 +221,7 @@ TEST_F(WorldTest, StartUpReadsTheMapAndLoadsItsObjectsAndCharacters) {
   e().clock.CTIME = 3.5;
   loadAtStartUp(12);
 
-  const WorldState& m = e().scene;
+  const WorldState& m = e().world;
   WorldTables& w = e().tables;
   EXPECT_EQ(m.MAPFILE, "map12");
   EXPECT_EQ(m.MAPDIR, "m12/");
@@ -316,7 +316,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   map(2, inside);
   loadAtStartUp(1);
 
-  std::vector<int> before = {platformInt(e().scene.MAPA), platformInt(e().scene.MAPB)};
+  std::vector<int> before = {platformInt(e().world.MAPA), platformInt(e().world.MAPB)};
   for (int i = 1; i <= 3; ++i) {
     auto h = characterHandles(i);
     before.insert(before.end(), h.begin(), h.end());
@@ -326,7 +326,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
 
   change(2);
   for (int h : before) EXPECT_FALSE(live(h)) << h;
-  EXPECT_TRUE(live(e().scene.MAPA));
+  EXPECT_TRUE(live(e().world.MAPA));
   EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 1)));
   EXPECT_EQ(events(), (std::vector<std::string>{
                          ev("PLAYER UNLOADED:", "moss", 1),
@@ -353,7 +353,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   EXPECT_EQ(events(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
                                                 ev("OBJECT UNLOADED:", "crate", 1),
                                                 ev("MAP UNLOADED:", "Lamp Room", 2)}));
-  EXPECT_EQ(e().p.images.peek(platformInt(e().scene.MAPA)), nullptr);
+  EXPECT_EQ(e().p.images.peek(platformInt(e().world.MAPA)), nullptr);
 
   // A second unload of the same frames is the recoverable 258, once for each.
   clearLog();
@@ -367,17 +367,17 @@ TEST_F(WorldTest, SameMapNumberAfterStartUpDoesNothingButIsReadAgainDuringStartU
   map(1, village());
   loadAtStartUp(1);
   const std::vector<int> sprites = characterHandles(1);
-  const float frame = e().scene.MAPA;
+  const float frame = e().world.MAPA;
 
   // After start-up: nothing unloaded, read, logged, played or faded.
   e().boot.SETUPBOOT = 0;
-  e().scene.OLDMAPNO = 1;
+  e().world.OLDMAPNO = 1;
   e().audio.PLAYMUSIC = "elsewhere";
   clearLog();
   LOADMAP(e());
   EXPECT_FALSE(fs::exists(logPath()));
   EXPECT_EQ(characterHandles(1), sprites);
-  EXPECT_EQ(e().scene.MAPA, frame);
+  EXPECT_EQ(e().world.MAPA, frame);
   EXPECT_TRUE(live(frame));
   EXPECT_EQ(e().audio.PLAYMUSIC, "elsewhere");
 
@@ -387,7 +387,7 @@ TEST_F(WorldTest, SameMapNumberAfterStartUpDoesNothingButIsReadAgainDuringStartU
   EXPECT_EQ(count(ev("PLAYER LOADED:", "moss", 1)), 1u);
   EXPECT_EQ(count(ev("NO PLAYERS ATTACHED TO MAP", "")), 0u);
   EXPECT_TRUE(live(frame));
-  EXPECT_NE(e().scene.MAPA, frame);
+  EXPECT_NE(e().world.MAPA, frame);
 }
 
 TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic) {
@@ -413,8 +413,8 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
   EXPECT_GT(e().tables.OBJECTOFFSET.get(e(), 1), 0);
   EXPECT_GT(e().tables.PLAYEROFFSET.get(e(), 1), 0);
   EXPECT_EQ(e().tables.OBJECTOFFSET.get(e(), 2), 0);
-  EXPECT_GT(e().scene.MAPANIOFFSET, 0);
-  EXPECT_LT(e().scene.MAPANIOFFSET, 1);
+  EXPECT_GT(e().world.MAPANIOFFSET, 0);
+  EXPECT_LT(e().world.MAPANIOFFSET, 1);
 
   // Its unloaders: the two lines again, and no image of an object or character is touched.
   clearLog();
@@ -499,11 +499,11 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
     w.CARRYPLAYERLAYER.set(e(), i, v[4]);
     w.CARRYPLAYERPERIOD.set(e(), i, v[5]);
   }
-  e().scene.CARRYVALUES = 1;
+  e().world.CARRYVALUES = 1;
 
   // A map without characters keeps them waiting.
   change(2 + 0.5f);  // no such map: nothing read, but still no characters
-  EXPECT_EQ(e().scene.CARRYVALUES, 1);
+  EXPECT_EQ(e().world.CARRYVALUES, 1);
   EXPECT_EQ(w.CARRYPLAYERX.get(e(), 1), 31);
 
   clearLog();
@@ -532,7 +532,7 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
     for (I16Table* t : {&w.CARRYPLAYERX, &w.CARRYPLAYERY, &w.CARRYPLAYERD, &w.CARRYPLAYERJOURNEY,
                         &w.CARRYPLAYERLAYER, &w.CARRYPLAYERPERIOD})
       EXPECT_EQ(t->get(e(), i), 0);
-  EXPECT_EQ(e().scene.CARRYVALUES, 0);
+  EXPECT_EQ(e().world.CARRYVALUES, 0);
 
   const auto l = events();
   const auto at = std::find(l.begin(), l.end(), ev("PLAYER LOCATION VALUES CARRIED!", ""));
@@ -578,7 +578,7 @@ TEST_F(WorldTest, MissingMapFileReloadsThePreviousMapsValuesUnderTheNewNumber) {
   clearLog();
 
   change(7);
-  const WorldState& m = e().scene;
+  const WorldState& m = e().world;
   EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
   EXPECT_EQ(m.MAPFILE, "map7");
   EXPECT_EQ(m.MAPX, 640);
@@ -660,11 +660,11 @@ TEST_F(WorldTest, CollisionBoxNumbersUnpackToTheirRectangle) {
 TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   game();
   model("wren", "16", "24", "8", "523", "659", {"fi2", "face1"});
-  e().scene.MPLAYERMODEL = "wren";
+  e().world.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
-  EXPECT_EQ(e().scene.MPFI2, -1);
-  EXPECT_EQ(e().scene.MPFACE1, -1);
-  EXPECT_TRUE(live(e().scene.MPFI1));
+  EXPECT_EQ(e().world.MPFI2, -1);
+  EXPECT_EQ(e().world.MPFACE1, -1);
+  EXPECT_TRUE(live(e().world.MPFI1));
   EXPECT_TRUE(errorLines().empty());
 
   MapFile f;
@@ -678,9 +678,9 @@ TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   clearLog();
   const int screen = e().p.screen();
   at(e(), 5555);
-  e().p.images.draw(screen, platformInt(e().scene.MPFI2), 0, 0);
+  e().p.images.draw(screen, platformInt(e().world.MPFI2), 0, 0);
   e().p.images.draw(screen, e().tables.PLAYERLI1.get(e(), 1), 0, 0);
-  e().p.images.draw(screen, platformInt(e().scene.MPFI1), 0, 0);
+  e().p.images.draw(screen, platformInt(e().world.MPFI1), 0, 0);
   EXPECT_EQ(errorLines(), std::vector<std::string>(2, err(258, 5555, "INVALID HANDLE")));
 
   clearLog();
@@ -708,13 +708,13 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
     e().meta.RESX = c.resx;
     e().meta.RESY = c.resy;
     model("wren", c.w, c.h, "8", "523", "659");
-    e().scene.MPLAYERMODEL = "wren";
+    e().world.MPLAYERMODEL = "wren";
     LOADMAINPLAYER(e());
-    EXPECT_EQ(e().scene.MPPOSX, c.x);
-    EXPECT_EQ(e().scene.MPPOSY, c.y);
-    EXPECT_EQ(e().scene.MPNOTE1, 523);
-    EXPECT_EQ(e().scene.MPNOTE2, 659);
-    EXPECT_EQ(e().scene.MPFOOT, 1);
+    EXPECT_EQ(e().world.MPPOSX, c.x);
+    EXPECT_EQ(e().world.MPPOSY, c.y);
+    EXPECT_EQ(e().world.MPNOTE1, 523);
+    EXPECT_EQ(e().world.MPNOTE2, 659);
+    EXPECT_EQ(e().world.MPFOOT, 1);
     EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER LOADED: ", "wren")}));
     TearDown();
   }
@@ -722,16 +722,16 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   game();
   model("wren", "16", "24");
   model("gull", "12", "12", "4", "880", "988");
-  e().scene.MPLAYERMODEL = "wren";
+  e().world.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
   const std::vector<int> old = mainHandles();
   for (int h : old) EXPECT_TRUE(live(h));
   // The main player's sprites load in the order f, fl, fr, b, ...
-  EXPECT_LT(e().scene.MPFR, e().scene.MPB);
-  EXPECT_LT(e().scene.MPLR, e().scene.MPFI1);
+  EXPECT_LT(e().world.MPFR, e().world.MPB);
+  EXPECT_LT(e().world.MPLR, e().world.MPFI1);
 
   // The same name again does nothing at all, at start-up or after it.
-  e().scene.OLDMPLAYERMODEL = "wren";
+  e().world.OLDMPLAYERMODEL = "wren";
   clearLog();
   LOADMAINPLAYER(e());
   e().boot.SETUPBOOT = 0;
@@ -740,16 +740,16 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   EXPECT_EQ(mainHandles(), old);
 
   // A change after start-up frees the old set first; the facing and the map origin stay.
-  e().scene.DIRECTION = 3;
-  e().scene.POSX = -40;
-  e().scene.MPLAYERMODEL = "gull";
+  e().world.DIRECTION = 3;
+  e().world.POSX = -40;
+  e().world.MPLAYERMODEL = "gull";
   LOADMAINPLAYER(e());
   for (int h : old) EXPECT_FALSE(live(h));
   for (int h : mainHandles()) EXPECT_TRUE(live(h));
-  EXPECT_EQ(e().scene.MPX, 12);
-  EXPECT_EQ(e().scene.MPPOSX, 154);
-  EXPECT_EQ(e().scene.DIRECTION, 3);
-  EXPECT_EQ(e().scene.POSX, -40);
+  EXPECT_EQ(e().world.MPX, 12);
+  EXPECT_EQ(e().world.MPPOSX, 154);
+  EXPECT_EQ(e().world.DIRECTION, 3);
+  EXPECT_EQ(e().world.POSX, -40);
   EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER UNLOADED:", "wren"), ev("MAIN PLAYER LOADED: ", "gull")}));
 }
 
@@ -814,10 +814,10 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   writeFile(dir / "maps/m1/map1.ddf", "Short\r\nmarsh\r\n0\r\n320\r\n");
   clearLog();
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPNAME, "Short");
-  EXPECT_EQ(e().scene.MAPX, 320);
-  EXPECT_EQ(e().scene.MAPY, 400);
-  EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
+  EXPECT_EQ(e().world.MAPNAME, "Short");
+  EXPECT_EQ(e().world.MAPX, 320);
+  EXPECT_EQ(e().world.MAPY, 400);
+  EXPECT_EQ(e().world.MAPOBJECTNO, 3);
   EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 2), "tamsin");
   EXPECT_EQ(errorLines().front(), err(62, 4152, "INPUT PAST END OF FILE"));
   EXPECT_EQ(count(err(62, 4153, "INPUT PAST END OF FILE")), 18u);
@@ -832,8 +832,8 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   map(1, f);
   clearLog();
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPY, 0);
-  EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
+  EXPECT_EQ(e().world.MAPY, 0);
+  EXPECT_EQ(e().world.MAPOBJECTNO, 3);
   EXPECT_EQ(e().tables.MPLAYERX.get(e(), 1), 0);
   EXPECT_EQ(e().tables.MPLAYERY.get(e(), 1), -32768);
   EXPECT_EQ(e().tables.PLAYERGRACE.get(e(), 2), 0);
@@ -865,7 +865,7 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   for (int i = 0; i < 4000; ++i) junk += char((i * 131 + 7) % 256);
   writeFile(dir / "maps/m1/map1.ddf", junk);
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPFILE, "map1");
+  EXPECT_EQ(e().world.MAPFILE, "map1");
 }
 
 // A capacity below 1: the slot loops still visit slot 1, which is error 9, and its items are
