@@ -310,13 +310,13 @@ void PROMPTCHANGE(Engine& e) {
     if (row->text) *row->text(e) = p.typedText;
     at(e, step(loc::PROMPTCHANGE, 23));
     if (row->then) row->then(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
   // The last number and text typed at this prompt tell what was set: a number when there is
   // one, else the text.
   at(e, step(loc::PROMPTCHANGE, 3));
-  if (p.PROMPTRESULT == 1) {
+  if (p.PROMPTRESULT == PromptResult::Done) {
     if (p.typedNumber != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.typedNumber);
     else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.typedText);
     // The value was set, but not to what was typed.
@@ -324,7 +324,7 @@ void PROMPTCHANGE(Engine& e) {
   }
 
   at(e, step(loc::PROMPTCHANGE, 4));
-  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
+  if (p.PROMPTRESULT == PromptResult::None) p.PROMPTRESULT = PromptResult::BadArgument;
 }
 
 void PROMPTWHATIS(Engine& e) {
@@ -335,14 +335,14 @@ void PROMPTWHATIS(Engine& e) {
   at(e, step(loc::PROMPTWHATIS, 1));
   if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
     at(e, step(loc::PROMPTWHATIS, 2));
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
     if (row->number) promptPrint(e, shown(row->number(e)));
     else if (row->text) promptPrint(e, *row->text(e));
     else row->print(e);
   }
 
   at(e, step(loc::PROMPTWHATIS, 4));
-  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
+  if (p.PROMPTRESULT == PromptResult::None) p.PROMPTRESULT = PromptResult::BadArgument;
 }
 
 }  // namespace gorv

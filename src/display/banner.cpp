@@ -202,7 +202,7 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 5));
   b.typingX = kRowStart;
   b.row = 1;
-  b.typingPause = 1;
+  b.typingPause = TypingPause::EachCharacter;
   files::Reader q(e.p.fail);
   q.open(queue);
 
@@ -229,10 +229,10 @@ void TYPEBANNERTEXT(Engine& e) {
     at(e, step(loc::TYPEBANNERTEXT, 67));
     b.typingX += advance;
     at(e, step(loc::TYPEBANNERTEXT, 68));
-    if (b.typingPause == 1) e.p.wait(kTypingPause);
+    if (b.typingPause == TypingPause::EachCharacter) e.p.wait(kTypingPause);
     // Space types the rest of this page without the pause.
     at(e, step(loc::TYPEBANNERTEXT, 69));
-    if (d.lastKey == " ") b.typingPause = 2;
+    if (d.lastKey == " ") b.typingPause = TypingPause::Skipped;
     // A blank in the last quarter of the row ends the row (word wrap); so does the row's end.
     // These two share the loop's own location.
     at(e, step(loc::TYPEBANNERTEXT, 6));
@@ -245,7 +245,7 @@ void TYPEBANNERTEXT(Engine& e) {
         waitForSpace(e);
         drawBannerAtRest(e);  // wipes the page
         b.row = 1;
-        b.typingPause = 1;
+        b.typingPause = TypingPause::EachCharacter;
       }
     }
   }
@@ -269,7 +269,7 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 11));
   b.typingX = 0;
   b.row = 0;
-  b.typingPause = 0;
+  b.typingPause = TypingPause::None;
   b.playingNote = 0;
   b.note = 0;
   b.wrapLimit = 0;

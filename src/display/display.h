@@ -26,6 +26,9 @@ struct FadeState {
 
 // The text banner (display/banner.h): its request and the working state of one banner, all
 // back at its initial value when the banner returns.
+// typingPause: whether the banner waits after each typed character.
+enum class TypingPause { None = 0, EachCharacter = 1, Skipped = 2 };
+
 struct BannerState {
   std::string TEXTSPEECH;     // the text to show; emptied at the end
   std::string SPEAKERNAME;    // the name on the name tag
@@ -38,7 +41,8 @@ struct BannerState {
   float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
   float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
   float wrapLimit = 0;        // typing x from which a blank ends the row
-  float typingPause = 0;      // TEMP76: 1 pause after each character, 2 no pause; 0 after
+  TypingPause typingPause = TypingPause::None;  // TEMP76: EachCharacter pauses, Skipped (space) does
+                                               // not; None outside a banner
   float playingNote = 0;      // TEMP125: the note of the character that sounds; 0 after
   std::string TEXTLINE;       // the character just read back from the queue
 };

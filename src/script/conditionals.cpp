@@ -30,9 +30,9 @@ void queueFollowUp(ScriptState& s, std::string name, float kind) {
 // A conditional line is always understood; a true one also ends the script and queues the
 // running script's name followed by the suffix.
 void settle(ScriptState& s, bool holds, const char* suffix) {
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
   if (!holds) return;
-  s.SCRIPTLINESTATUS = 2;
+  s.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   queueFollowUp(s, s.SCRIPTNAME + suffix, 2);
 }
 
@@ -160,7 +160,7 @@ void scriptIfGone(Engine& e) {
 void scriptScript(Engine& e) {
   ScriptState& s = e.script;
   s.argument = argumentText(s.SCRIPTLINE.text);
-  s.SCRIPTLINESTATUS = 2;
+  s.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   queueFollowUp(s, s.argument, 1);
 }
 

@@ -98,7 +98,7 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
     if (stall.after(std::fabs(*x - double(target)))) break;
   } while (s.arrived != 1);
   if (kind.walking) (e.tables.*kind.walking).set(e, slot, 0);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
   return true;
 }
 
@@ -126,7 +126,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
     e.world.DIRECTION = back ? more : less;
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -137,7 +137,7 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   }
   if (coordinate() < target) {
     e.world.DIRECTION = back ? less : more;
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
@@ -172,11 +172,11 @@ void warpKind(Engine& e, const Walker& kind, float count) {
   eachNamed(e, e.tables.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
       if (!(e.tables.*kind.x).set(e, slot, double(n))) return false;
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDY != 0) {
       if (!(e.tables.*kind.y).set(e, slot, double(n))) return false;
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     return true;
   });
@@ -216,12 +216,12 @@ void scriptWarp(Engine& e) {
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
       storeFinite(e, e.world.POSX, e.meta.RESX * 0.5f - n);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
       storeFinite(e, e.world.POSY, e.meta.RESY * 0.5f - n);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
   }
   at(e, step(loc::SCRIPTWARP, 2));

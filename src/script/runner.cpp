@@ -60,7 +60,7 @@ void endRun(Engine& e) {
   at(e, step(loc::RUNSCRIPT, 64));
   e.loop.CLEARSCREEN = 1;
   at(e, step(loc::RUNSCRIPT, 65));
-  s.SCRIPTLINESTATUS = 0;
+  s.SCRIPTLINESTATUS = LineStatus::NotRecognised;
   s.SCRIPTRUN = 0;
   s.MAPSCRIPT = 0;
   s.runningKind = 0;
@@ -120,7 +120,7 @@ bool RUNSCRIPT(Engine& e) {
     SCRIPTNEXTLINE(e);
     at(e, step(loc::RUNSCRIPT, 5));
     const bool atEnd = endOfFile(e);
-    if (atEnd || s.SCRIPTLINESTATUS == 2) break;
+    if (atEnd || s.SCRIPTLINESTATUS == LineStatus::DoneAndEnd) break;
   }
 
   endRun(e);
@@ -149,7 +149,7 @@ void SCRIPTNEXTLINE(Engine& e) {
   if (const int row = chooseScriptCommand(s)) kScriptChain[size_t(row - 1)].run(e);
 
   at(e, step(loc::SCRIPTNEXTLINE, 5));
-  if (s.SCRIPTLINESTATUS == 1 || s.SCRIPTLINESTATUS == 2)
+  if (s.SCRIPTLINESTATUS == LineStatus::Done || s.SCRIPTLINESTATUS == LineStatus::DoneAndEnd)
     logEvent(e, "SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
   else if (!s.SCRIPTLINE.text.empty())
     logEvent(e, "INVALID SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
@@ -157,7 +157,7 @@ void SCRIPTNEXTLINE(Engine& e) {
     logEvent(e, "BLANK SCRIPT LINE:", "LINE:", s.SCRIPTLINE.number);
 
   at(e, step(loc::SCRIPTNEXTLINE, 6));
-  if (s.SCRIPTLINESTATUS == 1) s.SCRIPTLINESTATUS = 0;
+  if (s.SCRIPTLINESTATUS == LineStatus::Done) s.SCRIPTLINESTATUS = LineStatus::NotRecognised;
 
   at(e, step(loc::SCRIPTNEXTLINE, 7));
   clearScriptLine(e);

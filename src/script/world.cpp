@@ -73,7 +73,7 @@ void scriptMap(Engine& e) {
   e.world.OLDMAPNAME = e.world.MAPNAME;
   e.world.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
   LOADMAP(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptModel(Engine& e) {
@@ -84,7 +84,7 @@ void scriptModel(Engine& e) {
   e.world.OLDMPLAYERMODEL = e.world.MPLAYERMODEL;
   e.world.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
   LOADMAINPLAYER(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptMapEffect(Engine& e) {
@@ -111,7 +111,7 @@ void scriptMapEffect(Engine& e) {
   for (const Effect& fx : kEffects) {
     if (s.*fx.hit == 0) continue;
     e.world.MAPEFFECT = fx.code;
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     logEvent(e, "MAP EFFECT:", fx.text, e.world.MAPEFFECT);
   }
 }
@@ -129,7 +129,7 @@ void scriptCarryValues(Engine& e) {
     return true;
   });
   e.world.CARRYVALUES = 1;
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
   logEvent(e, "PLAYER LOCATION VALUES COPIED!", "", 0);
 }
 
@@ -143,7 +143,7 @@ void scriptPilot(Engine& e) {
       w.PLAYERSCRIPT.set(e, slot, 1);
       w.PLAYERWALKING.set(e, slot, 0);
       w.PLAYERPERIOD.set(e, slot, 0);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
@@ -152,7 +152,7 @@ void scriptPilot(Engine& e) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
       if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
@@ -165,14 +165,14 @@ void scriptDirection(Engine& e) {
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
     e.world.DIRECTION = numberValue(e, lastCharacters(line, count));
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
   if (s.FINDPLAYER != 0) {
     const float value =
         s.FINDFACEPLAYER != 0 ? opposite(e.world.DIRECTION) : numberValue(e, lastCharacters(line, count));
     eachNamed(e, e.tables.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       if (int16_t* facing = e.tables.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
@@ -186,15 +186,15 @@ void scriptAnimate(Engine& e) {
     e.anim.ANISPRITE = "mainplayer";
     e.anim.ANIFILE = fromPosition(line, long(scriptPosition(e, line, "r")) + 2);
     PLAYANIMATION(e);
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     return;
   }
   if (s.FINDPLAYER != 0 && animateNamed(e, e.tables.PLAYERNAME, e.tables.FINDPLAYER, e.world.MAPPLAYERNO)) {
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     return;
   }
   if (s.FINDOBJECT != 0 && animateNamed(e, e.tables.OBJECTNAME, e.tables.FINDOBJECT, e.world.MAPOBJECTNO)) {
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
 }
 
@@ -203,7 +203,7 @@ void scriptCollision(Engine& e) {
   // The keyword itself holds "on", so "collision off" switches on and then off.
   if (s.FINDON != 0) e.move.NOCLIP = 0;
   if (s.FINDOFF != 0) e.move.NOCLIP = 1;
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 }  // namespace gorv

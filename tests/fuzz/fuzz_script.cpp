@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       RUNSCRIPT(e);
       const auto restored = [&] {
-        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.SCRIPTLINESTATUS == 0);
+        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.SCRIPTLINESTATUS == LineStatus::NotRecognised);
         check(e.script.SCRIPTLINE.number == 0 && e.script.SCRIPTLINE.text.empty());
         check(!e.script.file.has_value());
         check(e.tables.TRIGGERA.get(e, 1) == 0 && e.tables.TRIGGERA.get(e, 2) == 0);

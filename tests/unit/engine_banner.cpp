@@ -296,7 +296,7 @@ TEST_F(BannerTest, SpeakerTagAndFaceFollowTheSelectionAndTheScreenBelow) {
 TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   game("1 key q\n4 key space\n4 key b\n");
   writeFile(dir / "data/banner.tmp", "\"z\"\r\n\"z\"\r\n");  // a stale queue is replaced, not added to
-  e().display.banner.typingPause = 5;
+  e().display.banner.typingPause = TypingPause(5);
   say("");
   EXPECT_GE(now(), 4);
   EXPECT_EQ(countLog(ev("TEXT BANNER:", "", " 1 ")), 1u);
@@ -310,7 +310,7 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   EXPECT_EQ(d.banner.row, 0);
   EXPECT_EQ(d.banner.note, 0);
   EXPECT_EQ(d.banner.talkPlayed, 0);
-  EXPECT_EQ(d.banner.typingPause, 0);
+  EXPECT_EQ(d.banner.typingPause, TypingPause::None);
   EXPECT_EQ(d.lastKey, "");
   EXPECT_EQ(e().display.banner.playingNote, 0);
   EXPECT_EQ(e().p.text.textColour(), 0u);

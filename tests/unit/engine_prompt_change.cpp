@@ -41,7 +41,7 @@ class PromptChangeTest : public EngineTest {
   void command(const std::string& action, const std::string& value, void (*routine)(Engine&)) {
     e().prompt.ACTION = action;
     e().prompt.VALUE = value;
-    e().prompt.PROMPTRESULT = 0;
+    e().prompt.PROMPTRESULT = PromptResult::None;
     routine(e());
   }
 };
@@ -92,7 +92,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
     printedText.clear();
     change(r.name);
     const float expected = float(i + 2) + 0.5f;
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(g.prompt.typedNumber, expected);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? expected : -1) << other.name;
     // "INSERT VALUE> " and "? " on one line, the entry echoed after them.
@@ -151,7 +151,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     std::filesystem::remove(logPath());
     printedText.clear();
     change(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? typed[i] : "before") << other.name;
     const std::vector<std::string> expected =
         r.ownLine ? std::vector<std::string>{"INSERT VALUE>", "? " + typed[i]}
@@ -215,7 +215,7 @@ TEST_F(PromptChangeTest, TimerRestartsTheGameClockWithoutAskingForAValue) {
   g.clock.CTIME = 1234.5f;
   g.prompt.typedNumber = 7;
   change("timer");
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
   EXPECT_EQ(g.clock.CTIME, 0);
   EXPECT_NEAR(g.clock.ITIME, 9.5 * 3600, 2);
   EXPECT_LE(double(g.clock.ITIME), g.p.timer());
@@ -232,10 +232,10 @@ TEST_F(PromptChangeTest, UnknownNamesAreBadArguments) {
   for (const char* name : {"pace ", " pace", "PACE", "", "speed", "hud"}) {
     SCOPED_TRACE(std::string("\"") + name + "\"");
     change(name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 2);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::BadArgument);
   }
   command("whatis", "pace", PROMPTCHANGE);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::None);
   EXPECT_EQ(g.meta.PACE, 1);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -249,10 +249,10 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   g.meta.PACE = 3;
   change("pace");
   EXPECT_EQ(g.meta.PACE, 0);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 3);  // not what was typed: no "OK!"
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Failed);  // not what was typed: no "OK!"
   change("direction");
   EXPECT_EQ(g.world.DIRECTION, -7.25f);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
   change("posx");
   EXPECT_EQ(g.world.POSX, 0);
   const std::vector<std::string> ev = events();
@@ -363,7 +363,7 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), std::vector<std::string>{r.expected});
   }
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -396,7 +396,7 @@ TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), r.expected);
   }
 
@@ -480,7 +480,7 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
     r.count(g, r.live);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), r.expected);
   }
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
@@ -493,7 +493,7 @@ TEST_F(PromptChangeTest, AListOfATableThatDoesNotExistPrintsNothing) {
   e().prompt.ACTION = "whatis";
   e().prompt.VALUE = "objectname";
   PROMPTWHATIS(e());
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::Done);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
 }
@@ -503,10 +503,10 @@ TEST_F(PromptChangeTest, WhatisOfAnUnknownNamePrintsNothing) {
   for (const char* name : {"nothing", "pace ", "change", "", "objectnames", "location "}) {
     SCOPED_TRACE(name);
     whatis(name);
-    EXPECT_EQ(e().prompt.PROMPTRESULT, 2);
+    EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::BadArgument);
   }
   command("change", "pace", PROMPTWHATIS);
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::None);
   EXPECT_EQ(printedText, "");
 }
 

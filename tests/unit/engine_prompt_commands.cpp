@@ -75,7 +75,7 @@ TEST_F(PromptTest, EachLineIsAnsweredOnTheScreenAndInTheLog) {
   EXPECT_EQ(e().prompt.PROMPT, "");
   EXPECT_EQ(e().prompt.ACTION, "");
   EXPECT_EQ(e().prompt.VALUE, "");
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::None);
 }
 
 TEST_F(PromptTest, AnEmptyLineClearsTheScreenAndTheColours) {
@@ -102,7 +102,7 @@ TEST_F(PromptTest, ScriptStopClosesThePromptAndLeavesTheScreenAsItIs) {
   ASSERT_EQ(answers().size(), 1u);
   // No script runs: nothing was stopped.
   EXPECT_EQ(answers()[0].out, std::vector<std::string>{"NO SCRIPT RUNNING"});
-  EXPECT_EQ(e().script.SCRIPTLINESTATUS, 2);  // stays until a script line sets it again
+  EXPECT_EQ(e().script.SCRIPTLINESTATUS, LineStatus::DoneAndEnd);  // stays until a script line sets it again
   EXPECT_EQ(e().p.images.peek(screen)->row(390)[320], gfx::rgba(200, 10, 10, 255));
   // The colours stay the prompt's.
   EXPECT_EQ(e().p.text.textColour(), gfx::rgba(0, 255, 0, 255));

@@ -294,7 +294,7 @@ TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
   // A stop request left while no script ran (status 2) ends the next run after its first
   // line, which then logs as understood although it set no status.
   clearLog();
-  e().script.SCRIPTLINESTATUS = 2;
+  e().script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   script("m1/unknown", "hello\r\nifcurrency 0\r\n");
   run("unknown");
   EXPECT_EQ(events(), (std::vector<std::string>{
@@ -331,7 +331,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   run("threeitems");
   EXPECT_EQ(s.SCRIPTRUN, 0);
   EXPECT_EQ(s.MAPSCRIPT, 0);
-  EXPECT_EQ(s.SCRIPTLINESTATUS, 0);
+  EXPECT_EQ(s.SCRIPTLINESTATUS, LineStatus::NotRecognised);
   EXPECT_EQ(s.SCRIPTLINE.number, 0);
   EXPECT_EQ(s.SCRIPTLINE.text, "");
   EXPECT_EQ(s.OLDSCRIPT, "threeitems");
