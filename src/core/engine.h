@@ -94,7 +94,7 @@ struct Settings {
 struct QuitState {
   float USERQUIT = 0;         // the orderly shutdown has started
   float RUNUPDATE = 0;        // the updater called the shutdown and gets control back
-  float saveErased = 0;       // TEMP82: the save data has just been erased: no exit save
+  bool saveErased = false;    // TEMP82: the save data has just been erased: no exit save
   int depth = 0;              // shutdowns running (a second close re-enters it)
 };
 

@@ -468,7 +468,7 @@ void ERASESAVEDATA(Engine& e) {
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));
-  e.quit.saveErased = 1;
+  e.quit.saveErased = true;
   SHUTDOWN(e);
   e.p.endNow(0);  // the shutdown returns only to the updater, which never erases
 }

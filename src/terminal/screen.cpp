@@ -127,7 +127,7 @@ void drawScreen(Engine& e) {
   e.p.text.clear();
 
   at(e, step(loc::DRAWTERMINALSCREEN, 2));
-  if (t.firstDrawn != 1) drawAt(e, t.SYSBUSY, m.TERMINALFACEX, m.TERMINALFACEY);
+  if (!t.firstDrawn) drawAt(e, t.SYSBUSY, m.TERMINALFACEX, m.TERMINALFACEY);
 
   // The cells appear one by one, each sooner than the one before; the delay keeps halving
   // from one drawing to the next until a directory is opened again.
@@ -174,7 +174,7 @@ void drawScreen(Engine& e) {
   }
 
   at(e, step(loc::DRAWTERMINALSCREEN, 8));
-  t.firstDrawn = 1;
+  t.firstDrawn = true;
   e.p.clearKeys();
 }
 
@@ -311,7 +311,7 @@ void closeTerminal(Engine& e) {
   t.cellDelay = 0;
   t.cursorX = 0;
   t.cursorY = 0;
-  t.firstDrawn = 0;
+  t.firstDrawn = false;
   t.TERMINALDIR = 0;
   e.script.TERMINALHOLD.clear();
 }

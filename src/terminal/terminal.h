@@ -41,7 +41,7 @@ struct TerminalState {
   float cursorX = 0, cursorY = 0;  // the cursor, in pixels
   float cellDelay = 0;        // seconds waited after the next cell drawn; halves after each
   float lineDelay = 0;        // seconds waited after the next line of a text file
-  float firstDrawn = 0;       // 1 once the screen has been drawn in this visit
+  bool firstDrawn = false;    // once the screen has been drawn in this visit
   std::string key;            // the last key read, upper-cased
 };
 

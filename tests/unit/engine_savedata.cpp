@@ -721,7 +721,7 @@ TEST_F(EraseTest, ErasingTwiceOnOneDayGivesTwoBackupsAndTheNumberFillsTheFirstGa
     EXPECT_EQ(ends(ERASESAVEDATA), 0);
     EXPECT_EQ(readFile(backup(names[k])), saves[k]);
     EXPECT_EQ(save(), fallback);
-    EXPECT_EQ(e().quit.saveErased, 1);
+    EXPECT_TRUE(e().quit.saveErased);
     if (k == 2) fs::remove(backup("-1"));  // the next erase takes number 1 again
   }
   EXPECT_EQ(readFile(backup("")), "first save");
@@ -753,7 +753,7 @@ TEST_F(EraseTest, OnAnUnknownSystemNothingIsTouched) {
   EXPECT_EQ(ends(ERASESAVEDATA), 0);
   EXPECT_EQ(save(), "my save");
   EXPECT_FALSE(fs::exists(backup("")));
-  EXPECT_EQ(e().quit.saveErased, 1);
+  EXPECT_TRUE(e().quit.saveErased);
   auto b = logBodies();
   EXPECT_EQ(count(b, event("SAVEDATA ERASED:", "save/savedata.ddf")), 1u);
   EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");

@@ -42,7 +42,7 @@ class TerminalScreenTest : public TerminalTest {
     EXPECT_EQ(t.cursorX, 0);
     EXPECT_EQ(t.cursorY, 0);
     EXPECT_EQ(t.cellDelay, 0);
-    EXPECT_EQ(t.firstDrawn, 0);
+    EXPECT_FALSE(t.firstDrawn);
     EXPECT_EQ(g.script.TERMINALHOLD, "");
     EXPECT_EQ(platform->text.textColour(), 0u);
     EXPECT_EQ(platform->text.backgroundColour(), 0u);

@@ -490,7 +490,7 @@ TEST_F(CleanupTest, NothingLeftNothingLogged) {
   CLEANUPDATERFILES(e());
   EXPECT_TRUE(events().empty());
   EXPECT_TRUE(has("fixture.exe"));
-  EXPECT_EQ(e().updater.cleaned, 0);
+  EXPECT_FALSE(e().updater.cleaned);
 }
 
 TEST_F(CleanupTest, DeletesExactlyTheLeftovers) {
@@ -508,7 +508,7 @@ TEST_F(CleanupTest, DeletesExactlyTheLeftovers) {
   for (const auto& n : keep) EXPECT_TRUE(has(n)) << n;
   EXPECT_FALSE(has("__MACOSX"));
   EXPECT_EQ(events(), (std::vector<std::string>{zoned({"UPDATER FILE DELETED!", ""})}));
-  EXPECT_EQ(e().updater.cleaned, 0);
+  EXPECT_FALSE(e().updater.cleaned);
 }
 
 TEST_F(CleanupTest, MacKeepsTheMacosxFolder) {
