@@ -214,7 +214,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
     const int code = errorCode(e, v);
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
-    RAISE(e, code);  // a fatal code does not return
+    RAISE(e, error::Code(code));  // any number, as typed; a fatal code does not return
     p.PROMPTRESULT = PromptResult::Done;
   }
 

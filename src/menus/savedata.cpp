@@ -55,7 +55,7 @@ std::string plain(T v) {
 }
 
 // The platform's code for a file operation that failed.
-int codeOf(const std::error_code& ec) {
+error::Code codeOf(const std::error_code& ec) {
   if (ec.category() == std::generic_category() || ec.category() == std::system_category())
     return files::errnoToCode(ec.value(), false);
   return error::PathFileAccess;
@@ -88,13 +88,13 @@ class TempFile {
   // Flushes it to the disk and renames it over the target: 0, or the failure's code. A folder
   // that could not be flushed after the rename is a failure too: the new file is in place but
   // might not survive a power cut.
-  int place() {
-    const int code = files::replaceDurably(path_, target_);
+  error::Code place() {
+    const error::Code code = files::replaceDurably(path_, target_);
     made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
     return code;
   }
   bool place(Engine& e) {
-    const int code = place();
+    const error::Code code = place();
     if (code) RAISE(e, code, target_);
     return code == 0;
   }
@@ -144,7 +144,7 @@ void removeLeftovers(Engine& e) {
 
 // The code of a copy that failed, raised: a source that is not a text file the engine reads is
 // taken as missing, as the reader takes it.
-void raiseCopyFailure(Engine& e, int code, const std::string& from, const std::string& to, files::Refusal refused) {
+void raiseCopyFailure(Engine& e, error::Code code, const std::string& from, const std::string& to, files::Refusal refused) {
   if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
   else RAISE(e, code, code == error::FileNotFound ? from : to);
 }
@@ -155,7 +155,7 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
   TempFile temp(to);
   clearTempName(e, temp.path(), stem);
   files::Refusal refused = files::Refusal::None;
-  if (const int code = files::copyToNew(from, temp.path(), &refused)) {
+  if (const error::Code code = files::copyToNew(from, temp.path(), &refused)) {
     raiseCopyFailure(e, code, from, temp.path(), refused);
     return false;
   }
@@ -167,7 +167,7 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
 // the caller deletes `from` next; a partial copy is removed when the copy fails.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   files::Refusal refused = files::Refusal::None;
-  int code = files::copyToNew(from, to, &refused);
+  error::Code code = files::copyToNew(from, to, &refused);
   if (code) {
     raiseCopyFailure(e, code, from, to, refused);
     return false;
@@ -189,7 +189,7 @@ void keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
   const std::string copy = asideName(e, "savedata");
   TempFile temp(copy);
   files::clearName(temp.path());
-  int code = files::writeNew(temp.path(), bytes);
+  error::Code code = files::writeNew(temp.path(), bytes);
   if (!code) {
     temp.made();
     code = temp.place();

@@ -423,7 +423,7 @@ TEST_F(PromptChangeTest, ErrAndErrorline) {
   begin();
   Engine& g = e();
   at(g, 12345);
-  RAISE(g, 97);
+  RAISE(g, error::Code(97));
   at(g, 0);
   printedText.clear();
   whatis("err");

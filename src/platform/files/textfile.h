@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errorcodes.h"
 #include "platform/files/names.h"
 
 namespace gorv {
@@ -75,7 +76,7 @@ class Reader {
   bool readNumber(Number& n);  // false at the end of the file (nothing raised yet)
   // Counts a read that worked, or raises the failure of one that did not (naming the file and
   // the item for the first read past the end and for a number out of range), and says which.
-  bool done(int code);
+  bool done(error::Code code);
   size_t consumeDelimiter(size_t p) const;
   size_t skipLineEnd(size_t p) const;
 
@@ -160,6 +161,6 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
 // The platform error code for a failed open/read/write, from errno (53, 64, 68, 70, 75, 76...).
-int errnoToCode(int err, bool forReading);
+error::Code errnoToCode(int err, bool forReading);
 
 }  // namespace gorv::files
