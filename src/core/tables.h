@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/metadata.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -34,7 +35,7 @@ constexpr int kMaxTableEntry = 32767;
 inline long long wholeIndex(double v) {
   if (v <= -1e15) return std::numeric_limits<long long>::min();
   if (!(v < 1e15)) return std::numeric_limits<long long>::max();
-  return static_cast<long long>(files::roundHalfEven(v));
+  return static_cast<long long>(strings::roundHalfEven(v));
 }
 
 template <class T>

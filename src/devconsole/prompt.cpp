@@ -20,6 +20,7 @@
 #include "pockets/pockets.h"
 #include "script/scan.h"
 #include "script/script.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -115,7 +116,7 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = files::roundHalfEven(double(numberValue(e, value)));
+  const double r = strings::roundHalfEven(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
     RAISE(e, error::Overflow);
     return 0;
@@ -157,7 +158,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     // Declining changes nothing and is no failure; an item the routine did not mark (not in
     // the pocket list, or the money) is.
     p.PROMPTRESULT = PromptResult::Done;
-    if (files::upper(p.CONFIRM) == "Y") {
+    if (strings::upper(p.CONFIRM) == "Y") {
       e.pockets.TAKEITEM = v;
       promptAnswer(e, MARKPOCKETITEMGONE(e), v + " marked as gone forever", v + " not marked as gone");
     }
@@ -326,8 +327,8 @@ void RUNPROMPT(Engine& e) {
     const size_t blank = p.PROMPT.find(' ');
     p.ACTION = blank == std::string::npos ? std::string() : p.PROMPT.substr(0, blank);
     p.VALUE = files::ltrim(std::string_view(p.PROMPT).substr(p.ACTION.size()));
-    p.ACTION = files::lower(p.ACTION);
-    p.VALUE = files::lower(p.VALUE);
+    p.ACTION = strings::lower(p.ACTION);
+    p.VALUE = strings::lower(p.VALUE);
 
     // Each test stands on its own: a command may change ACTION for the ones after it.
     at(e, step(loc::RUNPROMPT, 6));

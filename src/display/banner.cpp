@@ -23,6 +23,7 @@
 #include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -219,7 +220,7 @@ void TYPEBANNERTEXT(Engine& e) {
       speechColours(e);
     }
     at(e, step(loc::TYPEBANNERTEXT, 63));
-    d.lastKey = files::upper(e.p.inkey());
+    d.lastKey = strings::upper(e.p.inkey());
     at(e, step(loc::TYPEBANNERTEXT, 64));
     q.read(b.TEXTLINE);
     at(e, step(loc::TYPEBANNERTEXT, 65));

@@ -14,6 +14,7 @@
 
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -108,7 +109,7 @@ inline int platformInt(double v) {
   if (std::isnan(v)) return 0;
   if (v <= double(INT_MIN)) return INT_MIN;
   if (v >= double(INT_MAX)) return INT_MAX;
-  return int(files::roundHalfEven(v));
+  return int(strings::roundHalfEven(v));
 }
 
 // A colour the game data gives as four channels (red, green, blue, alpha): each channel rounded

@@ -22,6 +22,7 @@
 #include "platform/gfx/image.h"
 #include "updater/updater.h"
 #include "world/common.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -176,7 +177,7 @@ After runCommand(Engine& e) {
   if (m.FINDMENU > 0) {
     at(e, step(loc::MENUCOMMAND, 2));
     const size_t blank = c.find(' ');
-    const std::string name = files::lower(files::ltrim(c.substr(blank + 1)));
+    const std::string name = strings::lower(files::ltrim(c.substr(blank + 1)));
     leave(e);
     e.boot.MENU = name;
     e.display.MAINMENU = 0;
@@ -283,7 +284,7 @@ After showOne(Engine& e) {
 
     do {
       at(e, step(loc::SHOWMENU, 72));
-      d.lastKey = files::upper(e.p.inkey());
+      d.lastKey = strings::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
       m.labelFound = 0;

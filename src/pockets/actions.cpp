@@ -17,6 +17,7 @@
 #include "pockets/pockets.h"
 #include "pockets/screen.h"
 #include "script/script.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -118,7 +119,7 @@ void POCKETACTIONMENU(Engine& e) {
   for (;;) {
     at(e, step(loc::POCKETACTIONMENU, 3));
     e.p.limit(1000);
-    s.key = files::upper(e.p.inkey());
+    s.key = strings::upper(e.p.inkey());
     printLabel(e, m.LOOKACTION, m.LOOKX, s.action == 1);
     if (hasSecond) printLabel(e, second, secondX, s.action == 2);
     speedrunPass(e, true);
@@ -167,7 +168,7 @@ void USEPOCKETITEM(Engine& e) {
 
   at(e, step(loc::USEPOCKETITEM, 1));
   e.display.POCKETON = 2;
-  sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + files::lower(sc.CURRENTPOCKETSHORT);
+  sc.SCRIPTNAME = strings::lower(sc.SELECTOBJECT) + strings::lower(sc.CURRENTPOCKETSHORT);
 
   at(e, step(loc::USEPOCKETITEM, 2));
   if (scriptExists(e, 1, sc.SCRIPTNAME)) {
@@ -175,10 +176,10 @@ void USEPOCKETITEM(Engine& e) {
     sc.TERMINALHOLD = sc.CURRENTPOCKETSHORT;
   } else if (sc.OBJECTTYPE == "OBJ") {
     at(e, step(loc::USEPOCKETITEM, 31));
-    say(e, "I can't " + files::lower(e.meta.USEACTION) + " my " + s.POCKETDISPLAYNAME + " with that!");
+    say(e, "I can't " + strings::lower(e.meta.USEACTION) + " my " + s.POCKETDISPLAYNAME + " with that!");
   } else if (sc.OBJECTTYPE == "NPC") {
     at(e, step(loc::USEPOCKETITEM, 32));
-    sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + "nope";
+    sc.SCRIPTNAME = strings::lower(sc.SELECTOBJECT) + "nope";
     if (scriptExists(e, 1, sc.SCRIPTNAME)) {
       run(e, sc.SCRIPTNAME, 1);
     } else {
@@ -258,7 +259,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
     bool first = true;
     for (;;) {
       at(e, step(loc::CHOOSECOMBINEITEM, 44));
-      s.key = files::upper(e.p.inkey());
+      s.key = strings::upper(e.p.inkey());
       drawItem(e, s.POCKETDISPLAY, row, first);
       first = false;
       showEntry(e, s.POCKETDISPLAY);
@@ -312,7 +313,7 @@ void COMBINEPOCKETITEMS(Engine& e) {
   e.display.POCKETON = 2;
 
   at(e, step(loc::COMBINEPOCKETITEMS, 2));
-  const std::string first = files::lower(s.firstShort), second = files::lower(sc.CURRENTPOCKETSHORT);
+  const std::string first = strings::lower(s.firstShort), second = strings::lower(sc.CURRENTPOCKETSHORT);
   sc.SCRIPTNAME = second + first;
   bool ran = false;
   if (scriptExists(e, 2, sc.SCRIPTNAME)) {
@@ -331,7 +332,7 @@ void COMBINEPOCKETITEMS(Engine& e) {
   } else {
     at(e, step(loc::COMBINEPOCKETITEMS, 4));
     sc.OBJECTTYPE = "OBJ";
-    say(e, "I can't " + files::lower(e.meta.COMBINEACTION) + " my " + s.firstName + " with the " +
+    say(e, "I can't " + strings::lower(e.meta.COMBINEACTION) + " my " + s.firstName + " with the " +
                s.POCKETDISPLAYNAME + "!");
     sc.OBJECTTYPE.clear();
     sc.SELECTOBJECT.clear();

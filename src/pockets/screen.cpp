@@ -20,6 +20,7 @@
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "pockets/slide.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -281,7 +282,7 @@ void OPENPOCKETS(Engine& e) {
     for (;;) {
       at(e, step(loc::OPENPOCKETS, 74));
       e.p.limit(1000);
-      s.key = files::upper(e.p.inkey());
+      s.key = strings::upper(e.p.inkey());
       if (s.POCKETDISPLAY != 0) drawItem(e, s.POCKETDISPLAY, 0, first);
       first = false;
       showEntry(e, s.POCKETDISPLAY);

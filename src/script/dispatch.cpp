@@ -9,6 +9,7 @@
 #include "platform/files/textfile.h"
 #include "script/script.h"
 #include "script/slots.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -73,7 +74,7 @@ void INTERACTOBJECT(Engine& e) {
   at(e, step(loc::INTERACTOBJECT, 1));
   if (s.SELECTOBJECT.empty()) return;
   at(e, step(loc::INTERACTOBJECT, 2));
-  s.SCRIPTNAME = files::lower(s.SELECTOBJECT);
+  s.SCRIPTNAME = strings::lower(s.SELECTOBJECT);
   at(e, step(loc::INTERACTOBJECT, 3));
   if (files::fileExists(scriptPath(e, 1, s.SCRIPTNAME))) {
     s.MAPSCRIPT = 1;

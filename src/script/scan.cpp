@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "script/commands.h"
 #include "script/slots.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -217,7 +218,7 @@ std::string lastCharacters(const std::string& line, double n) {
 }
 
 float numberValue(Engine& e, const std::string& text) {
-  const double v = files::toNumber(text);
+  const double v = strings::toNumber(text);
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
     RAISE(e, error::Overflow);
     return 0;

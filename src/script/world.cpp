@@ -16,6 +16,7 @@
 #include "world/common.h"
 #include "world/map.h"
 #include "world/players.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -31,7 +32,7 @@ std::string fromPosition(const std::string& line, long from) {
 // A coordinate kept in a 16-bit field: the nearest whole number (halves to even) of its 32-bit
 // value, of which only the low 16 bits are kept.
 int16_t low16(double value) {
-  const double r = files::roundHalfEven(double(float(value)));
+  const double r = strings::roundHalfEven(double(float(value)));
   if (!std::isfinite(r)) return 0;
   const double wrapped = std::fmod(r, 65536.0);  // exact for whole numbers
   return int16_t(uint16_t(int64_t(wrapped) & 0xFFFF));

@@ -18,6 +18,7 @@
 #include "script/script.h"
 #include "terminal/terminal.h"
 #include "world/common.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -238,7 +239,7 @@ Next input(Engine& e) {
     at(e, step(loc::TERMINALINPUT, 2));
     speedrunClock(e);
     at(e, step(loc::TERMINALINPUT, 3));
-    t.key = files::upper(e.p.inkey());
+    t.key = strings::upper(e.p.inkey());
 
     if (t.key == INKEY_UP) {
       at(e, step(loc::TERMINALINPUT, 41));

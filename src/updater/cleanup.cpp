@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "platform/files/textfile.h"
 #include "updater/updater.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -16,7 +17,7 @@ void CLEANUPDATERFILES(Engine& e) {
   namespace fs = std::filesystem;
   KeepLocation keep(e);
   UpdaterState& u = e.updater;
-  const std::string t = files::lower(e.meta.TITLE);
+  const std::string t = strings::lower(e.meta.TITLE);
   const std::string leftovers[] = {t + "updater_win.exe", t + "updater_linux", t + "updater_macos",
                                    kBatchDownloaderFile, kUpdateDescriptorFile, t + "update.zip",
                                    "unzip.exe"};

@@ -11,6 +11,7 @@
 #include "platform/files/textfile.h"
 #include "world/common.h"
 #include "world/map.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -45,13 +46,13 @@ Halves unpack(Engine& e, float packed) {
   if (point == std::string::npos) {
     // A whole number has no fraction digits: the second half is 0 (a top edge or height of 0),
     // which is what the number says.
-    h.whole = float(files::toNumber(text));
+    h.whole = float(strings::toNumber(text));
     return h;
   }
-  h.whole = float(files::toNumber(text.substr(0, point)));
+  h.whole = float(strings::toNumber(text.substr(0, point)));
   const std::string fraction = text.substr(point);  // the point included
   const float scale = fraction.size() > 3 ? 1000.0f : 100.0f;
-  h.fraction = toFloat(e, files::toNumber(fraction)) * scale;
+  h.fraction = toFloat(e, strings::toNumber(fraction)) * scale;
   if (!std::isfinite(h.fraction)) {
     RAISE(e, error::Overflow);
     h.fraction = 0;

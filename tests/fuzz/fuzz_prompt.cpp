@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "../unit/world_capacities.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace gorv;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PromptState& p = e.prompt;
   p.ACTION = "markback";
-  p.VALUE = files::lower(n >= 3 ? parts[2] : std::string_view());
+  p.VALUE = strings::lower(n >= 3 ? parts[2] : std::string_view());
   PROMPTSIMPLECOMMANDS(e);
   check(p.PROMPTRESULT == PromptResult::Done || p.PROMPTRESULT == PromptResult::Failed);
   check(p.LISTPOS == 0);

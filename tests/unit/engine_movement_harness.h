@@ -18,6 +18,7 @@
 #include "game/loop.h"
 #include "platform/files/textfile.h"
 #include "script/dispatch.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 
@@ -64,7 +65,7 @@ class MovementTest : public EngineTest {
   // collisions, the footsteps, the trigger scripts, the frame pacing and the clock tick.
   void pass() {
     Engine& g = e();
-    g.loop.frameKey = files::upper(g.p.inkey());
+    g.loop.frameKey = strings::upper(g.p.inkey());
     HANDLEGAMEKEYS(g);
     CHECKCOLLISIONS(g);
     STEPFOOTSTEPS(g);

@@ -14,6 +14,7 @@
 #include "devconsole/prompt.h"
 #include "engine_harness.h"
 #include "engine_script_harness.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 namespace {
@@ -413,7 +414,7 @@ TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   const double clock = g.p.timer();
   whatis("timer");
   ASSERT_EQ(printed().size(), 1u);
-  EXPECT_NEAR(files::toNumber(printed()[0]), clock, 1);
+  EXPECT_NEAR(strings::toNumber(printed()[0]), clock, 1);
   EXPECT_EQ(printed()[0].back(), ' ');
 }
 

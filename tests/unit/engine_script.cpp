@@ -14,6 +14,7 @@
 #include "script/scan.h"
 #include "world/map.h"
 #include "world/players.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 namespace {
@@ -462,13 +463,13 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
     for (int slot = 1; slot <= g.world.MAPOBJECTNO; ++slot) {
       const std::string name = g.tables.OBJECTNAME.get(g, slot);
       if (name == "[COLLISIONONLY]") continue;
-      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
-      selectable[n].insert(files::lower(name));
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, strings::lower(name)))) << "object " << name;
+      selectable[n].insert(strings::lower(name));
     }
     for (int slot = 1; slot <= g.world.MAPPLAYERNO; ++slot) {
       const std::string name = g.tables.PLAYERNAME.get(g, slot);
-      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
-      selectable[n].insert(files::lower(name));
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, strings::lower(name)))) << "character " << name;
+      selectable[n].insert(strings::lower(name));
     }
     starts.insert(selectable[n].begin(), selectable[n].end());
     for (const auto& [from, names] : selectable) {
@@ -489,7 +490,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
     {
       files::Reader list(g.p.fail);
       if (list.open(g.meta.POCKETLOC + "pocketfiles.ddf"))
-        for (std::string key; !list.eof() && list.read(key);) keys.push_back(files::lower(key));
+        for (std::string key; !list.eof() && list.read(key);) keys.push_back(strings::lower(key));
     }
     const std::set<std::string> targets = starts;
     for (const std::string& target : targets) {

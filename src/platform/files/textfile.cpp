@@ -15,6 +15,7 @@
 #include "platform/fail.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::files {
 
@@ -329,7 +330,7 @@ bool Reader::read(int16_t& value) {
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
+  else if ((r = strings::roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
   value = code ? int16_t(0) : int16_t(r);
   return done(code);
 }
@@ -341,7 +342,7 @@ bool Reader::read(int32_t& value) {
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
+  else if ((r = strings::roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
   value = code ? 0 : int32_t(r);
   return done(code);
 }
