@@ -119,9 +119,9 @@ class Scene {
     e.p.newScreen(width, height);
     e.settings.SOUNDMODE = 1;  // no music
     e.boot.SETUPBOOT = 1;      // no fades
-    e.scene.MPLAYERMODEL = defaultModel();
-    e.scene.MAPNO = 1;
-    e.scene.DIRECTION = 2;
+    e.world.MPLAYERMODEL = defaultModel();
+    e.world.MAPNO = 1;
+    e.world.DIRECTION = 2;
     gorv::LOADMAINPLAYER(e);
     gorv::LOADMAP(e);
     e.boot.SETUPBOOT = 0;
@@ -170,13 +170,13 @@ class Scene {
       const double sx = ex + x, sy = ey + y;
       n += sx + w > 0 && sx < resx && sy + h > 0 && sy < resy;
     };
-    for (int i = 1; i <= int(e.scene.MAPOBJECTNO); ++i)
-      if (e.world.OBJECTNAME.get(e, i) != "[COLLISIONONLY]")
-        count(e.world.OBJECTX.get(e, i), e.world.OBJECTY.get(e, i), e.world.OBJECTRESX.get(e, i),
-              e.world.OBJECTRESY.get(e, i));
-    for (int i = 1; i <= int(e.scene.MAPPLAYERNO); ++i)
-      count(e.world.PLAYERX.get(e, i), e.world.PLAYERY.get(e, i), e.world.PLAYERRESX.get(e, i),
-            e.world.PLAYERRESY.get(e, i));
+    for (int i = 1; i <= int(e.world.MAPOBJECTNO); ++i)
+      if (e.tables.OBJECTNAME.get(e, i) != "[COLLISIONONLY]")
+        count(e.tables.OBJECTX.get(e, i), e.tables.OBJECTY.get(e, i), e.tables.OBJECTRESX.get(e, i),
+              e.tables.OBJECTRESY.get(e, i));
+    for (int i = 1; i <= int(e.world.MAPPLAYERNO); ++i)
+      count(e.tables.PLAYERX.get(e, i), e.tables.PLAYERY.get(e, i), e.tables.PLAYERRESX.get(e, i),
+            e.tables.PLAYERRESY.get(e, i));
     return n;
   }
 
@@ -184,18 +184,18 @@ class Scene {
   // characters lie on the screen.
   void busiestOrigin() {
     gorv::Engine& e = *engine_;
-    const double resx = e.meta.RESX, resy = e.meta.RESY, mpx = e.scene.MPX, mpy = e.scene.MPY;
+    const double resx = e.meta.RESX, resy = e.meta.RESY, mpx = e.world.MPX, mpy = e.world.MPY;
     const double left = resx / 2 - mpx / 2, right = resx / 2 + mpx / 2;
     const double top = resy / 2 - mpy / 2, feet = resy / 2 + mpy / 2;
-    const double minX = right - e.scene.MAPX, minY = feet - e.scene.MAPY;
+    const double minX = right - e.world.MAPX, minY = feet - e.world.MAPY;
     int best = -1;
     for (double x = std::floor(minX); x <= left; x += 4) {
       for (double y = std::floor(minY); y <= top; y += 4) {
         const int n = visibleAt(x, y);
         if (n > best) {
           best = n;
-          e.scene.POSX = float(x);
-          e.scene.POSY = float(y);
+          e.world.POSX = float(x);
+          e.world.POSY = float(y);
         }
       }
     }
@@ -207,7 +207,7 @@ class Scene {
   // frames are made once at that size; otherwise every draw stretches them.
   void coverScreen(bool enlarged) {
     gorv::Engine& e = *engine_;
-    gorv::WorldState& m = e.scene;
+    gorv::WorldState& m = e.world;
     m.MAPX = e.meta.RESX;
     m.MAPY = e.meta.RESY;
     if (enlarged) {
@@ -220,7 +220,7 @@ class Scene {
         *frame = float(e.p.images.adopt(std::move(big)));
       }
     }
-    e.scene.POSX = e.scene.POSY = 0;
+    e.world.POSX = e.world.POSY = 0;
     visible_ = visibleAt(0, 0);
   }
 
@@ -231,8 +231,8 @@ class Scene {
     gorv::gfx::Image none;
     none.width = none.height = 1;
     none.pixels.assign(1, 0);
-    e.scene.MAPA = e.scene.MAPB = float(e.p.images.adopt(std::move(none)));
-    e.scene.MAPX = e.scene.MAPY = 0;
+    e.world.MAPA = e.world.MAPB = float(e.p.images.adopt(std::move(none)));
+    e.world.MAPX = e.world.MAPY = 0;
   }
 
   // The frame's draws, in the renderer's order, from the layers one frame leaves in the tables.
@@ -241,29 +241,29 @@ class Scene {
     gorv::DRAWFRAME(e);
     const auto odd = [](double t) { return std::fmod(std::floor(t), 2.0) != 0; };
     const float ctime = e.clock.CTIME;
-    const gorv::WorldState& m = e.scene;
-    const int px = int(e.scene.POSX), py = int(e.scene.POSY);
+    const gorv::WorldState& m = e.world;
+    const int px = int(e.world.POSX), py = int(e.world.POSY);
     list_.push_back({int(odd(ctime + m.MAPANIOFFSET) ? m.MAPA : m.MAPB), px, py, true, int(m.MAPX) + px,
                      int(m.MAPY) + py});
     for (int16_t layer : {1, 2}) {
       for (int i = 1; i <= int(m.MAPOBJECTNO); ++i) {
-        if (e.world.OBJECTL.get(e, i) != layer || e.world.OBJECTNAME.get(e, i) == "[COLLISIONONLY]") continue;
-        const int image = odd(ctime + e.world.OBJECTOFFSET.get(e, i)) ? e.world.OBJECTA.get(e, i) : e.world.OBJECTB.get(e, i);
-        list_.push_back({image, int(e.world.OBJECTX.get(e, i)) + px, int(e.world.OBJECTY.get(e, i)) + py, false, 0, 0});
+        if (e.tables.OBJECTL.get(e, i) != layer || e.tables.OBJECTNAME.get(e, i) == "[COLLISIONONLY]") continue;
+        const int image = odd(ctime + e.tables.OBJECTOFFSET.get(e, i)) ? e.tables.OBJECTA.get(e, i) : e.tables.OBJECTB.get(e, i);
+        list_.push_back({image, int(e.tables.OBJECTX.get(e, i)) + px, int(e.tables.OBJECTY.get(e, i)) + py, false, 0, 0});
       }
       for (int i = 1; i <= int(m.MAPPLAYERNO); ++i) {
-        if (e.world.PLAYERLAYER.get(e, i) != layer) continue;
+        if (e.tables.PLAYERLAYER.get(e, i) != layer) continue;
         // Standing: the idle pair of its facing (up, down, right, left).
         using T = gorv::I16Table gorv::WorldTables::*;
         static const T idle1[] = {&gorv::WorldTables::PLAYERBI1, &gorv::WorldTables::PLAYERFI1,
                                   &gorv::WorldTables::PLAYERRI1, &gorv::WorldTables::PLAYERLI1};
         static const T idle2[] = {&gorv::WorldTables::PLAYERBI2, &gorv::WorldTables::PLAYERFI2,
                                   &gorv::WorldTables::PLAYERRI2, &gorv::WorldTables::PLAYERLI2};
-        const int facing = e.world.PLAYERD.get(e, i) - 1;
+        const int facing = e.tables.PLAYERD.get(e, i) - 1;
         if (facing < 0 || facing > 3) continue;
-        const T table = odd(ctime + e.world.PLAYEROFFSET.get(e, i)) ? idle1[facing] : idle2[facing];
-        const int image = (e.world.*table).get(e, i);
-        list_.push_back({image, int(e.world.PLAYERX.get(e, i)) + px, int(e.world.PLAYERY.get(e, i)) + py, false, 0, 0});
+        const T table = odd(ctime + e.tables.PLAYEROFFSET.get(e, i)) ? idle1[facing] : idle2[facing];
+        const int image = (e.tables.*table).get(e, i);
+        list_.push_back({image, int(e.tables.PLAYERX.get(e, i)) + px, int(e.tables.PLAYERY.get(e, i)) + py, false, 0, 0});
       }
       if (layer == 1) list_.push_back({int(odd(ctime) ? m.MPFI1 : m.MPFI2), int(m.MPPOSX), int(m.MPPOSY), false, 0, 0});
     }

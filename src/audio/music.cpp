@@ -26,7 +26,7 @@ std::string musicList(Engine& e) { return e.meta.MUSELOC + "musicfiles.ddf"; }
 // after error 9 when the list is longer than the table.
 int16_t* trackHandle(Engine& e, int k) {
   if (k == 1) return &e.audio.MENUMUSIC;
-  return e.world.MUSICDATA.at(e, k - 1);
+  return e.tables.MUSICDATA.at(e, k - 1);
 }
 
 bool musicOff(const Engine& e) { return e.settings.SOUNDMODE == 1 || e.settings.SOUNDMODE == 4; }

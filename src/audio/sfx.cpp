@@ -37,7 +37,7 @@ void PLAYSOUNDEFFECT(Engine& e) {
   walkList(e, effectList(e), a.SFXFILE, loc::PLAYSOUNDEFFECT, 2, [&](int k) {
     if (a.SFXFILE != a.PLAYSFX) return;
     at(e, subStep(loc::PLAYSOUNDEFFECT, 2, 3));
-    if (int16_t* h = e.world.SFXDATA.at(e, k)) e.p.sound.play(*h);
+    if (int16_t* h = e.tables.SFXDATA.at(e, k)) e.p.sound.play(*h);
     found = true;
   });
 
@@ -62,7 +62,7 @@ void LOADSOUNDEFFECTS(Engine& e) {
   walkList(e, effectList(e), a.SFXFILE, loc::LOADSOUNDEFFECTS, 2, [&](int k) {
     // An effect that cannot be opened keeps handle 0, which plays nothing; it is still listed.
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 3));
-    if (int16_t* h = e.world.SFXDATA.at(e, k))
+    if (int16_t* h = e.tables.SFXDATA.at(e, k))
       *h = static_cast<int16_t>(
           e.p.sound.load(files::pathInside(a.SFXFILE, e.meta.SFXLOC + a.SFXFILE + ".ogg", files::Reach::Tree, &e.p.fail)));
     at(e, subStep(loc::LOADSOUNDEFFECTS, 2, 4));
@@ -91,7 +91,7 @@ void SETSFXVOLUME(Engine& e) {
 
   walkList(e, effectList(e), a.SFXFILE, loc::SETSFXVOLUME, 2, [&](int k) {
     at(e, subStep(loc::SETSFXVOLUME, 2, 3));
-    if (int16_t* h = e.world.SFXDATA.at(e, k)) e.p.sound.setVolume(*h, a.SFXVOL);
+    if (int16_t* h = e.tables.SFXDATA.at(e, k)) e.p.sound.setVolume(*h, a.SFXVOL);
   });
 
   at(e, loc::step(loc::SETSFXVOLUME, 3));
@@ -103,7 +103,7 @@ void UNLOADSOUNDEFFECTS(Engine& e) {
   AudioState& a = e.audio;
   walkList(e, effectList(e), a.SFXFILE, loc::UNLOADSOUNDEFFECTS, 1, [&](int k) {
     at(e, subStep(loc::UNLOADSOUNDEFFECTS, 1, 3));
-    if (int16_t* h = e.world.SFXDATA.at(e, k)) e.p.sound.free(*h);
+    if (int16_t* h = e.tables.SFXDATA.at(e, k)) e.p.sound.free(*h);
     at(e, subStep(loc::UNLOADSOUNDEFFECTS, 1, 4));
     logEvent(e, "SOUND EFFECT UNLOADED:", a.SFXFILE, k);
   });

@@ -94,7 +94,7 @@ struct Settings {
 struct QuitState {
   float USERQUIT = 0;         // the orderly shutdown has started
   float RUNUPDATE = 0;        // the updater called the shutdown and gets control back
-  float saveErased = 0;       // TEMP82: the save data has just been erased: no exit save
+  bool saveErased = false;    // TEMP82: the save data has just been erased: no exit save
   int depth = 0;              // shutdowns running (a second close re-enters it)
 };
 
@@ -105,7 +105,7 @@ struct Engine {
   Platform& p;
 
   Metadata meta;        // engine.ddf, the folder list, the colour table
-  WorldTables world;    // the tables sized from the capacities
+  WorldTables tables;   // world: the tables sized from the capacities
 
   BootState boot;
   ClockState clock;
@@ -121,7 +121,7 @@ struct Engine {
   AudioState audio;
   DisplayState display;
   SaveState save;
-  WorldState scene;     // the current map, the carried values and the main player
+  WorldState world;     // scene: the current map, the carried values and the main player
   MovementState move;   // the play keys' and the collision pass's state
   LoopState loop;       // the key of the frame, frames per second, speedrun time, the frame's layer
   EffectState effects;  // the map effect's rain drops and lightning clock

@@ -216,7 +216,7 @@ std::string failureText(int code, bool fatal, const std::string& path, const std
   return happened + " (error " + std::to_string(code) + ")";
 }
 
-void RAISE(Engine& e, int code, std::string_view path, std::string_view what) { e.p.fail.raise(code, path, what); }
+void RAISE(Engine& e, error::Code code, std::string_view path, std::string_view what) { e.p.fail.raise(code, path, what); }
 
 bool storeFinite(Engine& e, float& var, float result) {
   if (!std::isfinite(result)) {

@@ -13,7 +13,7 @@ struct Engine;
 // logged and return; fatal ones print the report and never return. A code of 0 or below is
 // raised as 5. `path`: the file or folder the failure is about (a missing one), if any;
 // `what`: what happened to it, when the code does not say it (a file taken as missing).
-void RAISE(Engine& e, int code, std::string_view path = {}, std::string_view what = {});
+void RAISE(Engine& e, error::Code code, std::string_view path = {}, std::string_view what = {});
 
 // Stores the result of a step of 32-bit arithmetic. A result beyond the 32-bit range (an
 // infinity, or no number at all) is the overflow error 6, as a number item beyond the range

@@ -6,6 +6,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -23,7 +24,7 @@ void READPARAMETERS(Engine& e) {
 
     // Matched upper-cased against the whole text, so "-lite" counts and "-LITE " does not.
     at(e, step(loc::READPARAMETERS, 22));
-    const std::string u = files::upper(e.sw.PARAMETER);
+    const std::string u = strings::upper(e.sw.PARAMETER);
     if (u == "-LITE") {
       e.sw.LITELOAD = 1;
       e.settings.SOUNDMODE = 1;

@@ -64,7 +64,7 @@ void shutdownSteps(Engine& e) {
   if (e.boot.SETUPBOOT != 1) {
     at(e, step(loc::SHUTDOWN, 31));
     // The updater saved just before it called, and an erased save must stay erased.
-    if (e.meta.EXITSAVE == 1 && e.quit.RUNUPDATE != 1 && e.quit.saveErased != 1) SAVEGAME(e);
+    if (e.meta.EXITSAVE == 1 && e.quit.RUNUPDATE != 1 && !e.quit.saveErased) SAVEGAME(e);
 
     const int where = step(loc::SHUTDOWN, 32);
     at(e, where);

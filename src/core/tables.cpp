@@ -13,7 +13,7 @@ namespace gorv {
 void ALLOCATEWORLDARRAYS(Engine& e) {
   KeepLocation keep(e);
   int n = 0;
-  e.world.forEach([&](const char*, float Metadata::*capacity, auto& table) {
+  e.tables.forEach([&](const char*, float Metadata::*capacity, auto& table) {
     at(e, loc::step(loc::ALLOCATEWORLDARRAYS, ++n));
     table.create(e, e.meta.*capacity);
   });

@@ -5,9 +5,9 @@
 // Every access is checked: an index outside the entries raises error 9 and touches nothing,
 // and the caller skips its step:
 //
-//   if (int16_t* a = e.world.TRIGGERA.at(e, i)) *a = 1;
-//   e.world.OBJECTNAME.set(e, i, name);
-//   double x = e.world.OBJECTX.get(e, i);   // 0 after the error
+//   if (int16_t* a = e.tables.TRIGGERA.at(e, i)) *a = 1;
+//   e.tables.OBJECTNAME.set(e, i, name);
+//   double x = e.tables.OBJECTX.get(e, i);   // 0 after the error
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/metadata.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -34,7 +35,7 @@ constexpr int kMaxTableEntry = 32767;
 inline long long wholeIndex(double v) {
   if (v <= -1e15) return std::numeric_limits<long long>::min();
   if (!(v < 1e15)) return std::numeric_limits<long long>::max();
-  return static_cast<long long>(files::roundHalfEven(v));
+  return static_cast<long long>(strings::roundHalfEven(v));
 }
 
 template <class T>

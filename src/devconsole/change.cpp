@@ -54,11 +54,11 @@ struct ChangeRow {
 
 // The map loader sees a change of map by the old number and name.
 void keepOldMap(Engine& e) {
-  e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.OLDMAPNO = e.scene.MAPNO;
+  e.world.OLDMAPNAME = e.world.MAPNAME;
+  e.world.OLDMAPNO = e.world.MAPNO;
 }
 
-void keepOldModel(Engine& e) { e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL; }
+void keepOldModel(Engine& e) { e.world.OLDMPLAYERMODEL = e.world.MPLAYERMODEL; }
 
 void resolutionNote(Engine& e) {
   promptPrint(e, "Gorv requires reolution to be set in " + e.meta.DLOC + "engine.ddf for object collsion to function.");
@@ -77,11 +77,11 @@ void applySfxVolume(Engine& e) { SETSFXVOLUME(e); }
 
 const ChangeRow kChange[] = {
     {"pace", Input::Number, NUM(meta.PACE), nullptr, nullptr, nullptr},
-    {"mapno", Input::Number, NUM(scene.MAPNO), nullptr, keepOldMap, nullptr},
-    {"direction", Input::Number, NUM(scene.DIRECTION), nullptr, nullptr, nullptr},
-    {"mainplayer", Input::TextOwnLine, nullptr, TXT(scene.MPLAYERMODEL), keepOldModel, nullptr},
-    {"posx", Input::Number, NUM(scene.POSX), nullptr, nullptr, nullptr},
-    {"posy", Input::Number, NUM(scene.POSY), nullptr, nullptr, nullptr},
+    {"mapno", Input::Number, NUM(world.MAPNO), nullptr, keepOldMap, nullptr},
+    {"direction", Input::Number, NUM(world.DIRECTION), nullptr, nullptr, nullptr},
+    {"mainplayer", Input::TextOwnLine, nullptr, TXT(world.MPLAYERMODEL), keepOldModel, nullptr},
+    {"posx", Input::Number, NUM(world.POSX), nullptr, nullptr, nullptr},
+    {"posy", Input::Number, NUM(world.POSY), nullptr, nullptr, nullptr},
     {"resx", Input::Number, NUM(meta.RESX), nullptr, nullptr, resolutionNote},
     {"resy", Input::Number, NUM(meta.RESY), nullptr, nullptr, resolutionNote},
     {"defaultfontsize", Input::Number, NUM(meta.DEFAULTFONTSIZE), nullptr, nullptr, nullptr},
@@ -100,7 +100,7 @@ const ChangeRow kChange[] = {
     {"ros", Input::TextSameLine, nullptr, TXT(boot.ROS), nullptr, nullptr},
     {"disablefade", Input::Number, NUM(sw.DISABLEFADE), nullptr, nullptr, nullptr},
     {"currency", Input::Number, NUM(pockets.CURRENCY), nullptr, nullptr, nullptr},
-    {"mapeffect", Input::Number, NUM(scene.MAPEFFECT), nullptr, nullptr, nullptr},
+    {"mapeffect", Input::Number, NUM(world.MAPEFFECT), nullptr, nullptr, nullptr},
     {"versionno", Input::TextSameLine, nullptr, TXT(meta.VERSIONNO), nullptr, nullptr},
     {"musicvol", Input::Number, NUM(audio.MUSICVOL), nullptr, nullptr, applyMusicVolume},
     {"sfxvol", Input::Number, NUM(audio.SFXVOL), nullptr, nullptr, applySfxVolume},
@@ -155,13 +155,13 @@ struct WhatisRow {
 #define OWN(fn) nullptr, nullptr, fn
 
 void printLocation(Engine& e) {
-  promptPrint(e, "X: " + shown(e.scene.POSX));
-  promptPrint(e, "Y: " + shown(e.scene.POSY));
+  promptPrint(e, "X: " + shown(e.world.POSX));
+  promptPrint(e, "Y: " + shown(e.world.POSY));
 }
 
 void printOldLocation(Engine& e) {
-  promptPrint(e, "oX: " + shown(e.scene.OPOSX));
-  promptPrint(e, "oY :" + shown(e.scene.OPOSY));
+  promptPrint(e, "oX: " + shown(e.world.OPOSX));
+  promptPrint(e, "oY :" + shown(e.world.OPOSY));
 }
 
 void printFrames(Engine& e) { promptPrint(e, shown(double(e.clock.FRAMES))); }
@@ -195,16 +195,16 @@ void printList(Engine& e, const TextTable& table, float count, const char* none)
 }
 
 void printObjects(Engine& e) {
-  printList(e, e.world.OBJECTNAME, e.scene.MAPOBJECTNO, "NO OBJECTS ATTACHED TO MAP");
+  printList(e, e.tables.OBJECTNAME, e.world.MAPOBJECTNO, "NO OBJECTS ATTACHED TO MAP");
 }
 void printPockets(Engine& e) {
-  printList(e, e.world.POCKETNAME, e.script.POCKETNOS, "NO POCKET ITEMS LOADED");
+  printList(e, e.tables.POCKETNAME, e.script.POCKETNOS, "NO POCKET ITEMS LOADED");
 }
 void printTriggers(Engine& e) {
-  printList(e, e.world.TRIGGERNAME, e.scene.MAPTRIGGERNO, "NO TRIGGERS ATTACHED TO MAP");
+  printList(e, e.tables.TRIGGERNAME, e.world.MAPTRIGGERNO, "NO TRIGGERS ATTACHED TO MAP");
 }
 void printPlayers(Engine& e) {
-  printList(e, e.world.PLAYERNAME, e.scene.MAPPLAYERNO, "NO PLAYERS ATTACHED TO MAP");
+  printList(e, e.tables.PLAYERNAME, e.world.MAPPLAYERNO, "NO PLAYERS ATTACHED TO MAP");
 }
 
 // The 71 value names, then the four list names, in test order.
@@ -212,30 +212,30 @@ const WhatisRow kWhatis[] = {
     {"noclip", NUM(move.NOCLIP)},
     {"resx", NUM(meta.RESX)},
     {"resy", NUM(meta.RESY)},
-    {"mapno", NUM(scene.MAPNO)},
+    {"mapno", NUM(world.MAPNO)},
     {"frames", OWN(printFrames)},
     {"ros", TXT(boot.ROS)},
-    {"mplayermodel", TXT(scene.MPLAYERMODEL)},
+    {"mplayermodel", TXT(world.MPLAYERMODEL)},
     {"pace", NUM(meta.PACE)},
     {"ctime", NUM(clock.CTIME)},
     {"itime", NUM(clock.ITIME)},
     {"location", OWN(printLocation)},
     {"oldlocation", OWN(printOldLocation)},
-    {"direction", NUM(scene.DIRECTION)},
-    {"posx", NUM(scene.POSX)},
-    {"posy", NUM(scene.POSY)},
-    {"oposx", NUM(scene.OPOSX)},
-    {"oposy", NUM(scene.OPOSY)},
-    {"mapname", TXT(scene.MAPNAME)},
-    {"mpx", NUM(scene.MPX)},
-    {"mpy", NUM(scene.MPY)},
-    {"mpposx", NUM(scene.MPPOSX)},
-    {"mpposy", NUM(scene.MPPOSY)},
-    {"mapx", NUM(scene.MAPX)},
-    {"mapy", NUM(scene.MAPY)},
-    {"mpwalking", NUM(scene.MPWALKING)},
-    {"mpfoot", NUM(scene.MPFOOT)},
-    {"mpfootloop", NUM(scene.MPFOOTLOOP)},
+    {"direction", NUM(world.DIRECTION)},
+    {"posx", NUM(world.POSX)},
+    {"posy", NUM(world.POSY)},
+    {"oposx", NUM(world.OPOSX)},
+    {"oposy", NUM(world.OPOSY)},
+    {"mapname", TXT(world.MAPNAME)},
+    {"mpx", NUM(world.MPX)},
+    {"mpy", NUM(world.MPY)},
+    {"mpposx", NUM(world.MPPOSX)},
+    {"mpposy", NUM(world.MPPOSY)},
+    {"mapx", NUM(world.MAPX)},
+    {"mapy", NUM(world.MAPY)},
+    {"mpwalking", NUM(world.MPWALKING)},
+    {"mpfoot", NUM(world.MPFOOT)},
+    {"mpfootloop", NUM(world.MPFOOTLOOP)},
     {"footpace", NUM(meta.FOOTPACE)},
     {"hud", NUM(loop.HUD)},
     {"clearscreen", NUM(loop.CLEARSCREEN)},
@@ -245,9 +245,9 @@ const WhatisRow kWhatis[] = {
     {"date", OWN(printDate)},
     {"time", OWN(printTime)},
     {"fps", NUM(loop.FPS)},
-    {"oldmapno", NUM(scene.OLDMAPNO)},
-    {"oldmapname", TXT(scene.OLDMAPNAME)},
-    {"oldmplayermodel", TXT(scene.OLDMPLAYERMODEL)},
+    {"oldmapno", NUM(world.OLDMAPNO)},
+    {"oldmapname", TXT(world.OLDMAPNAME)},
+    {"oldmplayermodel", TXT(world.OLDMPLAYERMODEL)},
     {"headerfontname", TXT(meta.HEADERFONTNAME)},
     {"headerfontstyle", TXT(meta.HEADERFONTSTYLE)},
     {"headerfontsize", NUM(meta.HEADERFONTSIZE)},
@@ -258,19 +258,19 @@ const WhatisRow kWhatis[] = {
     {"smallfontstyle", TXT(meta.SMALLFONTSTYLE)},
     {"smallfontsize", NUM(meta.SMALLFONTSIZE)},
     {"devmode", NUM(meta.DEVMODE)},
-    {"mapobjectno", NUM(scene.MAPOBJECTNO)},
-    {"maptriggerno", NUM(scene.MAPTRIGGERNO)},
-    {"mapplayerno", NUM(scene.MAPPLAYERNO)},
+    {"mapobjectno", NUM(world.MAPOBJECTNO)},
+    {"maptriggerno", NUM(world.MAPTRIGGERNO)},
+    {"mapplayerno", NUM(world.MAPPLAYERNO)},
     {"playmusic", TXT(audio.PLAYMUSIC)},
     {"currentmusic", TXT(audio.CURRENTMUSIC)},
     {"oldmusic", TXT(audio.OLDMUSIC)},
     {"soundmode", NUM(settings.SOUNDMODE)},
-    {"mpidle", NUM(scene.MPIDLE)},
+    {"mpidle", NUM(world.MPIDLE)},
     {"playeridle", NUM(meta.PLAYERIDLE)},
     {"pocketnos", NUM(script.POCKETNOS)},
     {"disablefade", NUM(sw.DISABLEFADE)},
     {"currency", NUM(pockets.CURRENCY)},
-    {"mapeffect", NUM(scene.MAPEFFECT)},
+    {"mapeffect", NUM(world.MAPEFFECT)},
     {"pocketcarry", NUM(pockets.POCKETCARRY)},
     {"versionno", TXT(meta.VERSIONNO)},
     {"timer", OWN(printTimer)},
@@ -310,13 +310,13 @@ void PROMPTCHANGE(Engine& e) {
     if (row->text) *row->text(e) = p.typedText;
     at(e, step(loc::PROMPTCHANGE, 23));
     if (row->then) row->then(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
   // The last number and text typed at this prompt tell what was set: a number when there is
   // one, else the text.
   at(e, step(loc::PROMPTCHANGE, 3));
-  if (p.PROMPTRESULT == 1) {
+  if (p.PROMPTRESULT == PromptResult::Done) {
     if (p.typedNumber != 0) logEvent(e, "VALUE CHANGE: ", p.VALUE + " = ", p.typedNumber);
     else logEvent(e, "VALUE CHANGE: ", p.VALUE + " = " + p.typedText);
     // The value was set, but not to what was typed.
@@ -324,7 +324,7 @@ void PROMPTCHANGE(Engine& e) {
   }
 
   at(e, step(loc::PROMPTCHANGE, 4));
-  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
+  if (p.PROMPTRESULT == PromptResult::None) p.PROMPTRESULT = PromptResult::BadArgument;
 }
 
 void PROMPTWHATIS(Engine& e) {
@@ -335,14 +335,14 @@ void PROMPTWHATIS(Engine& e) {
   at(e, step(loc::PROMPTWHATIS, 1));
   if (const WhatisRow* row = findRow<WhatisRow>(kWhatis, p.VALUE)) {
     at(e, step(loc::PROMPTWHATIS, 2));
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
     if (row->number) promptPrint(e, shown(row->number(e)));
     else if (row->text) promptPrint(e, *row->text(e));
     else row->print(e);
   }
 
   at(e, step(loc::PROMPTWHATIS, 4));
-  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
+  if (p.PROMPTRESULT == PromptResult::None) p.PROMPTRESULT = PromptResult::BadArgument;
 }
 
 }  // namespace gorv

@@ -68,18 +68,18 @@ int listed(float count, int lastEntry) {
 
 // Mode 7: the objects, then the characters, each with its draw layer.
 void layerList(Engine& e) {
-  const WorldTables& w = e.world;
+  const WorldTables& w = e.tables;
   int row = 0;
   at(e, step(loc::DRAWHUD, 31));
-  if (e.scene.MAPOBJECTNO > 0) {
-    const int n = listed(e.scene.MAPOBJECTNO, std::min(w.OBJECTNAME.last(), w.OBJECTL.last()));
+  if (e.world.MAPOBJECTNO > 0) {
+    const int n = listed(e.world.MAPOBJECTNO, std::min(w.OBJECTNAME.last(), w.OBJECTL.last()));
     for (int i = 1; i <= n; ++i) Row(e).text(*w.OBJECTNAME.at(e, i)).text(" ").joined(*w.OBJECTL.at(e, i)).put(++row);
   } else {
     Row(e).text("No objects attached to map.").put(++row);
   }
   at(e, step(loc::DRAWHUD, 32));
-  if (e.scene.MAPPLAYERNO > 0) {
-    const int n = listed(e.scene.MAPPLAYERNO, std::min(w.PLAYERNAME.last(), w.PLAYERLAYER.last()));
+  if (e.world.MAPPLAYERNO > 0) {
+    const int n = listed(e.world.MAPPLAYERNO, std::min(w.PLAYERNAME.last(), w.PLAYERLAYER.last()));
     for (int i = 1; i <= n; ++i)
       Row(e).text(*w.PLAYERNAME.at(e, i)).text(" ").joined(*w.PLAYERLAYER.at(e, i)).put(++row);
   } else {
@@ -89,14 +89,14 @@ void layerList(Engine& e) {
 
 // Mode 10: each character's place on the map.
 void characterList(Engine& e) {
-  const WorldTables& w = e.world;
+  const WorldTables& w = e.tables;
   at(e, step(loc::DRAWHUD, 4));
-  if (!(e.scene.MAPPLAYERNO > 0)) {
+  if (!(e.world.MAPPLAYERNO > 0)) {
     Row(e).text("No players attached to map.").put(1);
     return;
   }
   const int last = std::min({w.PLAYERNAME.last(), w.PLAYERX.last(), w.PLAYERY.last()});
-  const int n = listed(e.scene.MAPPLAYERNO, last);
+  const int n = listed(e.world.MAPPLAYERNO, last);
   for (int i = 1; i <= n; ++i) {
     Row(e)
         .text(*w.PLAYERNAME.at(e, i))
@@ -123,7 +123,7 @@ void mouseRows(Engine& e) {
 
 void DRAWHUD(Engine& e) {
   KeepLocation keep(e);
-  const WorldState& w = e.scene;
+  const WorldState& w = e.world;
   const Metadata& m = e.meta;
   const float mode = e.loop.HUD;
 

@@ -20,6 +20,7 @@
 #include "pockets/pockets.h"
 #include "script/scan.h"
 #include "script/script.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -30,7 +31,7 @@ using loc::step;
 // The state a closing prompt leaves: no line, no command, no typed values.
 void clearPromptState(Engine& e) {
   PromptState& p = e.prompt;
-  p.PROMPTRESULT = 0;
+  p.PROMPTRESULT = PromptResult::None;
   p.typedNumber = 0;
   p.typedText.clear();
   p.PROMPT.clear();
@@ -71,7 +72,7 @@ bool markBack(Engine& e) {
     logEvent(e, "INVALID ITEM:", p.VALUE, 0);
   } else {
     at(e, step(loc::PROMPTMARKBACK, 5));
-    e.world.POCKETITEM.set(e, p.LISTPOS, 0);
+    e.tables.POCKETITEM.set(e, p.LISTPOS, 0);
     logEvent(e, "ITEM RECOVERED:", p.VALUE, p.LISTPOS);
   }
 
@@ -119,7 +120,7 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = files::roundHalfEven(double(numberValue(e, value)));
+  const double r = strings::roundHalfEven(double(numberValue(e, value)));
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
     RAISE(e, error::Overflow);
     return 0;
@@ -150,7 +151,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     e.display.banner.TEXTSPEECH = v;
     SHOWTEXTBANNER(e);
     setPromptColours(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
   if (a == "markgone") {
@@ -160,8 +161,8 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     p.CONFIRM = e.p.inputText("? ");
     // Declining changes nothing and is no failure; an item the routine did not mark (not in
     // the pocket list, or the money) is.
-    p.PROMPTRESULT = 1;
-    if (files::upper(p.CONFIRM) == "Y") {
+    p.PROMPTRESULT = PromptResult::Done;
+    if (strings::upper(p.CONFIRM) == "Y") {
       e.pockets.TAKEITEM = v;
       promptAnswer(e, MARKPOCKETITEMGONE(e), v + " marked as gone forever", v + " not marked as gone");
     }
@@ -186,20 +187,20 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 7));
     e.pockets.GIVEITEM = v;
     GIVEPOCKETITEM(e);
-    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.GIVEITEM ? 1 : 0;
+    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.GIVEITEM ? PromptResult::Done : PromptResult::None;
   }
 
   if (a == "takeitem") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 8));
     e.pockets.TAKEITEM = v;
     TAKEPOCKETITEM(e);
-    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.TAKEITEM ? 1 : 0;
+    p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.TAKEITEM ? PromptResult::Done : PromptResult::None;
   }
 
   if (a == "sfx") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 9));
     playEffect(e, v);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
   if (a == "script") {
@@ -207,7 +208,7 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     if (v == "stop") {
       // The running script ends after its current line. Without one the status stays until a
       // script line sets it again, but nothing was stopped.
-      e.script.SCRIPTLINESTATUS = 2;
+      e.script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
       promptAnswer(e, e.script.SCRIPTRUN == 1, "SCRIPT STOPPED!", "NO SCRIPT RUNNING");
     } else {
       runNamedScript(e);
@@ -218,8 +219,8 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
     const int code = errorCode(e, v);
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
-    RAISE(e, code);  // a fatal code does not return
-    p.PROMPTRESULT = 1;
+    RAISE(e, error::Code(code));  // any number, as typed; a fatal code does not return
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
   if (a == "shell") {
@@ -237,14 +238,14 @@ void PROMPTREPORT(Engine& e) {
   const PromptState& p = e.prompt;
   const char* title = "INVALID PROMPT COMMAND: ";
   std::string screen = "INVALID COMMAND - " + p.PROMPT;
-  if (p.PROMPTRESULT == 1) {
+  if (p.PROMPTRESULT == PromptResult::Done) {
     title = "PROMPT COMMAND: ";
     screen = "OK!";
-  } else if (p.PROMPTRESULT == 3) {
+  } else if (p.PROMPTRESULT == PromptResult::Failed) {
     // A command that failed has printed so itself; no "OK!" follows it.
     title = "PROMPT COMMAND: ";
     screen.clear();
-  } else if (p.PROMPTRESULT == 2) {
+  } else if (p.PROMPTRESULT == PromptResult::BadArgument) {
     title = "INVALID PROMPT ARGUMENT: ";
     screen = "INVALID ARGUMENT - " + p.VALUE;
   }
@@ -281,7 +282,7 @@ void promptPrint(Engine& e, const std::string& text) { e.p.text.print(text, true
 void promptAnswer(Engine& e, bool done, const std::string& doneText, const std::string& failedText) {
   const std::string& text = done ? doneText : failedText;
   if (!text.empty()) promptPrint(e, text);
-  e.prompt.PROMPTRESULT = done ? 1 : 3;
+  e.prompt.PROMPTRESULT = done ? PromptResult::Done : PromptResult::Failed;
 }
 
 FailureWatch::FailureWatch(Engine& e) : fail_(e.p.fail), handOn_(fail_.hook) {
@@ -310,7 +311,7 @@ void RUNPROMPT(Engine& e) {
 
   for (;;) {
     at(e, step(loc::RUNPROMPT, 2));
-    p.PROMPTRESULT = 0;
+    p.PROMPTRESULT = PromptResult::None;
 
     at(e, step(loc::RUNPROMPT, 3));
     e.p.text.print(">", false);
@@ -330,8 +331,8 @@ void RUNPROMPT(Engine& e) {
     const size_t blank = p.PROMPT.find(' ');
     p.ACTION = blank == std::string::npos ? std::string() : p.PROMPT.substr(0, blank);
     p.VALUE = files::ltrim(std::string_view(p.PROMPT).substr(p.ACTION.size()));
-    p.ACTION = files::lower(p.ACTION);
-    p.VALUE = files::lower(p.VALUE);
+    p.ACTION = strings::lower(p.ACTION);
+    p.VALUE = strings::lower(p.VALUE);
 
     // Each test stands on its own: a command may change ACTION for the ones after it.
     at(e, step(loc::RUNPROMPT, 6));

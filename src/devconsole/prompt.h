@@ -9,13 +9,16 @@ namespace gorv {
 struct Engine;
 struct Failures;
 
+// PROMPTRESULT: what the line came to. "OK!" follows only Done.
+enum class PromptResult { None = 0, Done = 1, BadArgument = 2, Failed = 3 };
+
 // The developer prompt's state.
 struct PromptState {
   std::string PROMPT;         // the line as typed, case kept
   std::string ACTION;         // the command word, lower case
   std::string VALUE;          // the argument, lower case ("now", "hang", ...)
-  float PROMPTRESULT = 0;     // TEMP: the line's result: 0 no command, 1 done, 2 bad argument,
-                              // 3 failed (the command printed so; no "OK!")
+  PromptResult PROMPTRESULT = PromptResult::None;  // TEMP: the line's result (Failed: the command
+                                                  // printed so; no "OK!")
   float typedNumber = 0;      // TEMP5: the last number typed for `change`; kept from line to line
   std::string typedText;      // TEMP1: the last text typed for `change`; kept from line to line
   std::string CONFIRM;        // the answer typed to `markgone`'s question
@@ -47,8 +50,8 @@ void PROMPTDISPLAY(Engine& e);
 void setPromptColours(Engine& e);
 // Prints a text at the text cursor and ends the screen line.
 void promptPrint(Engine& e, const std::string& text);
-// Answers a command by what it did: `done` printed and PROMPTRESULT 1, or `failed` printed and
-// PROMPTRESULT 3 (no "OK!" follows; the failure's error line is in the log). An empty text
+// Answers a command by what it did: `done` printed and PROMPTRESULT Done, or `failed` printed and
+// PROMPTRESULT Failed (no "OK!" follows; the failure's error line is in the log). An empty text
 // prints nothing.
 void promptAnswer(Engine& e, bool done, const std::string& doneText, const std::string& failedText);
 

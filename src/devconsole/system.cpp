@@ -80,7 +80,7 @@ void eraseConsoleLog(Engine& e) {
 // The update check as the prompt runs it: complete only when it found the installation up to
 // date; a refusal, no server and an update that did not come are not.
 void updateCheck(Engine& e, bool repair, const char* message, const char* failed) {
-  e.prompt.PROMPTRESULT = 1;
+  e.prompt.PROMPTRESULT = PromptResult::Done;
   if (repair) e.sw.FIXGORV = 1;
   const bool checked = UPDATECHECK(e);
   if (repair) e.sw.FIXGORV = 0;
@@ -101,7 +101,7 @@ struct SystemRow {
 const std::array<SystemRow, 17> kSystemRows = {{
     {"now",
      [](Engine& e) {
-       e.prompt.PROMPTRESULT = 1;
+       e.prompt.PROMPTRESULT = PromptResult::Done;
        answer(e, "SYSTEM NOW!");
        LOGQUIT(e);
        // No shutdown, no save, no wait.
@@ -109,7 +109,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
      }},
     {"hang",
      [](Engine& e) {
-       e.prompt.PROMPTRESULT = 1;
+       e.prompt.PROMPTRESULT = PromptResult::Done;
        answer(e, "SYSTEM HUNG!");
        LOGQUIT(e);
        // No shutdown, no save: the end after a key, as the fatal report's.
@@ -144,7 +144,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
      "FONT DATA RELOADED!", "FONT DATA NOT RELOADED!"},
     {"quit",
      [](Engine& e) {
-       e.prompt.PROMPTRESULT = 1;
+       e.prompt.PROMPTRESULT = PromptResult::Done;
        answer(e, "SYSTEM QUIT!");
        // The orderly way out: it saves when the exit save is on and writes its own marker.
        SHUTDOWN(e);
@@ -187,7 +187,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
     {"update", [](Engine& e) { updateCheck(e, false, "UPDATE CHECK COMPLETE!", "UPDATE CHECK FAILED!"); }},
     {"speedrun",
      [](Engine& e) {
-       e.prompt.PROMPTRESULT = 1;
+       e.prompt.PROMPTRESULT = PromptResult::Done;
        e.loop.HUD = 12;  // no overlay rows under the clock
        e.sw.SPEEDRUN = 1;
        answer(e, "SPEEDRUN ENABLED!");
@@ -198,7 +198,7 @@ const std::array<SystemRow, 17> kSystemRows = {{
 }};
 
 void runReload(Engine& e, const SystemRow& row) {
-  e.prompt.PROMPTRESULT = 1;
+  e.prompt.PROMPTRESULT = PromptResult::Done;
   FailureWatch watch(e);
   const bool loaded = row.reload(e);
   answer(e, loaded && !watch.failed(), row.reloaded, row.notReloaded);
@@ -243,7 +243,7 @@ void PROMPTSYSTEM(Engine& e) {
   }
 
   at(e, step(loc::PROMPTSYSTEM, 3));
-  if (p.PROMPTRESULT == 0) p.PROMPTRESULT = 2;
+  if (p.PROMPTRESULT == PromptResult::None) p.PROMPTRESULT = PromptResult::BadArgument;
 
   at(e, step(loc::PROMPTSYSTEM, 4));
   p.PROMPTQUIT = 0;
@@ -260,33 +260,33 @@ void PROMPTDISPLAY(Engine& e) {
     at(e, step(loc::PROMPTDISPLAY, 1));
     e.loop.HUD = 0;
     e.loop.CLEARSCREEN = 1;  // no overlay text stays behind
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
   for (size_t row = 0; row < kHudRows.size(); ++row) {
     if (v != kHudRows[row].argument) continue;
     at(e, step(loc::PROMPTDISPLAY, row < 5 ? int(row) + 2 : int(row) + 4));
     e.loop.HUD = kHudRows[row].mode;
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
   if (v == "fadein") {
     at(e, step(loc::PROMPTDISPLAY, 7));
     FADEIN(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
   if (v == "fadeout") {
     at(e, step(loc::PROMPTDISPLAY, 8));
     FADEOUT(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
   if (v == "console") {
     at(e, step(loc::PROMPTDISPLAY, 15));
     TOGGLECONSOLE(e);
-    p.PROMPTRESULT = 1;
+    p.PROMPTRESULT = PromptResult::Done;
   }
 
-  if (p.PROMPTRESULT == 0) {
+  if (p.PROMPTRESULT == PromptResult::None) {
     at(e, step(loc::PROMPTDISPLAY, 16));
-    p.PROMPTRESULT = 2;
+    p.PROMPTRESULT = PromptResult::BadArgument;
   }
 }
 

@@ -45,8 +45,8 @@ class AnimationUnwind {
     if (!armed_) return;
     e_.anim.EFFECTANI = 0;
     e_.anim.ANISPRITE.clear();
-    for (int n = 1; n <= loaded_ && e_.world.ANIFRAME.has(n); ++n) {
-      const int16_t h = e_.world.ANIFRAME.entries()[size_t(n)];
+    for (int n = 1; n <= loaded_ && e_.tables.ANIFRAME.has(n); ++n) {
+      const int16_t h = e_.tables.ANIFRAME.entries()[size_t(n)];
       if (e_.p.images.live(h)) e_.p.images.free(h);
     }
     e_.p.autoPresent(true);
@@ -70,7 +70,7 @@ void drawImage(Engine& e, int16_t handle, double x, double y) {
 void PLAYANIMATION(Engine& e) {
   KeepLocation keep(e);
   AnimationState& a = e.anim;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const Metadata& m = e.meta;
 
   at(e, step(loc::PLAYANIMATION, 1));
@@ -151,15 +151,15 @@ void PLAYANIMATION(Engine& e) {
     at(e, step(loc::PLAYANIMATION, 64));
     const int16_t image = w.ANIFRAME.get(e, a.frameNo);
     if (onMainPlayer) {
-      drawImage(e, image, e.scene.MPPOSX, e.scene.MPPOSY);
+      drawImage(e, image, e.world.MPPOSX, e.world.MPPOSY);
     } else {
       at(e, step(loc::PLAYANIMATION, 72));
       if (a.ANIPLAYER > 0)
-        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.scene.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.scene.POSY);
+        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.world.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.world.POSY);
       at(e, step(loc::PLAYANIMATION, 73));
       a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
       if (a.ANIOBJECT > 0)
-        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.scene.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.scene.POSY);
+        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.world.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.world.POSY);
     }
 
     at(e, step(loc::PLAYANIMATION, 65));

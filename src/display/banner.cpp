@@ -23,6 +23,7 @@
 #include "platform/files/durable.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -58,8 +59,8 @@ bool showsSpeaker(const Engine& e) { return e.display.MAINMENU == 0 && e.display
 // TOTALPLAYERS, slot 1 always, and never more than one past the table's last entry (that one
 // access is the table's error 9).
 int lastSpeakerSlot(const Engine& e) {
-  double n = double(e.world.PLAYERNAME.last()) + 1;
-  for (double count : {double(e.scene.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
+  double n = double(e.tables.PLAYERNAME.last()) + 1;
+  for (double count : {double(e.world.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
     const double k = std::ceil(count);
     if (k < n) n = k;  // a NaN count stops nothing
   }
@@ -72,11 +73,11 @@ bool faceOf(Engine& e, int which, int& handle) {
   const std::string& kind = e.script.OBJECTTYPE;
   const BannerState& b = e.display.banner;
   if (kind == "OBJ") {
-    handle = platformInt(which == 1 ? e.scene.MPFACE1 : e.scene.MPFACE2);
+    handle = platformInt(which == 1 ? e.world.MPFACE1 : e.world.MPFACE2);
     return true;
   }
   if (kind == "NPC" && b.speakerSlot > 0) {
-    handle = (which == 1 ? e.world.PLAYERFACE1 : e.world.PLAYERFACE2).get(e, b.speakerSlot);
+    handle = (which == 1 ? e.tables.PLAYERFACE1 : e.tables.PLAYERFACE2).get(e, b.speakerSlot);
     return true;
   }
   return false;
@@ -141,14 +142,14 @@ void PLAYTALKSOUND(Engine& e) {
     if (kind == "OBJ" || kind.empty()) {
       at(e, step(loc::PLAYTALKSOUND, 22));
       if (!silent) {
-        b.playingNote = b.note == 1 ? e.scene.MPNOTE1 : e.scene.MPNOTE2;
+        b.playingNote = b.note == 1 ? e.world.MPNOTE1 : e.world.MPNOTE2;
         e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
     if (kind == "NPC") {
       at(e, step(loc::PLAYTALKSOUND, 23));
       if (!silent) {
-        b.playingNote = (b.note == 1 ? e.world.PLAYERNOTE1 : e.world.PLAYERNOTE2).get(e, b.speakerSlot);
+        b.playingNote = (b.note == 1 ? e.tables.PLAYERNOTE1 : e.tables.PLAYERNOTE2).get(e, b.speakerSlot);
         e.p.sound.tone(b.playingNote, kTalkTone);
       }
     }
@@ -202,7 +203,7 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 5));
   b.typingX = kRowStart;
   b.row = 1;
-  b.typingPause = 1;
+  b.typingPause = TypingPause::EachCharacter;
   files::Reader q(e.p.fail);
   q.open(queue);
 
@@ -219,7 +220,7 @@ void TYPEBANNERTEXT(Engine& e) {
       speechColours(e);
     }
     at(e, step(loc::TYPEBANNERTEXT, 63));
-    d.D = files::upper(e.p.inkey());
+    d.lastKey = strings::upper(e.p.inkey());
     at(e, step(loc::TYPEBANNERTEXT, 64));
     q.read(b.TEXTLINE);
     at(e, step(loc::TYPEBANNERTEXT, 65));
@@ -229,10 +230,10 @@ void TYPEBANNERTEXT(Engine& e) {
     at(e, step(loc::TYPEBANNERTEXT, 67));
     b.typingX += advance;
     at(e, step(loc::TYPEBANNERTEXT, 68));
-    if (b.typingPause == 1) e.p.wait(kTypingPause);
+    if (b.typingPause == TypingPause::EachCharacter) e.p.wait(kTypingPause);
     // Space types the rest of this page without the pause.
     at(e, step(loc::TYPEBANNERTEXT, 69));
-    if (d.D == " ") b.typingPause = 2;
+    if (d.lastKey == " ") b.typingPause = TypingPause::Skipped;
     // A blank in the last quarter of the row ends the row (word wrap); so does the row's end.
     // These two share the loop's own location.
     at(e, step(loc::TYPEBANNERTEXT, 6));
@@ -245,7 +246,7 @@ void TYPEBANNERTEXT(Engine& e) {
         waitForSpace(e);
         drawBannerAtRest(e);  // wipes the page
         b.row = 1;
-        b.typingPause = 1;
+        b.typingPause = TypingPause::EachCharacter;
       }
     }
   }
@@ -269,11 +270,11 @@ void TYPEBANNERTEXT(Engine& e) {
   at(e, step(loc::TYPEBANNERTEXT, 11));
   b.typingX = 0;
   b.row = 0;
-  b.typingPause = 0;
+  b.typingPause = TypingPause::None;
   b.playingNote = 0;
   b.note = 0;
   b.wrapLimit = 0;
-  d.D.clear();
+  d.lastKey.clear();
   b.TEXTLINE.clear();
 }
 
@@ -294,10 +295,10 @@ void SHOWTEXTBANNER(Engine& e) {
   at(e, step(loc::SHOWTEXTBANNER, 3));
   b.speakerSlot = 0;
   for (int k = 1, last = lastSpeakerSlot(e); k <= last; ++k)
-    if (e.world.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
+    if (e.tables.PLAYERNAME.get(e, k) == e.script.SELECTOBJECT) b.speakerSlot = float(k);
 
   at(e, step(loc::SHOWTEXTBANNER, 4));
-  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.scene.MPLAYERMODEL;
+  b.SPEAKERNAME = e.script.OBJECTTYPE == "NPC" ? e.script.SELECTOBJECT : e.world.MPLAYERMODEL;
 
   // The banner slides up from below the screen, one pixel a frame, with the name tag on top of
   // it, until it rests on the bottom edge. Nothing is redrawn between frames: each frame covers

@@ -34,14 +34,14 @@ void DRAWLOADBAR(Engine& e) {
 
 namespace {
 
-// One step of the logo's fades: the logo over the whole screen under a black veil of alpha I.
+// One step of the logo's fades: the logo over the whole screen under a black veil of alpha veilAlpha.
 void logoStep(Engine& e, int drawStep, int veilStep) {
   const int screen = e.p.screen();
   const int right = platformInt(e.meta.RESX), bottom = platformInt(e.meta.RESY);
   at(e, loc::step(loc::SHOWDEVLOGO, drawStep));
   e.p.images.drawScaled(screen, platformInt(e.display.DEVLOGO), 0, 0, right, bottom);
   at(e, loc::step(loc::SHOWDEVLOGO, veilStep));
-  e.p.images.fillBox(screen, 0, 0, right, bottom, gfx::rgba(0, 0, 0, e.display.I));
+  e.p.images.fillBox(screen, 0, 0, right, bottom, gfx::rgba(0, 0, 0, e.display.veilAlpha));
 }
 
 void logoSound(Engine& e) {
@@ -60,7 +60,7 @@ void SHOWDEVLOGO(Engine& e) {
   // The fade-in ticks the clock: its first tick is the run's first, after which a close
   // request waits for a tick instead of ending the process at once.
   e.p.autoPresent(false);
-  for (d.I = 255; d.I >= 0; d.I = int16_t(d.I - 5)) {
+  for (d.veilAlpha = 255; d.veilAlpha >= 0; d.veilAlpha = int16_t(d.veilAlpha - 5)) {
     at(e, loc::step(loc::SHOWDEVLOGO, 21));
     e.p.limit(e.meta.FADESPEED);
     logoStep(e, 22, 23);
@@ -93,7 +93,7 @@ void SHOWDEVLOGO(Engine& e) {
 
   // No clock tick on the way out.
   e.p.autoPresent(false);
-  for (d.I = 0; d.I <= 255; d.I = int16_t(d.I + 5)) {
+  for (d.veilAlpha = 0; d.veilAlpha <= 255; d.veilAlpha = int16_t(d.veilAlpha + 5)) {
     at(e, loc::step(loc::SHOWDEVLOGO, 71));
     e.p.limit(e.meta.FADESPEED);
     logoStep(e, 72, 73);

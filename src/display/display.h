@@ -14,6 +14,7 @@
 
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -26,6 +27,9 @@ struct FadeState {
 
 // The text banner (display/banner.h): its request and the working state of one banner, all
 // back at its initial value when the banner returns.
+// typingPause: whether the banner waits after each typed character.
+enum class TypingPause { None = 0, EachCharacter = 1, Skipped = 2 };
+
 struct BannerState {
   std::string TEXTSPEECH;     // the text to show; emptied at the end
   std::string SPEAKERNAME;    // the name on the name tag
@@ -38,7 +42,8 @@ struct BannerState {
   float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
   float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
   float wrapLimit = 0;        // typing x from which a blank ends the row
-  float typingPause = 0;      // TEMP76: 1 pause after each character, 2 no pause; 0 after
+  TypingPause typingPause = TypingPause::None;  // TEMP76: EachCharacter pauses, Skipped (space) does
+                                               // not; None outside a banner
   float playingNote = 0;      // TEMP125: the note of the character that sounds; 0 after
   std::string TEXTLINE;       // the character just read back from the queue
 };
@@ -80,13 +85,12 @@ struct DisplayState {
   std::string CENTRETEXT;
   float CENTRENO = 0;
 
-  // The alpha of the black veil in the fades and the developer logo, 0 to 255.
-  int16_t I = 0;
+  int16_t veilAlpha = 0;      // I: the black veil's alpha in the fades and the developer logo, 0 to 255
   float logoHeldSeconds = 0;  // TEMP128: seconds the developer logo has been held; 0 after
 
-  // The last key read, upper-cased: the banner's, the menu screen's and the pocket screens'.
-  // The banner leaves it empty.
-  std::string D;
+  // D: the last key read, upper-cased: the banner's and the menu screen's (the pocket screen
+  // keeps its own). The banner leaves it empty.
+  std::string lastKey;
 
   // Set while the menu (MAINMENU) or the pocket screen (POCKETON) is shown: a banner over them
   // shows no name tag or face and dims the world only while a script runs. The banner, the
@@ -105,7 +109,7 @@ inline int platformInt(double v) {
   if (std::isnan(v)) return 0;
   if (v <= double(INT_MIN)) return INT_MIN;
   if (v >= double(INT_MAX)) return INT_MAX;
-  return int(files::roundHalfEven(v));
+  return int(strings::roundHalfEven(v));
 }
 
 // A colour the game data gives as four channels (red, green, blue, alpha): each channel rounded

@@ -69,14 +69,14 @@ void fade(Engine& e, const Fade& f) {
 
   AutoPresentOnUnwind unwind(e.p);
   e.p.autoPresent(false);
-  for (d.I = f.from; f.by > 0 ? d.I <= f.to : d.I >= f.to; d.I = int16_t(d.I + f.by)) {
+  for (d.veilAlpha = f.from; f.by > 0 ? d.veilAlpha <= f.to : d.veilAlpha >= f.to; d.veilAlpha = int16_t(d.veilAlpha + f.by)) {
     at(e, step(loc::FADE, 31));
     e.p.limit(e.meta.FADESPEED);  // 0 or less: the platform's error 5, no pacing
     at(e, step(loc::FADE, 32));
     DRAWFRAME(e);
     at(e, step(loc::FADE, 33));
     e.p.images.fillBox(e.p.screen(), 0, 0, platformInt(e.meta.RESX), platformInt(e.meta.RESY),
-                       gfx::rgba(0, 0, 0, d.I));
+                       gfx::rgba(0, 0, 0, d.veilAlpha));
     at(e, step(loc::FADE, 34));
     ENGINETICK(e);
     at(e, step(loc::FADE, 35));

@@ -48,7 +48,7 @@ void drawPicture(Engine& e) {
 
 void drawVeil(Engine& e) {
   e.p.images.fillBox(e.p.screen(), 0, 0, platformInt(e.meta.RESX), platformInt(e.meta.RESY),
-                     gfx::rgba(0, 0, 0, e.display.I));
+                     gfx::rgba(0, 0, 0, e.display.veilAlpha));
 }
 
 // In speedrun mode the clock runs on while the picture is up and is drawn over it.
@@ -76,7 +76,7 @@ void SHOWFULLSCREENIMAGE(Engine& e) {
 
   // The picture comes in from black, the clock ticking once per step (twice in speedrun mode).
   e.p.autoPresent(false);
-  for (d.I = 255; d.I >= 0; d.I = int16_t(d.I - 5)) {
+  for (d.veilAlpha = 255; d.veilAlpha >= 0; d.veilAlpha = int16_t(d.veilAlpha - 5)) {
     at(e, step(loc::SHOWFULLSCREENIMAGE, 31));
     e.p.limit(e.meta.FADESPEED);
     at(e, step(loc::SHOWFULLSCREENIMAGE, 32));
@@ -111,7 +111,7 @@ void SHOWFULLSCREENIMAGE(Engine& e) {
 
   // Back to black; the clock ticks only in speedrun mode.
   e.p.autoPresent(false);
-  for (d.I = 0; d.I <= 255; d.I = int16_t(d.I + 5)) {
+  for (d.veilAlpha = 0; d.veilAlpha <= 255; d.veilAlpha = int16_t(d.veilAlpha + 5)) {
     at(e, step(loc::SHOWFULLSCREENIMAGE, 71));
     e.p.limit(e.meta.FADESPEED);
     at(e, step(loc::SHOWFULLSCREENIMAGE, 72));

@@ -27,7 +27,7 @@ struct PlayerBox {
 
 PlayerBox playerBox(const Engine& e) {
   const float RESX = e.meta.RESX, RESY = e.meta.RESY;
-  const float MPX = e.scene.MPX, MPY = e.scene.MPY;
+  const float MPX = e.world.MPX, MPY = e.world.MPY;
   return {RESX / 2 - MPX / 2, RESX / 2 + MPX / 2, RESY / 2 - MPY / 2, RESY / 2 + MPY / 2};
 }
 
@@ -57,16 +57,16 @@ void clamp(Engine& e, float& coordinate, float edge, char axis, float& remembere
 // its right or bottom edge last, and that clamp wins.
 void KEEPINSIDEMAP(Engine& e, const PlayerBox& box) {
   MovementState& m = e.move;
-  float& POSX = e.scene.POSX;
-  float& POSY = e.scene.POSY;
+  float& POSX = e.world.POSX;
+  float& POSY = e.world.POSY;
   at(e, step(loc::KEEPINSIDEMAP, 1));
   if (POSX >= box.L) clamp(e, POSX, box.L, 'X', m.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 2));
   if (POSY >= box.T) clamp(e, POSY, box.T, 'Y', m.edgeY);
   at(e, step(loc::KEEPINSIDEMAP, 3));
-  if (box.R - e.scene.MAPX >= POSX) clamp(e, POSX, box.R - e.scene.MAPX, 'X', m.edgeX);
+  if (box.R - e.world.MAPX >= POSX) clamp(e, POSX, box.R - e.world.MAPX, 'X', m.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 4));
-  if (box.B - e.scene.MAPY >= POSY) clamp(e, POSY, box.B - e.scene.MAPY, 'Y', m.edgeY);
+  if (box.B - e.world.MAPY >= POSY) clamp(e, POSY, box.B - e.world.MAPY, 'Y', m.edgeY);
   m.conflictAxis.clear();
   m.conflictBefore.clear();
   m.conflictAfter.clear();
@@ -98,10 +98,10 @@ const Kind kPlayers = {loc::CHECKPLAYERCOLLISIONS, &WorldTables::PLAYERNAME, &Wo
 // entry the interaction target. A facing outside 1 to 4 has no way back: nothing is undone.
 void resolve(Engine& e, const Kind& kind) {
   MovementState& m = e.move;
-  float& POSX = e.scene.POSX;
-  float& POSY = e.scene.POSY;
+  float& POSX = e.world.POSX;
+  float& POSY = e.world.POSY;
   const float PACE = e.meta.PACE;
-  const float DIRECTION = e.scene.DIRECTION;
+  const float DIRECTION = e.world.DIRECTION;
   if (m.axes == 2) {
     at(e, step(kind.routine, 41));
     const bool known = DIRECTION == 1 || DIRECTION == 2 || DIRECTION == 3 || DIRECTION == 4;
@@ -140,12 +140,12 @@ void resolve(Engine& e, const Kind& kind) {
 // below the main player's top and its bottom at or below the feet line; touching counts.
 void checkKind(Engine& e, const Kind& kind, float count, float capacity, const PlayerBox& box) {
   MovementState& m = e.move;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
   forEachSlot(count, capacity, [&](int i) {
     at(e, step(kind.routine, 1));
     if (!(w.*kind.name).ok(e, i)) return;
-    const double POSX = e.scene.POSX, POSY = e.scene.POSY;
+    const double POSX = e.world.POSX, POSY = e.world.POSY;
     const double x = (w.*kind.x).get(e, i), y = (w.*kind.y).get(e, i);
     const double x1 = x + POSX, x2 = x + (w.*kind.w).get(e, i) + POSX;
     const double y1 = y + POSY, y2 = y + (w.*kind.h).get(e, i) + POSY;
@@ -163,12 +163,12 @@ void checkKind(Engine& e, const Kind& kind, float count, float capacity, const P
 // (the opposite sides from the collision test) and the feet line must lie within it.
 void CHECKTRIGGERZONES(Engine& e, const PlayerBox& box) {
   MovementState& m = e.move;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
-  forEachSlot(e.scene.MAPTRIGGERNO, e.meta.TOTALTRIGGERS, [&](int i) {
+  forEachSlot(e.world.MAPTRIGGERNO, e.meta.TOTALTRIGGERS, [&](int i) {
     at(e, step(loc::CHECKTRIGGERZONES, 1));
     if (!w.TRIGGERNAME.ok(e, i)) return;
-    const float POSX = e.scene.POSX, POSY = e.scene.POSY;
+    const float POSX = e.world.POSX, POSY = e.world.POSY;
     const float X1 = w.TRIGGERX1.get(e, i) + POSX, X2 = w.TRIGGERX2.get(e, i) + POSX;
     const float Y1 = w.TRIGGERY1.get(e, i) + POSY, Y2 = w.TRIGGERY2.get(e, i) + POSY;
     if (X1 <= box.L + s && X2 >= box.R - 2 * s) m.axes += 1;
@@ -195,11 +195,11 @@ void CHECKCOLLISIONS(Engine& e) {
   at(e, step(loc::CHECKCOLLISIONS, 2));
   KEEPINSIDEMAP(e, box);
   at(e, step(loc::CHECKCOLLISIONS, 3));
-  if (e.scene.MAPOBJECTNO != 0) checkKind(e, kObjects, e.scene.MAPOBJECTNO, e.meta.TOTALOBJECTS, box);
+  if (e.world.MAPOBJECTNO != 0) checkKind(e, kObjects, e.world.MAPOBJECTNO, e.meta.TOTALOBJECTS, box);
   at(e, step(loc::CHECKCOLLISIONS, 4));
-  if (e.scene.MAPPLAYERNO != 0) checkKind(e, kPlayers, e.scene.MAPPLAYERNO, e.meta.TOTALPLAYERS, box);
+  if (e.world.MAPPLAYERNO != 0) checkKind(e, kPlayers, e.world.MAPPLAYERNO, e.meta.TOTALPLAYERS, box);
   at(e, step(loc::CHECKCOLLISIONS, 5));
-  if (e.scene.MAPTRIGGERNO != 0) CHECKTRIGGERZONES(e, box);
+  if (e.world.MAPTRIGGERNO != 0) CHECKTRIGGERZONES(e, box);
 }
 
 }  // namespace gorv

@@ -42,10 +42,10 @@ void drawAt(Engine& e, int screen, double handle, double x, double y) {
 // Puts every object and character behind the main player (layer 1) when its vertical middle
 // lies more than its step above the main player's feet line, in front of it (2) otherwise.
 void SORTLAYERS(Engine& e) {
-  const WorldState& m = e.scene;
-  WorldTables& w = e.world;
+  const WorldState& m = e.world;
+  WorldTables& w = e.tables;
   // Formed at 64-bit precision in this order and compared exactly: equality is in front.
-  const double resy = e.meta.RESY, mpy = m.MPY, posy = e.scene.POSY;
+  const double resy = e.meta.RESY, mpy = m.MPY, posy = e.world.POSY;
   const auto layer = [&](double h, double s, double y) -> int16_t {
     return resy / 2 - h / 2 + mpy / 2 - s - posy > y ? 1 : 2;
   };
@@ -60,7 +60,7 @@ void SORTLAYERS(Engine& e) {
 
 // The background frame of this second, stretched over the map's screen corners.
 void DRAWMAPANIMATION(Engine& e, int screen) {
-  const WorldState& m = e.scene;
+  const WorldState& m = e.world;
   at(e, step(loc::DRAWMAPANIMATION, 1));
   const float frame = odd(e.clock.CTIME + m.MAPANIOFFSET) ? m.MAPA : m.MAPB;
   e.p.images.drawScaled(screen, platformInt(frame), platformInt(m.MAPLOC1X), platformInt(m.MAPLOC1Y),
@@ -70,15 +70,15 @@ void DRAWMAPANIMATION(Engine& e, int screen) {
 // The objects of the layer being drawn: each one's frame of this second (by its own phase),
 // except invisible collision boxes and an object an animation plays on.
 void DRAWLAYEROBJECTS(Engine& e, int screen) {
-  const WorldTables& w = e.world;
-  const int16_t layer = int16_t(e.loop.OBJECTL);
-  const int n = entriesToVisit(e.scene.MAPOBJECTNO, w.OBJECTNAME.last());
+  const WorldTables& w = e.tables;
+  const int16_t layer = int16_t(e.loop.layerDrawn);
+  const int n = entriesToVisit(e.world.MAPOBJECTNO, w.OBJECTNAME.last());
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 1));
     const std::string& name = *w.OBJECTNAME.at(e, i);
     if (name == e.anim.ANISPRITE || w.OBJECTL.get(e, i) != layer || name == kCollisionOnly) continue;
     const int16_t frame = odd(e.clock.CTIME + w.OBJECTOFFSET.get(e, i)) ? w.OBJECTA.get(e, i) : w.OBJECTB.get(e, i);
-    drawAt(e, screen, frame, w.OBJECTX.get(e, i) + double(e.scene.POSX), w.OBJECTY.get(e, i) + double(e.scene.POSY));
+    drawAt(e, screen, frame, w.OBJECTX.get(e, i) + double(e.world.POSX), w.OBJECTY.get(e, i) + double(e.world.POSY));
   }
 }
 
@@ -98,9 +98,9 @@ constexpr CharacterSprites kWalkFoot2 = {{&WorldTables::PLAYERBR, &WorldTables::
 // The characters of the layer being drawn. A standing character always shows its idle pair (by
 // its own phase), never its standing sprites.
 void DRAWLAYERPLAYERS(Engine& e, int screen) {
-  WorldTables& w = e.world;
-  const int16_t layer = int16_t(e.loop.OBJECTL);
-  const int n = entriesToVisit(e.scene.MAPPLAYERNO, w.PLAYERNAME.last());
+  WorldTables& w = e.tables;
+  const int16_t layer = int16_t(e.loop.layerDrawn);
+  const int n = entriesToVisit(e.world.MAPPLAYERNO, w.PLAYERNAME.last());
   for (int i = 1; i <= n; ++i) {
     at(e, step(loc::DRAWLAYEROBJECTS, 2));
     const std::string& name = *w.PLAYERNAME.at(e, i);
@@ -115,7 +115,7 @@ void DRAWLAYERPLAYERS(Engine& e, int screen) {
     const int16_t facing = w.PLAYERD.get(e, i);
     if (!set || facing < 1 || facing > 4) continue;
     const int16_t sprite = (w.*(set->sprite[facing - 1])).get(e, i);
-    drawAt(e, screen, sprite, w.PLAYERX.get(e, i) + double(e.scene.POSX), w.PLAYERY.get(e, i) + double(e.scene.POSY));
+    drawAt(e, screen, sprite, w.PLAYERX.get(e, i) + double(e.world.POSX), w.PLAYERY.get(e, i) + double(e.world.POSY));
   }
 }
 
@@ -133,7 +133,7 @@ constexpr MainSprites kMainFoot2 = {{&WorldState::MPBL, &WorldState::MPFL, &Worl
 // The main player at its place in the centre: standing until the whole seconds of CTIME reach
 // MPIDLE, then its idle pair; walking, the frame of its foot.
 void DRAWMAINPLAYER(Engine& e, int screen) {
-  const WorldState& m = e.scene;
+  const WorldState& m = e.world;
   if (e.anim.ANISPRITE == "mainplayer") return;
   const MainSprites* set = nullptr;
   if (m.MPWALKING == 0) {
@@ -142,23 +142,23 @@ void DRAWMAINPLAYER(Engine& e, int screen) {
   } else if (m.MPWALKING == 1 && (m.MPFOOT == 1 || m.MPFOOT == 2)) {
     set = m.MPFOOT == 1 ? &kMainFoot1 : &kMainFoot2;
   }
-  const float facing = e.scene.DIRECTION;
+  const float facing = e.world.DIRECTION;
   if (!set || !(facing == 1 || facing == 2 || facing == 3 || facing == 4)) return;
   at(e, step(loc::DRAWMAINPLAYER, 1));
   drawAt(e, screen, m.*(set->sprite[int(facing) - 1]), m.MPPOSX, m.MPPOSY);
 }
 
 void drawLayer(Engine& e, int screen, float layer) {
-  e.loop.OBJECTL = layer;
-  if (e.scene.MAPOBJECTNO > 0) DRAWLAYEROBJECTS(e, screen);
-  if (e.scene.MAPPLAYERNO > 0) DRAWLAYERPLAYERS(e, screen);
+  e.loop.layerDrawn = layer;
+  if (e.world.MAPOBJECTNO > 0) DRAWLAYEROBJECTS(e, screen);
+  if (e.world.MAPPLAYERNO > 0) DRAWLAYERPLAYERS(e, screen);
 }
 
 }  // namespace
 
 void DRAWFRAME(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
+  WorldState& m = e.world;
   LoopState& l = e.loop;
   const int screen = e.p.screen();
 

@@ -125,9 +125,9 @@ void sunset(Engine& e, int screen, int code) {
   const bool horizontal = code == kSunsetRight || code == kSunsetLeft;
   const bool rising = code == kSunsetRight || code == kSunsetDown;
   // The map position at the screen centre as a share of the map's width or height.
-  const float size = horizontal ? e.scene.MAPX : e.scene.MAPY;
+  const float size = horizontal ? e.world.MAPX : e.world.MAPY;
   if (size == 0) return;
-  const float centre = horizontal ? e.meta.RESX / 2 - e.scene.POSX : e.meta.RESY / 2 - e.scene.POSY;
+  const float centre = horizontal ? e.meta.RESX / 2 - e.world.POSX : e.meta.RESY / 2 - e.world.POSY;
   const int alpha = sunsetAlpha(centre / size, rising);
   if (alpha > 0) veil(e, screen, alpha);
 }
@@ -140,7 +140,7 @@ void DRAWMAPEFFECT(Engine& e) {
   // effect over both itself.
   if (e.sw.DISABLEFADE == 1 || e.anim.EFFECTANI == 1) return;
   const int screen = e.p.screen();
-  const float code = e.scene.MAPEFFECT;
+  const float code = e.world.MAPEFFECT;
   if (code == kDark) {
     veil(e, screen, kDarkAlpha);
   } else if (code == kRain) {

@@ -41,10 +41,10 @@ Arrows heldArrows(Engine& e) {
 void keyStep(Engine& e, float& position, float& old, float delta, float facing) {
   old = position;
   storeFinite(e, position, position + delta);  // beyond the 32-bit range: no step (error 6)
-  e.scene.DIRECTION = facing;
+  e.world.DIRECTION = facing;
   e.script.SELECTOBJECT.clear();
   e.script.OBJECTTYPE.clear();
-  e.scene.MPWALKING = 1;
+  e.world.MPWALKING = 1;
 }
 
 // One walking frame's counter: +1, and a flip of the foot between 1 and 2 once it reaches
@@ -67,11 +67,11 @@ void advanceFoot(Foot& foot, Loop& loop, float FOOTPACE) {
 void HANDLEGAMEKEYS(Engine& e) {
   KeepLocation keep(e);
   const Metadata& m = e.meta;
-  WorldState& w = e.scene;
+  WorldState& w = e.world;
   MovementState& mv = e.move;
   // The key of the frame as it came in. A script run from here steps the world and takes keys
   // of its own, whose prompt key its steps have served already: only this frame's key counts.
-  const std::string A = e.loop.A;
+  const std::string A = e.loop.frameKey;
 
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::HANDLEGAMEKEYS, 11));
@@ -80,8 +80,8 @@ void HANDLEGAMEKEYS(Engine& e) {
     if (held.count() >= 2) mv.DIAGONALMOVE = 1;
 
     at(e, step(loc::HANDLEGAMEKEYS, 12));
-    float& POSX = e.scene.POSX;
-    float& POSY = e.scene.POSY;
+    float& POSX = e.world.POSX;
+    float& POSY = e.world.POSY;
     if (mv.DIAGONALMOVE == 0) {
       if (held.up && m.UCONTROL == 1) {
         keyStep(e, POSY, w.OPOSY, m.PACE, 1);
@@ -141,8 +141,8 @@ void HANDLEGAMEKEYS(Engine& e) {
 
 void STEPFOOTSTEPS(Engine& e) {
   KeepLocation keep(e);
-  WorldState& w = e.scene;
-  WorldTables& t = e.world;
+  WorldState& w = e.world;
+  WorldTables& t = e.tables;
   const float FOOTPACE = e.meta.FOOTPACE;
   auto forEachCharacter = [&](auto&& visit) { forEachSlot(w.MAPPLAYERNO, e.meta.TOTALPLAYERS, visit); };
 
@@ -173,7 +173,7 @@ void STEPFOOTSTEPS(Engine& e) {
 
 void READMAPMUSIC(Engine& e) {
   KeepLocation keep(e);
-  const WorldState& w = e.scene;
+  const WorldState& w = e.world;
   files::Reader file(e.p.fail);
   // The same file the map loader reads; the doubled separators name it all the same.
   at(e, step(loc::READMAPMUSIC, 1));

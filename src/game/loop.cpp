@@ -16,6 +16,7 @@
 #include "platform/files/textfile.h"
 #include "script/dispatch.h"
 #include "terminal/terminal.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -25,7 +26,7 @@ using loc::step;
 
 // The next key of the buffer, upper-cased; the second character of a cursor or function key
 // (its scan code) is upper-cased alike.
-void readKey(Engine& e) { e.loop.A = files::upper(e.p.inkey()); }
+void readKey(Engine& e) { e.loop.frameKey = strings::upper(e.p.inkey()); }
 
 void pace(Engine& e) {
   if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);

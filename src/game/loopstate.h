@@ -9,10 +9,10 @@
 namespace gorv {
 
 struct LoopState {
-  // The key of the current pass or step, upper-cased: "" when the buffer was empty, one
+  // A: the key of the current pass or step, upper-cased: "" when the buffer was empty, one
   // character for an ordinary key, a zero character and the scan code for a cursor or
   // function key. The play keys act on it.
-  std::string A;
+  std::string frameKey;
 
   // Frames per second: the ticks counted in the last completed window of a little over one
   // second, the ticks counted so far in the current one and the CTIME at which it began.
@@ -30,9 +30,9 @@ struct LoopState {
   // closing the pocket screen, the script command `clear`, the prompt); the frame sets it
   // back to 0.
   float CLEARSCREEN = 0;
-  // DRAWLAYER being drawn: 1 behind the main player, 2 in front. The per-entry layers are the
-  // world tables OBJECTL and PLAYERLAYER.
-  float OBJECTL = 0;
+  // OBJECTL (the scalar): the layer DRAWLAYER is drawing, 1 behind the main player, 2 in
+  // front. The per-entry layers are the world tables OBJECTL and PLAYERLAYER.
+  float layerDrawn = 0;
 
   // The debug overlay mode (HUDMODE: 0 off, 1 to 11 the overlays, 12 no rows), set by the
   // prompt's `display` and `system` and read by every frame, which calls DRAWHUD when it is not

@@ -20,7 +20,7 @@ using loc::step;
 // A character that stood at the end of the leg has now arrived: the other leg is then set up
 // with its pause from `now`.
 void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int base) {
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   if (w.PLAYERJOURNEY.get(e, i) != leg || !(now >= double(w.PLAYERPERIOD.get(e, i)))) return;
   at(e, step(loc::PILOTPLAYERSTEP, base + 1));
   w.PLAYERWALKING.set(e, i, 1);
@@ -65,9 +65,9 @@ void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
 void PILOTPLAYERS(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::PILOTPLAYERS, 1));
-  if (e.scene.MAPPLAYERNO == 0) return;
-  WorldTables& w = e.world;
-  forEachSlot(e.scene.MAPPLAYERNO, e.meta.TOTALPLAYERS, [&](int i) {
+  if (e.world.MAPPLAYERNO == 0) return;
+  WorldTables& w = e.tables;
+  forEachSlot(e.world.MAPPLAYERNO, e.meta.TOTALPLAYERS, [&](int i) {
     at(e, step(loc::PILOTPLAYERS, 2));
     if (!w.MPLAYERX.ok(e, i)) return;
     if (w.MPLAYERX.get(e, i) != 0 && w.MPLAYERY.get(e, i) != 0) PILOTPLAYERSTEP(e, i);
@@ -76,7 +76,7 @@ void PILOTPLAYERS(Engine& e) {
 
 void PILOTPLAYERSTEP(Engine& e, int i) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   at(e, step(loc::PILOTPLAYERSTEP, 1));
   if (!w.PLAYERSCRIPT.ok(e, i) || w.PLAYERSCRIPT.get(e, i) == 1) return;
   const double now = std::floor(double(e.clock.CTIME));

@@ -22,6 +22,7 @@
 #include "platform/gfx/image.h"
 #include "updater/updater.h"
 #include "world/common.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -51,7 +52,7 @@ void clearScreen(Engine& e) { e.p.text.clear(); }
 // The backdrop stretched over the whole screen; an image that failed to load is the
 // platform's recoverable invalid handle, and the menu goes on over the cleared screen.
 void drawBackdrop(Engine& e) {
-  e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.MENUBACKDROP), 0, 0, platformInt(e.meta.RESX),
+  e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.backdropImage), 0, 0, platformInt(e.meta.RESX),
                         platformInt(e.meta.RESY));
 }
 
@@ -72,7 +73,7 @@ void readMenuFile(Engine& e) {
   go = go && item(f.MENUNOS);
   go = go && item(f.MENUPOSX);
   go = go && item(f.MENUBACKDROP);
-  go = go && item(f.MENUMUSIC);
+  go = go && item(f.menuTrack);
 
   at(e, step(loc::SHOWMENU, 33));
   r.close();
@@ -91,7 +92,7 @@ void resetScratch(Engine& e) {
   m.selected = 0;
   m.labelFound = 1;
   m.FINDMENU = 0;
-  e.display.D.clear();
+  e.display.lastKey.clear();
   m.command.clear();
 }
 
@@ -162,8 +163,8 @@ void settingAndBackdrop(Engine& e, int s, void (*routine)(Engine&), bool clearAf
 // Leaving by "playgame" or "menu": the backdrop freed, the scratch reset.
 void leave(Engine& e) {
   clearScreen(e);
-  e.p.images.free(platformInt(e.menu.MENUBACKDROP));
-  e.menu.MENUBACKDROP = 0;
+  e.p.images.free(platformInt(e.menu.backdropImage));
+  e.menu.backdropImage = 0;
 }
 
 After runCommand(Engine& e) {
@@ -176,7 +177,7 @@ After runCommand(Engine& e) {
   if (m.FINDMENU > 0) {
     at(e, step(loc::MENUCOMMAND, 2));
     const size_t blank = c.find(' ');
-    const std::string name = files::lower(files::ltrim(c.substr(blank + 1)));
+    const std::string name = strings::lower(files::ltrim(c.substr(blank + 1)));
     leave(e);
     e.boot.MENU = name;
     e.display.MAINMENU = 0;
@@ -263,12 +264,12 @@ After showOne(Engine& e) {
   }
 
   at(e, step(loc::SHOWMENU, 4));
-  e.audio.PLAYMUSIC = m.file.MENUMUSIC;
+  e.audio.PLAYMUSIC = m.file.menuTrack;
   STARTMUSIC(e);
 
   // A backdrop whose name would lead out of the menus folder is a picture that is not there.
   at(e, step(loc::SHOWMENU, 51));
-  m.MENUBACKDROP = float(e.p.images.load(
+  m.backdropImage = float(e.p.images.load(
       files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree, &e.p.fail)));
   at(e, step(loc::SHOWMENU, 52));
   drawBackdrop(e);
@@ -283,21 +284,21 @@ After showOne(Engine& e) {
 
     do {
       at(e, step(loc::SHOWMENU, 72));
-      d.D = files::upper(e.p.inkey());
+      d.lastKey = strings::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
       m.labelFound = 0;
       at(e, step(loc::SHOWMENU, 76));
-      if (d.D == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
+      if (d.lastKey == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
         playEffect(e, "move");
         m.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
-      if (d.D == INKEY_UP && m.selected - 1 >= 1) {
+      if (d.lastKey == INKEY_UP && m.selected - 1 >= 1) {
         playEffect(e, "move");
         m.selected -= 1;
       }
-    } while (d.D != " ");
+    } while (d.lastKey != " ");
 
     at(e, step(loc::SHOWMENU, 8));
     playEffect(e, "select");

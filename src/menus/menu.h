@@ -14,7 +14,7 @@ namespace gorv {
 
 struct Engine;
 
-// The 22 items of the menu file read last, under their engine names (entry i of an array is
+// The 22 items of the menu file read last, under their engine names but the track's (entry i of an array is
 // choice i + 1). They keep their values until the next menu file is read, so a file that is
 // missing or short leaves the earlier menu's values in place.
 struct MenuDefinition {
@@ -23,13 +23,14 @@ struct MenuDefinition {
   std::array<float, 6> MCY{};              // the y pixel position of each label
   float MENUNOS = 0;                       // the selection moves within 1 to MENUNOS
   float MENUPOSX = 0;                      // the labels' x, or -1 to centre each label
-  std::string MENUBACKDROP;                // backdrop image name (the handle is MenuState's)
-  std::string MENUMUSIC;                   // the track to play (the handle is AudioState's)
+  std::string MENUBACKDROP;                // backdrop image name (the handle is MenuState's backdropImage)
+  std::string menuTrack;                   // MENUMUSIC: the track to play (AudioState's MENUMUSIC is the
+                                           // music list's first handle)
 };
 
 struct MenuState {
   MenuDefinition file;
-  float MENUBACKDROP = 0;   // the backdrop image's handle, from the load until the menu is left
+  float backdropImage = 0;  // MENUBACKDROP: the backdrop image's handle, from the load until the menu is left
 
   // Scratch of the running menu, reset whenever a menu is left.
   float selected = 0;       // the selected choice: 1 when a menu opens

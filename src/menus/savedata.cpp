@@ -47,8 +47,8 @@ constexpr const char* kDefaultName = "defaultsave.ddf";
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
-  return {&e.scene.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.scene.POSX,
-          &e.scene.POSY,         &e.scene.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
+  return {&e.world.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.world.POSX,
+          &e.world.POSY,         &e.world.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
           &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
 
@@ -59,7 +59,7 @@ std::string plain(T v) {
 }
 
 // The platform's code for a file operation that failed.
-int codeOf(const std::error_code& ec) {
+error::Code codeOf(const std::error_code& ec) {
   if (ec.category() == std::generic_category() || ec.category() == std::system_category())
     return files::errnoToCode(ec.value(), false);
   return error::PathFileAccess;
@@ -134,7 +134,7 @@ void removeLeftovers(Engine& e) {
 
 // The code of a copy that failed, raised: a source that is not a text file the engine reads is
 // taken as missing, as the reader takes it.
-void raiseCopyFailure(Engine& e, int code, const std::string& from, const std::string& to, files::Refusal refused) {
+void raiseCopyFailure(Engine& e, error::Code code, const std::string& from, const std::string& to, files::Refusal refused) {
   if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
   else RAISE(e, code, code == error::FileNotFound ? from : to);
 }
@@ -145,7 +145,7 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
   TempFile temp(to);
   clearTempName(e, temp.path(), stem);
   files::Refusal refused = files::Refusal::None;
-  if (const int code = files::copyToNew(from, temp.path(), &refused)) {
+  if (const error::Code code = files::copyToNew(from, temp.path(), &refused)) {
     raiseCopyFailure(e, code, from, temp.path(), refused);
     return false;
   }
@@ -285,15 +285,15 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   line(first);
 
   at(e, step(r, 4));
-  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
   at(e, step(r, 5));
-  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name.
   at(e, step(r, 61));
-  const std::string& model = e.scene.MPLAYERMODEL;
+  const std::string& model = e.world.MPLAYERMODEL;
   line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
@@ -416,19 +416,19 @@ bool LOADSAVEDATA(Engine& e) {
     if (!items.number(*first[k], k + 1 == first.size())) break;
 
   at(e, step(loc::LOADSAVEDATA, 13));
-  eachEntry(e, e.world.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
+  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) {
     items.state(v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 14));
-  eachEntry(e, e.world.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
+  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) {
     items.state(v);
     return true;
   });
 
   at(e, step(loc::LOADSAVEDATA, 15));
-  items.model(e.scene.MPLAYERMODEL);
+  items.model(e.world.MPLAYERMODEL);
   r.close();
   if (opened && items.damaged) keepDamaged(e, file, bytes);
 
@@ -535,7 +535,7 @@ void ERASESAVEDATA(Engine& e) {
 
   // No exit save: the state still in memory must not overwrite the reset save.
   at(e, step(loc::ERASESAVEDATA, 6));
-  e.quit.saveErased = 1;
+  e.quit.saveErased = true;
   SHUTDOWN(e);
   e.p.endNow(0);  // the shutdown returns only to the updater, which never erases
 }

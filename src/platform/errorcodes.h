@@ -8,6 +8,7 @@
 namespace gorv::error {
 
 enum Code : int {
+  None = 0,                     // no failure: what the file helpers return when all went well
   NextWithoutFor = 1,
   SyntaxError = 2,
   ReturnWithoutGosub = 3,

@@ -31,7 +31,7 @@ std::string shownPath(std::string_view path) {
   return out;
 }
 
-void Failures::raise(int code, std::string_view failedPath, std::string_view failedWhat) {
+void Failures::raise(error::Code code, std::string_view failedPath, std::string_view failedWhat) {
   if (code <= 0) code = error::IllegalFunctionCall;
   lastCode = code;
   ++count;

@@ -45,7 +45,7 @@ struct Failures {
 
   // A code of 0 or below is raised as 5. `path`: the file or folder the failure is about;
   // `what`: what happened to it, when the code's description does not say it.
-  void raise(int code, std::string_view path = {}, std::string_view what = {});
+  void raise(error::Code code, std::string_view path = {}, std::string_view what = {});
 
   // One line on standard error about the file at `path`: "gorv: PATH: WHAT". Each distinct
   // line is written once a run, so a file that fails every frame is named once.

@@ -1,6 +1,7 @@
 // The platform object: the device backend and the shared services put together, and the
 // services that are built from both (the screen, time texts, waits, line input, the ends).
 #include "platform/platform.h"
+#include "platform/strings/strings.h"
 
 #include <unistd.h>
 
@@ -173,7 +174,7 @@ std::string Platform::inputText(const std::string& prompt) {
   return typed;
 }
 
-double Platform::inputNumber(const std::string& prompt) { return files::toNumber(readItem(prompt, true)); }
+double Platform::inputNumber(const std::string& prompt) { return strings::toNumber(readItem(prompt, true)); }
 
 // Reads one item as typed (quotes still in it). The screen as it was before the prompt is
 // kept, so that an edit redraws prompt and item from there exactly, whatever the font and

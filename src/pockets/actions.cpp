@@ -17,6 +17,7 @@
 #include "pockets/pockets.h"
 #include "pockets/screen.h"
 #include "script/script.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -89,7 +90,7 @@ void look(Engine& e) {
     say(e, text);
     s.POCKETDIVERT = 1;
   }
-  s.B = "Q";
+  s.key = "Q";
   s.LOOKSCRIPT = 0;
   s.lookName.clear();
 }
@@ -118,21 +119,23 @@ void POCKETACTIONMENU(Engine& e) {
   for (;;) {
     at(e, step(loc::POCKETACTIONMENU, 3));
     e.p.limit(1000);
-    s.C = files::upper(e.p.inkey());
+    s.key = strings::upper(e.p.inkey());
     printLabel(e, m.LOOKACTION, m.LOOKX, s.action == 1);
     if (hasSecond) printLabel(e, second, secondX, s.action == 2);
     speedrunPass(e, true);
-    if (isRight(s.C)) {
+    if (isRight(s.key)) {
       playEffect(e, "move");
       s.action = 2;
-    } else if (isLeft(s.C)) {
+    } else if (isLeft(s.key)) {
       playEffect(e, "move");
       s.action = 1;
     }
-    if (s.C == " " || s.C == "Q") break;
+    if (s.key == " " || s.key == "Q") break;
   }
 
-  if (s.C == " ") {
+  const bool chosen = s.key == " ";
+  s.key.clear();  // "Q" in the bar only leaves the bar; an action below sets "Q" to close the screen
+  if (chosen) {
     at(e, step(loc::POCKETACTIONMENU, 5));
     playEffect(e, "select");
     const bool lookChosen = s.action == 1;
@@ -156,7 +159,6 @@ void POCKETACTIONMENU(Engine& e) {
   at(e, step(loc::POCKETACTIONMENU, 6));
   colours(e, false);
   s.action = 0;
-  s.C.clear();
 }
 
 void USEPOCKETITEM(Engine& e) {
@@ -166,7 +168,7 @@ void USEPOCKETITEM(Engine& e) {
 
   at(e, step(loc::USEPOCKETITEM, 1));
   e.display.POCKETON = 2;
-  sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + files::lower(sc.CURRENTPOCKETSHORT);
+  sc.SCRIPTNAME = strings::lower(sc.SELECTOBJECT) + strings::lower(sc.CURRENTPOCKETSHORT);
 
   at(e, step(loc::USEPOCKETITEM, 2));
   if (scriptOrFallback(e, 1, sc.SCRIPTNAME)) {
@@ -174,10 +176,10 @@ void USEPOCKETITEM(Engine& e) {
     sc.TERMINALHOLD = sc.CURRENTPOCKETSHORT;
   } else if (sc.OBJECTTYPE == "OBJ") {
     at(e, step(loc::USEPOCKETITEM, 31));
-    say(e, "I can't " + files::lower(e.meta.USEACTION) + " my " + s.POCKETDISPLAYNAME + " with that!");
+    say(e, "I can't " + strings::lower(e.meta.USEACTION) + " my " + s.POCKETDISPLAYNAME + " with that!");
   } else if (sc.OBJECTTYPE == "NPC") {
     at(e, step(loc::USEPOCKETITEM, 32));
-    sc.SCRIPTNAME = files::lower(sc.SELECTOBJECT) + "nope";
+    sc.SCRIPTNAME = strings::lower(sc.SELECTOBJECT) + "nope";
     if (std::string why; scriptExists(e, 1, sc.SCRIPTNAME, &why)) {
       run(e, sc.SCRIPTNAME, 1);
     } else {
@@ -188,8 +190,7 @@ void USEPOCKETITEM(Engine& e) {
 
   at(e, step(loc::USEPOCKETITEM, 4));
   s.POCKETDIVERT = 1;
-  s.C = "Q";
-  s.B = "Q";
+  s.key = "Q";
 }
 
 void CHOOSECOMBINEITEM(Engine& e) {
@@ -203,7 +204,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
   if (e.pockets.POCKETCARRY <= 1) {
     say(e, "I have no pocket items to " + m.COMBINEACTION + "!");
     s.POCKETDIVERT = 1;
-    s.B = "Q";
+    s.key = "Q";
     return;
   }
 
@@ -243,7 +244,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
         none = true;
         break;
       }
-      const bool forward = s.passes == 1 || (isRight(d.D) && attempt <= 4) || (isLeft(d.D) && attempt >= 5);
+      const bool forward = s.passes == 1 || (isRight(s.key) && attempt <= 4) || (isLeft(s.key) && attempt >= 5);
       if (forward) NEXTPOCKETITEM(e);
       else PREVPOCKETITEM(e);
     }
@@ -258,7 +259,7 @@ void CHOOSECOMBINEITEM(Engine& e) {
     bool first = true;
     for (;;) {
       at(e, step(loc::CHOOSECOMBINEITEM, 44));
-      d.D = files::upper(e.p.inkey());
+      s.key = strings::upper(e.p.inkey());
       drawItem(e, s.POCKETDISPLAY, row, first);
       first = false;
       showEntry(e, s.POCKETDISPLAY);
@@ -266,26 +267,26 @@ void CHOOSECOMBINEITEM(Engine& e) {
       e.p.text.drawAt(1, platformInt(2 * double(m.DEFAULTFONTSIZE) + 1), "WITH");
       printCentred(e, s.POCKETDISPLAYNAME, 2 * row);
       speedrunPass(e, true);
-      if (d.D == "Q" || d.D == "I" || d.D == " " || isRight(d.D) || isLeft(d.D)) break;
+      if (s.key == "Q" || s.key == "I" || s.key == " " || isRight(s.key) || isLeft(s.key)) break;
     }
 
     at(e, step(loc::CHOOSECOMBINEITEM, 45));
     speedrunPass(e, false);
 
     at(e, step(loc::CHOOSECOMBINEITEM, 46));
-    if (isRight(d.D)) {
+    if (isRight(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
-    } else if (isLeft(d.D)) {
+    } else if (isLeft(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
-    } else if (d.D == " ") {
+    } else if (s.key == " ") {
       playEffect(e, "select");
       COMBINEPOCKETITEMS(e);
     }
-  } while (d.D != "Q" && d.D != "I");
+  } while (s.key != "Q" && s.key != "I");
 
   if (none) {
     at(e, step(loc::CHOOSECOMBINEITEM, 47));
@@ -294,10 +295,8 @@ void CHOOSECOMBINEITEM(Engine& e) {
   }
 
   at(e, step(loc::CHOOSECOMBINEITEM, 5));
-  s.C = "Q";
-  s.B = "Q";
+  s.key = "Q";
   s.POCKETDISPLAY = s.combineFirstItem;
-  d.D.clear();
   s.combineFirstItem = 0;
   s.passes = 0;
   s.firstName.clear();
@@ -314,7 +313,7 @@ void COMBINEPOCKETITEMS(Engine& e) {
   e.display.POCKETON = 2;
 
   at(e, step(loc::COMBINEPOCKETITEMS, 2));
-  const std::string first = files::lower(s.firstShort), second = files::lower(sc.CURRENTPOCKETSHORT);
+  const std::string first = strings::lower(s.firstShort), second = strings::lower(sc.CURRENTPOCKETSHORT);
   sc.SCRIPTNAME = second + first;
   bool ran = false;
   if (scriptOrFallback(e, 2, sc.SCRIPTNAME)) {
@@ -333,7 +332,7 @@ void COMBINEPOCKETITEMS(Engine& e) {
   } else {
     at(e, step(loc::COMBINEPOCKETITEMS, 4));
     sc.OBJECTTYPE = "OBJ";
-    say(e, "I can't " + files::lower(e.meta.COMBINEACTION) + " my " + s.firstName + " with the " +
+    say(e, "I can't " + strings::lower(e.meta.COMBINEACTION) + " my " + s.firstName + " with the " +
                s.POCKETDISPLAYNAME + "!");
     sc.OBJECTTYPE.clear();
     sc.SELECTOBJECT.clear();
@@ -341,9 +340,7 @@ void COMBINEPOCKETITEMS(Engine& e) {
 
   at(e, step(loc::COMBINEPOCKETITEMS, 5));
   s.POCKETDIVERT = 1;
-  e.display.D = "Q";
-  s.C = "Q";
-  s.B = "Q";
+  s.key = "Q";
 }
 
 }  // namespace gorv

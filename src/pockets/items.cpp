@@ -89,7 +89,7 @@ float findPocketItemAt(Engine& e, const std::string& key, loc::Routine routine, 
 
 int pocketPicture(Engine& e, float position) {
   if (!liveEntry(e, position)) return 0;
-  return e.world.POCKETSPRITE.get(e, position);
+  return e.tables.POCKETSPRITE.get(e, position);
 }
 
 void runPocketSlide(Engine& e, const PocketSlide& s) {
@@ -160,7 +160,7 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
 void LOADPOCKETITEMS(Engine& e) {
   KeepLocation keep(e);
   ScriptState& st = e.script;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   const bool startingUp = e.boot.SETUPBOOT == 1;
 
   files::Reader list(e.p.fail);
@@ -225,7 +225,7 @@ void UNLOADPOCKETITEMS(Engine& e) {
     at(e, step(loc::UNLOADPOCKETITEMS, 2));
     list.read(st.POCKETFILE);
     at(e, step(loc::UNLOADPOCKETITEMS, 3));
-    if (int16_t* picture = e.world.POCKETSPRITE.at(e, count)) {
+    if (int16_t* picture = e.tables.POCKETSPRITE.at(e, count)) {
       e.p.images.free(*picture);
       // The handle is no longer this entry's: a later free must not reach an image that has
       // been given the same handle since.
@@ -269,7 +269,7 @@ void changeItem(Engine& e, const Change& c) {
     return;
   }
   at(e, step(c.routine, 3));
-  if (liveEntry(e, index)) e.world.POCKETITEM.set(e, index, c.state);
+  if (liveEntry(e, index)) e.tables.POCKETITEM.set(e, index, c.state);
   at(e, step(c.routine, 4));
   logEvent(e, c.title, key, index);
   at(e, step(c.routine, 5));
@@ -306,7 +306,7 @@ bool MARKPOCKETITEMGONE(Engine& e) {
     return false;
   }
   at(e, step(loc::MARKPOCKETITEMGONE, 3));
-  if (liveEntry(e, index)) e.world.POCKETITEM.set(e, index, int16_t(2));
+  if (liveEntry(e, index)) e.tables.POCKETITEM.set(e, index, int16_t(2));
   at(e, step(loc::MARKPOCKETITEMGONE, 4));
   logEvent(e, "ITEM FULLY TAKEN:", key, index);
   at(e, step(loc::MARKPOCKETITEMGONE, 5));

@@ -20,6 +20,7 @@
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "pockets/slide.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -77,7 +78,7 @@ void drawNameBanner(Engine& e, double dy) {
 
 void drawItem(Engine& e, double index, double dy, bool report) {
   const Metadata& m = e.meta;
-  const int16_t image = e.world.POCKETSPRITE.get(e, index);
+  const int16_t image = e.tables.POCKETSPRITE.get(e, index);
   // A missing image is reported once for each item shown, not at every pass of a key loop.
   if (!report && !e.p.images.live(image)) return;
   drawBox(e, image, m.POCKETSPRITEX, double(m.POCKETSPRITEY) + dy, double(m.POCKETSPRITEX) + m.POCKETSPRITERESX,
@@ -86,9 +87,9 @@ void drawItem(Engine& e, double index, double dy, bool report) {
 
 void showEntry(Engine& e, double index) {
   PocketScreenState& s = e.pockets.screen;
-  s.POCKETDISPLAYNAME = e.world.POCKETNAME.get(e, index);
-  s.POCKETDISPLAYDESCRIPTION = e.world.POCKETDESCRIPTION.get(e, index);
-  e.script.CURRENTPOCKETSHORT = e.world.POCKETSHORT.get(e, index);
+  s.POCKETDISPLAYNAME = e.tables.POCKETNAME.get(e, index);
+  s.POCKETDISPLAYDESCRIPTION = e.tables.POCKETDESCRIPTION.get(e, index);
+  e.script.CURRENTPOCKETSHORT = e.tables.POCKETSHORT.get(e, index);
 }
 
 void printCentred(Engine& e, const std::string& text, double y) {
@@ -106,7 +107,7 @@ void speedrunPass(Engine& e, bool tick) {
 
 float itemState(Engine& e, double position) {
   // Only the loaded catalogue holds states, as for the conditionals.
-  return liveEntry(e, position) ? float(e.world.POCKETITEM.get(e, position)) : 0;
+  return liveEntry(e, position) ? float(e.tables.POCKETITEM.get(e, position)) : 0;
 }
 
 bool scriptExists(Engine& e, float kind, const std::string& name, std::string* why) {
@@ -289,7 +290,7 @@ void OPENPOCKETS(Engine& e) {
     for (;;) {
       at(e, step(loc::OPENPOCKETS, 74));
       e.p.limit(1000);
-      s.B = files::upper(e.p.inkey());
+      s.key = strings::upper(e.p.inkey());
       if (s.POCKETDISPLAY != 0) drawItem(e, s.POCKETDISPLAY, 0, first);
       first = false;
       showEntry(e, s.POCKETDISPLAY);
@@ -298,28 +299,28 @@ void OPENPOCKETS(Engine& e) {
       colours(e, false);
       printCentred(e, name, m.POCKETHUDRESY);
       speedrunPass(e, true);
-      if (s.B == "Q" || s.B == "I" || s.B == " " || isRight(s.B) || isLeft(s.B)) break;
+      if (s.key == "Q" || s.key == "I" || s.key == " " || isRight(s.key) || isLeft(s.key)) break;
     }
 
     at(e, step(loc::OPENPOCKETS, 75));
     speedrunPass(e, true);
 
     at(e, step(loc::OPENPOCKETS, 76));
-    if (isRight(s.B)) {
+    if (isRight(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWRIGHT(e);
       NEXTPOCKETITEM(e);
-    } else if (isLeft(s.B)) {
+    } else if (isLeft(s.key)) {
       playEffect(e, "move");
       FLASHPOCKETARROWLEFT(e);
       PREVPOCKETITEM(e);
-    } else if (s.B == " " && s.POCKETDISPLAY != 0) {
+    } else if (s.key == " " && s.POCKETDISPLAY != 0) {
       // Nothing shown, nothing to act on: the actions would run the target's own script
       // under an empty item key.
       playEffect(e, "select");
       POCKETACTIONMENU(e);
     }
-  } while (s.B != "Q" && s.B != "I");
+  } while (s.key != "Q" && s.key != "I");
 
   at(e, step(loc::OPENPOCKETS, 8));
   if (s.POCKETDIVERT == 0) playEffect(e, "closepocket");
@@ -330,7 +331,7 @@ void OPENPOCKETS(Engine& e) {
   d.POCKETON = 0;
   s.POCKETDISPLAYNAME.clear();
   s.POCKETDISPLAYDESCRIPTION.clear();
-  s.B.clear();
+  s.key.clear();
 }
 
 }  // namespace gorv

@@ -17,12 +17,13 @@ struct PocketScreenState {
   float POCKETLINE = 0;                 // its position in the pocket list: where the next step starts
   std::string POCKETDISPLAYNAME;        // the shown item's display name (without the amount)
   std::string POCKETDISPLAYDESCRIPTION; // its look text
-  std::string B;                        // the screen's last key, upper-cased; "Q" closes the screen
+  std::string key;                      // B, C: the screen's last key, upper-cased, read by the browsing,
+                                        // the action bar and the combine chooser (which read D); "Q" closes
+                                        // the screen
   float POCKETDIVERT = 0;               // 1: the screen is left through an action (no "closepocket")
   float combineFirstItem = 0;           // TEMP81: the first item's index while a second is chosen
 
   // The action bar.
-  std::string C;                        // the action bar's last key, upper-cased
   float action = 0;                     // the chosen action: 1 look, 2 the second action
   int16_t LOOKSCRIPT = 0;               // position of "[RUNSCRIPT]" in the look text; 0 absent
   std::string lookName;                 // the look script's name

@@ -1,6 +1,6 @@
 // The commands of the script language, one routine per row of the chain (script/scan.h). Each
 // reads the current line (SCRIPTLINE) and the keyword hits, does its work and sets the line
-// status SCRIPTLINESTATUS: 1 understood, 2 understood and the script ends after this line; a command
+// status SCRIPTLINESTATUS: Done understood, DoneAndEnd understood and the script ends after this line; a command
 // that leaves it at 0 makes the line log as invalid.
 #pragma once
 

@@ -30,9 +30,9 @@ void queueFollowUp(ScriptState& s, std::string name, float kind) {
 // A conditional line is always understood; a true one also ends the script and queues the
 // running script's name followed by the suffix.
 void settle(ScriptState& s, bool holds, const char* suffix) {
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
   if (!holds) return;
-  s.SCRIPTLINESTATUS = 2;
+  s.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   queueFollowUp(s, s.SCRIPTNAME + suffix, 2);
 }
 
@@ -57,7 +57,7 @@ float itemState(Engine& e, const std::string& name, loc::Routine routine) {
     return 0;
   }
   at(e, step(routine, 3));
-  if (count == 1 || count <= s.POCKETNOS) return float(e.world.POCKETITEM.get(e, count));
+  if (count == 1 || count <= s.POCKETNOS) return float(e.tables.POCKETITEM.get(e, count));
   return 0;
 }
 
@@ -80,18 +80,18 @@ void TESTIFGONE(Engine& e) {
 
 void TESTIFHOLDING(Engine& e) {
   ScriptState& s = e.script;
-  const std::string& inHand = s.RUNTERMINAL == 1 ? s.TERMINALHOLD : s.CURRENTPOCKETSHORT;
+  const std::string& inHand = s.terminalRequested == 1 ? s.TERMINALHOLD : s.CURRENTPOCKETSHORT;
   if (s.IFHOLDING.text == inHand) s.IFHOLDING.number = 1;
 }
 
 void TESTIFMODEL(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMODEL.number = s.IFMODEL.text == e.scene.MPLAYERMODEL ? 1 : 0;
+  s.IFMODEL.number = s.IFMODEL.text == e.world.MPLAYERMODEL ? 1 : 0;
 }
 
 void TESTIFMAPNO(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMAPNORESULT = s.IFMAPNO == e.scene.MAPNO ? 1 : 0;
+  s.IFMAPNORESULT = s.IFMAPNO == e.world.MAPNO ? 1 : 0;
 }
 
 void scriptIfCheckpoint(Engine& e) {
@@ -99,7 +99,7 @@ void scriptIfCheckpoint(Engine& e) {
   s.number = numberArgument(e, s.SCRIPTLINE.text);
   s.IFCHECKPOINTRESULT = 0;
   // A number outside the table raises error 9 and the test is false.
-  if (const int16_t* flag = e.world.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
+  if (const int16_t* flag = e.tables.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
   settle(s, s.IFCHECKPOINTRESULT == 1, "-ifcheckpoint");
 }
 
@@ -114,7 +114,7 @@ void scriptIfCurrency(Engine& e) {
 void scriptIfDirection(Engine& e) {
   ScriptState& s = e.script;
   s.number = numberArgument(e, s.SCRIPTLINE.text);
-  settle(s, e.scene.DIRECTION == s.number, "-ifdirection");
+  settle(s, e.world.DIRECTION == s.number, "-ifdirection");
 }
 
 void scriptIfPocket(Engine& e) {
@@ -160,7 +160,7 @@ void scriptIfGone(Engine& e) {
 void scriptScript(Engine& e) {
   ScriptState& s = e.script;
   s.argument = argumentText(s.SCRIPTLINE.text);
-  s.SCRIPTLINESTATUS = 2;
+  s.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   queueFollowUp(s, s.argument, 1);
 }
 

@@ -10,7 +10,7 @@ namespace gorv {
 void scriptSay(Engine& e) {
   e.display.banner.TEXTSPEECH = argumentText(e.script.SCRIPTLINE.text);
   SHOWTEXTBANNER(e);
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 }  // namespace gorv

@@ -9,6 +9,7 @@
 #include "platform/files/textfile.h"
 #include "script/script.h"
 #include "script/slots.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -42,17 +43,17 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
   }
 
   at(e, step(loc::RUNTRIGGERSCRIPTS, 2));
-  if (e.scene.MAPTRIGGERNO == 0) return;
+  if (e.world.MAPTRIGGERNO == 0) return;
 
   // The bound is taken once, as the scan starts. A run clears every mark of the (possibly
   // new) map, so at most one trigger script runs per call.
-  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) {
+  eachSlot(e.world.MAPTRIGGERNO, [&](double slot) {
     at(e, step(loc::RUNTRIGGERSCRIPTS, 3));
-    const int16_t* mark = e.world.TRIGGERA.at(e, slot);
+    const int16_t* mark = e.tables.TRIGGERA.at(e, slot);
     if (!mark) return false;
     if (*mark == 1) {
       at(e, step(loc::RUNTRIGGERSCRIPTS, 31));
-      s.SCRIPTNAME = e.world.TRIGGERNAME.get(e, slot);
+      s.SCRIPTNAME = e.tables.TRIGGERNAME.get(e, slot);
       at(e, step(loc::RUNTRIGGERSCRIPTS, 32));
       if (std::string why; files::fileToRead(scriptPath(e, 1, s.SCRIPTNAME), &why)) {
         s.MAPSCRIPT = 1;
@@ -61,7 +62,7 @@ void RUNTRIGGERSCRIPTS(Engine& e) {
         RAISE(e, error::MissingScript, scriptPath(e, 1, s.SCRIPTNAME), why);
       }
       at(e, step(loc::RUNTRIGGERSCRIPTS, 33));
-      e.world.TRIGGERA.set(e, slot, 0);
+      e.tables.TRIGGERA.set(e, slot, 0);
     }
     return true;
   });
@@ -73,7 +74,7 @@ void INTERACTOBJECT(Engine& e) {
   at(e, step(loc::INTERACTOBJECT, 1));
   if (s.SELECTOBJECT.empty()) return;
   at(e, step(loc::INTERACTOBJECT, 2));
-  s.SCRIPTNAME = files::lower(s.SELECTOBJECT);
+  s.SCRIPTNAME = strings::lower(s.SELECTOBJECT);
   at(e, step(loc::INTERACTOBJECT, 3));
   std::string why;
   if (files::fileToRead(scriptPath(e, 1, s.SCRIPTNAME), &why)) {

@@ -27,7 +27,7 @@ void itemCommand(Engine& e, loc::Routine where, std::string PocketState::*reques
   if (silentHit && s.*silentHit > 0) p.*silent = 1;
   at(e, step(where, 2));
   routine(e);
-  if (s.POCKETFILE == p.*request) s.SCRIPTLINESTATUS = 1;
+  if (s.POCKETFILE == p.*request) s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void currencyCommand(Engine& e, loc::Routine where, int16_t ScriptState::*silentHit, float PocketState::*silent,
@@ -39,7 +39,7 @@ void currencyCommand(Engine& e, loc::Routine where, int16_t ScriptState::*silent
   if (s.*silentHit > 0) p.*silent = 1;
   at(e, step(where, 2));
   routine(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void scriptSpeaker(Engine& e) {
   s.speakerRestore = 1;
   s.SELECTOBJECT = argumentText(s.SCRIPTLINE.text);
   s.OBJECTTYPE = s.SELECTOBJECT == "mainplayer" ? "OBJ" : "NPC";
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptGive(Engine& e) {
@@ -87,7 +87,7 @@ void scriptSfx(Engine& e) {
   e.audio.PLAYSFX = argumentText(s.SCRIPTLINE.text);
   at(e, step(loc::SCRIPTSFX, 2));
   PLAYSOUNDEFFECT(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 // "music control play", "music control stop", "music control pause" (each word tested on its
@@ -101,17 +101,17 @@ void scriptMusic(Engine& e) {
       at(e, step(loc::SCRIPTMUSIC, 11));
       if (a.MUSICPAUSE == 0) a.PLAYMUSIC = a.OLDMUSIC;
       STARTMUSIC(e);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDSTOP > 0) {
       at(e, step(loc::SCRIPTMUSIC, 12));
       STOPMUSIC(e);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDPAUSE > 0) {
       at(e, step(loc::SCRIPTMUSIC, 13));
       PAUSEMUSIC(e);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     return;
   }
@@ -121,7 +121,7 @@ void scriptMusic(Engine& e) {
     const size_t start = line.find(' ') + 6;  // " file " holds a blank, so there is one
     a.PLAYMUSIC = start < line.size() ? line.substr(start) : std::string();
     STARTMUSIC(e);
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
 }
 

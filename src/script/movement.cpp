@@ -74,10 +74,10 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
   ScriptState& s = e.script;
   double* x = pos.at(e, slot);
   if (!x) return false;
-  I16Table* facing = kind.facing ? &(e.world.*kind.facing) : nullptr;
+  I16Table* facing = kind.facing ? &(e.tables.*kind.facing) : nullptr;
   const bool back = s.FINDBACK != 0;
   const float target = s.number;
-  if (kind.walking) (e.world.*kind.walking).set(e, slot, 1);
+  if (kind.walking) (e.tables.*kind.walking).set(e, slot, 1);
   Stall stall(std::fabs(*x - double(target)));
   do {
     bool stepped = false;
@@ -97,20 +97,20 @@ bool walkSlot(Engine& e, const Walker& kind, F64Table& pos, double slot, int16_t
     ENGINESTEP(e);
     if (stall.after(std::fabs(*x - double(target)))) break;
   } while (s.arrived != 1);
-  if (kind.walking) (e.world.*kind.walking).set(e, slot, 0);
-  s.SCRIPTLINESTATUS = 1;
+  if (kind.walking) (e.tables.*kind.walking).set(e, slot, 0);
+  s.SCRIPTLINESTATUS = LineStatus::Done;
   return true;
 }
 
 // The objects or characters the line names: first every named slot along x, then along y.
 void walkKind(Engine& e, const Walker& kind, float count) {
   const ScriptState& s = e.script;
-  I16Table& named = e.world.*kind.named;
+  I16Table& named = e.tables.*kind.named;
   if (s.FINDX != 0) {
-    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.x, slot, 4, 3); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.tables.*kind.x, slot, 4, 3); });
   }
   if (s.FINDY != 0) {
-    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.world.*kind.y, slot, 1, 2); });
+    eachNamed(e, named, count, [&](double slot) { return walkSlot(e, kind, e.tables.*kind.y, slot, 1, 2); });
   }
 }
 
@@ -125,26 +125,26 @@ void walkMainPlayer(Engine& e, float& pos, float RES, float less, float more) {
   auto coordinate = [&] { return RES * 0.5f - pos; };
   auto distance = [&] { return std::fabs(double(coordinate()) - double(target)); };
   if (coordinate() > target) {
-    e.scene.DIRECTION = back ? more : less;
-    s.SCRIPTLINESTATUS = 1;
-    e.scene.MPWALKING = 1;
+    e.world.DIRECTION = back ? more : less;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
+    e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
       storeFinite(e, pos, pos + s.step);
       ENGINESTEP(e);
     } while (!(coordinate() <= target) && !stall.after(distance()));
-    e.scene.MPWALKING = 0;
+    e.world.MPWALKING = 0;
   }
   if (coordinate() < target) {
-    e.scene.DIRECTION = back ? less : more;
-    s.SCRIPTLINESTATUS = 1;
-    e.scene.MPWALKING = 1;
+    e.world.DIRECTION = back ? less : more;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
+    e.world.MPWALKING = 1;
     Stall stall(distance());
     do {
       storeFinite(e, pos, pos - s.step);
       ENGINESTEP(e);
     } while (!(coordinate() >= target) && !stall.after(distance()));
-    e.scene.MPWALKING = 0;
+    e.world.MPWALKING = 0;
   }
 }
 
@@ -169,14 +169,14 @@ void takeWalk(Engine& e, float divide) {
 void warpKind(Engine& e, const Walker& kind, float count) {
   ScriptState& s = e.script;
   const float n = scriptCoordinate(e, 2);
-  eachNamed(e, e.world.*kind.named, count, [&](double slot) {
+  eachNamed(e, e.tables.*kind.named, count, [&](double slot) {
     if (s.FINDX != 0) {
-      if (!(e.world.*kind.x).set(e, slot, double(n))) return false;
-      s.SCRIPTLINESTATUS = 1;
+      if (!(e.tables.*kind.x).set(e, slot, double(n))) return false;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDY != 0) {
-      if (!(e.world.*kind.y).set(e, slot, double(n))) return false;
-      s.SCRIPTLINESTATUS = 1;
+      if (!(e.tables.*kind.y).set(e, slot, double(n))) return false;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     return true;
   });
@@ -215,19 +215,19 @@ void scriptWarp(Engine& e) {
     const float n = scriptCoordinate(e, 2);
     at(e, step(loc::SCRIPTWARP, 11));
     if (s.FINDX != 0) {
-      storeFinite(e, e.scene.POSX, e.meta.RESX * 0.5f - n);
-      s.SCRIPTLINESTATUS = 1;
+      storeFinite(e, e.world.POSX, e.meta.RESX * 0.5f - n);
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     at(e, step(loc::SCRIPTWARP, 12));
     if (s.FINDY != 0) {
-      storeFinite(e, e.scene.POSY, e.meta.RESY * 0.5f - n);
-      s.SCRIPTLINESTATUS = 1;
+      storeFinite(e, e.world.POSY, e.meta.RESY * 0.5f - n);
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
   }
   at(e, step(loc::SCRIPTWARP, 2));
-  if (s.FINDOBJECT != 0) warpKind(e, kObjects, e.scene.MAPOBJECTNO);
+  if (s.FINDOBJECT != 0) warpKind(e, kObjects, e.world.MAPOBJECTNO);
   at(e, step(loc::SCRIPTWARP, 3));
-  if (s.FINDPLAYER != 0) warpKind(e, kCharacters, e.scene.MAPPLAYERNO);
+  if (s.FINDPLAYER != 0) warpKind(e, kCharacters, e.world.MAPPLAYERNO);
 }
 
 // The arrival flag is the line's, cleared only after the line: the first walk of a line runs
@@ -239,16 +239,16 @@ void scriptMove(Engine& e) {
   at(e, step(loc::SCRIPTMOVE, 1));
   takeWalk(e, e.meta.PLAYERWALKDIVIDE);
   at(e, step(loc::SCRIPTMOVE, 2));
-  if (s.FINDOBJECT != 0) walkKind(e, kObjects, e.scene.MAPOBJECTNO);
+  if (s.FINDOBJECT != 0) walkKind(e, kObjects, e.world.MAPOBJECTNO);
   at(e, step(loc::SCRIPTMOVE, 3));
-  if (s.FINDPLAYER != 0) walkKind(e, kCharacters, e.scene.MAPPLAYERNO);
+  if (s.FINDPLAYER != 0) walkKind(e, kCharacters, e.world.MAPPLAYERNO);
   at(e, step(loc::SCRIPTMOVE, 4));
   if (s.FINDMAINPLAYER != 0) {
     takeWalk(e, e.meta.SCRIPTWALKDIVIDE);
     at(e, step(loc::SCRIPTMOVE, 41));
-    if (s.FINDX != 0) walkMainPlayer(e, e.scene.POSX, e.meta.RESX, 4, 3);
+    if (s.FINDX != 0) walkMainPlayer(e, e.world.POSX, e.meta.RESX, 4, 3);
     at(e, step(loc::SCRIPTMOVE, 42));
-    if (s.FINDY != 0) walkMainPlayer(e, e.scene.POSY, e.meta.RESY, 1, 2);
+    if (s.FINDY != 0) walkMainPlayer(e, e.world.POSY, e.meta.RESY, 1, 2);
   }
 }
 

@@ -46,7 +46,7 @@ void removeQuietly(const std::string& path) {
 
 void scriptSaveGame(Engine& e) {
   SAVEGAME(e);
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 // The main player and the map are reloaded from what the save holds, in this fixed order.
@@ -57,25 +57,25 @@ void scriptSaveGame(Engine& e) {
 // really shown, or at nothing, whenever it would stop the reload.
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
-  const float shownMap = e.scene.MAPNO;
+  WorldState& m = e.world;
+  const float shownMap = e.world.MAPNO;
   const std::string shownMapName = m.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.scene.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (e.world.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.scene.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.scene.MAPNO ? shownMap : -1;
+  if (e.world.MAPNO == m.OLDMAPNO) {
+    m.OLDMAPNO = shownMap != e.world.MAPNO ? shownMap : -1;
     m.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));
   LOADMAP(e);
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 // "on" and "off" are tested one after the other, so a line holding both sets and then clears.
@@ -87,14 +87,14 @@ void scriptCheckpoint(Engine& e) {
   s.number = numberArgument(e, s.SCRIPTLINE.text);
   if (s.FINDON != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 2));
-    e.world.CHECKPOINT.set(e, s.number, 1);
-    s.SCRIPTLINESTATUS = 1;
+    e.tables.CHECKPOINT.set(e, s.number, 1);
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     logEvent(e, "CHECKPOINT CHANGE:", "on", s.number);
   }
   if (s.FINDOFF != 0) {
     at(e, step(loc::SCRIPTCHECKPOINT, 3));
-    e.world.CHECKPOINT.set(e, s.number, 0);
-    s.SCRIPTLINESTATUS = 1;
+    e.tables.CHECKPOINT.set(e, s.number, 0);
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     logEvent(e, "CHECKPOINT CHANGE:", "off", s.number);
   }
   s.number = 0;
@@ -161,7 +161,7 @@ void scriptRun(Engine& e) {
   at(e, step(loc::SCRIPTRUN, 11));
   logEvent(e, "EXTERNAL APP:", name + " closed!", 0);
   at(e, step(loc::SCRIPTRUN, 12));
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
   e.p.text.setColours(0, 0);
 }
 
@@ -173,7 +173,7 @@ void scriptCompleteSpeedrun(Engine& e) {
   LoopState& l = e.loop;
   if (e.sw.SPEEDRUN != 1) {
     at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 2));
-    e.script.SCRIPTLINESTATUS = 1;
+    e.script.SCRIPTLINESTATUS = LineStatus::Done;
     logEvent(e, "SPEEDRUN MODE NOT ACTIVE!", "", 0);
     return;
   }
@@ -200,7 +200,7 @@ void scriptCompleteSpeedrun(Engine& e) {
   }
 
   at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 16));
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
   logEvent(e, "SPEEDRUN COMPLETE:",
            files::numberText(l.SPEEDRUNHOUR) + ":" + files::numberText(l.SPEEDRUNMIN) + ":" +
                files::numberText(l.SPEEDRUNSEC),

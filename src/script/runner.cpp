@@ -60,7 +60,7 @@ void endRun(Engine& e) {
   at(e, step(loc::RUNSCRIPT, 64));
   e.loop.CLEARSCREEN = 1;
   at(e, step(loc::RUNSCRIPT, 65));
-  s.SCRIPTLINESTATUS = 0;
+  s.SCRIPTLINESTATUS = LineStatus::NotRecognised;
   s.SCRIPTRUN = 0;
   s.MAPSCRIPT = 0;
   s.runningKind = 0;
@@ -68,13 +68,13 @@ void endRun(Engine& e) {
   s.SCRIPTLINE.text.clear();
   // A trigger that is still stood in waits for the next collision pass to mark it again.
   at(e, step(loc::RUNSCRIPT, 66));
-  eachSlot(e.scene.MAPTRIGGERNO, [&](double slot) { return e.world.TRIGGERA.set(e, slot, 0); });
+  eachSlot(e.world.MAPTRIGGERNO, [&](double slot) { return e.tables.TRIGGERA.set(e, slot, 0); });
 }
 
 }  // namespace
 
 std::string scriptFolder(const Engine& e, float kind) {
-  if (kind == 1) return e.meta.SCRIPTLOC + e.scene.MAPDIR;
+  if (kind == 1) return e.meta.SCRIPTLOC + e.world.MAPDIR;
   if (kind == 2) return e.meta.SCRIPTLOC + "combine/";
   if (kind == 3) return e.meta.SCRIPTLOC + "image/";
   return {};
@@ -120,7 +120,7 @@ bool RUNSCRIPT(Engine& e) {
     SCRIPTNEXTLINE(e);
     at(e, step(loc::RUNSCRIPT, 5));
     const bool atEnd = endOfFile(e);
-    if (atEnd || s.SCRIPTLINESTATUS == 2) break;
+    if (atEnd || s.SCRIPTLINESTATUS == LineStatus::DoneAndEnd) break;
   }
 
   endRun(e);
@@ -149,7 +149,7 @@ void SCRIPTNEXTLINE(Engine& e) {
   if (const int row = chooseScriptCommand(s)) kScriptChain[size_t(row - 1)].run(e);
 
   at(e, step(loc::SCRIPTNEXTLINE, 5));
-  if (s.SCRIPTLINESTATUS == 1 || s.SCRIPTLINESTATUS == 2)
+  if (s.SCRIPTLINESTATUS == LineStatus::Done || s.SCRIPTLINESTATUS == LineStatus::DoneAndEnd)
     logEvent(e, "SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
   else if (!s.SCRIPTLINE.text.empty())
     logEvent(e, "INVALID SCRIPT LINE:", s.SCRIPTLINE.text, s.SCRIPTLINE.number);
@@ -157,7 +157,7 @@ void SCRIPTNEXTLINE(Engine& e) {
     logEvent(e, "BLANK SCRIPT LINE:", "LINE:", s.SCRIPTLINE.number);
 
   at(e, step(loc::SCRIPTNEXTLINE, 6));
-  if (s.SCRIPTLINESTATUS == 1) s.SCRIPTLINESTATUS = 0;
+  if (s.SCRIPTLINESTATUS == LineStatus::Done) s.SCRIPTLINESTATUS = LineStatus::NotRecognised;
 
   at(e, step(loc::SCRIPTNEXTLINE, 7));
   clearScriptLine(e);

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "script/commands.h"
 #include "script/slots.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -166,14 +167,14 @@ void scanScriptLine(Engine& e) {
   for (size_t k = 0; k < kScriptKeywords.size(); ++k) {
     s.*kScriptKeywords[k].hit = scriptPosition(e, line, kScriptKeywords[k].text);
     if (k + 1 == kCharacterScanAfter) {
-      eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
-        const std::string* name = e.world.PLAYERNAME.at(e, slot);
-        return name && e.world.FINDPLAYER.set(e, slot, scriptPosition(e, line, *name));
+      eachSlot(e.world.MAPPLAYERNO, [&](double slot) {
+        const std::string* name = e.tables.PLAYERNAME.at(e, slot);
+        return name && e.tables.FINDPLAYER.set(e, slot, scriptPosition(e, line, *name));
       });
     } else if (k + 1 == kObjectScanAfter) {
-      eachSlot(e.scene.MAPOBJECTNO, [&](double slot) {
-        const std::string* name = e.world.OBJECTNAME.at(e, slot);
-        return name && e.world.FINDOBJECT.set(e, slot, scriptPosition(e, line, *name));
+      eachSlot(e.world.MAPOBJECTNO, [&](double slot) {
+        const std::string* name = e.tables.OBJECTNAME.at(e, slot);
+        return name && e.tables.FINDOBJECT.set(e, slot, scriptPosition(e, line, *name));
       });
     }
   }
@@ -191,8 +192,8 @@ int chooseScriptCommand(const ScriptState& s) {
 void clearScriptLine(Engine& e) {
   ScriptState& s = e.script;
   for (const ScriptKeyword& k : kScriptKeywords) s.*k.hit = 0;
-  eachSlot(e.meta.TOTALPLAYERS, [&](double slot) { return e.world.FINDPLAYER.set(e, slot, 0); });
-  eachSlot(e.meta.TOTALOBJECTS, [&](double slot) { return e.world.FINDOBJECT.set(e, slot, 0); });
+  eachSlot(e.meta.TOTALPLAYERS, [&](double slot) { return e.tables.FINDPLAYER.set(e, slot, 0); });
+  eachSlot(e.meta.TOTALOBJECTS, [&](double slot) { return e.tables.FINDOBJECT.set(e, slot, 0); });
   s.word.clear();
   s.argument.clear();
   s.number = 0;
@@ -217,7 +218,7 @@ std::string lastCharacters(const std::string& line, double n) {
 }
 
 float numberValue(Engine& e, const std::string& text) {
-  const double v = files::toNumber(text);
+  const double v = strings::toNumber(text);
   if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
     RAISE(e, error::Overflow);
     return 0;

@@ -31,12 +31,12 @@ void eitherOrBoth(Engine& e, int where, int16_t ScriptState::*firstHit, void (*f
   at(e, step(loc::SCRIPTFADE, where * 10 + 1));
   if (s.*firstHit != 0) {
     first(e);
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
   at(e, step(loc::SCRIPTFADE, where * 10 + 2));
   if (s.*secondHit != 0) {
     second(e);
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
 }
 
@@ -101,7 +101,7 @@ void scriptWait(Engine& e) {
   }
   // An end request made during the wait (the developer prompt's script stop) stands.
   at(e, step(loc::SCRIPTWAIT, 4));
-  if (s.SCRIPTLINESTATUS != 2) s.SCRIPTLINESTATUS = 1;
+  if (s.SCRIPTLINESTATUS != LineStatus::DoneAndEnd) s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptHalt(Engine& e) {
@@ -110,7 +110,7 @@ void scriptHalt(Engine& e) {
   const float seconds = numberArgument(e, e.script.SCRIPTLINE.text);
   at(e, step(loc::SCRIPTHALT, 2));
   e.p.wait(seconds);
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptClear(Engine& e) {
@@ -119,7 +119,7 @@ void scriptClear(Engine& e) {
   e.loop.CLEARSCREEN = 1;
   at(e, step(loc::SCRIPTCLEAR, 2));
   DRAWFRAME(e);
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 // Drawn only: the icon shows with the next frame that is presented.
@@ -129,7 +129,7 @@ void scriptLoading(Engine& e) {
   at(e, step(loc::SCRIPTLOADING, 1));
   e.p.images.drawScaled(e.p.screen(), platformInt(e.display.LOADICON), 1, 1, platformInt(m.LOADICONRESX + 1),
                         platformInt(m.LOADICONRESY + 1));
-  e.script.SCRIPTLINESTATUS = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptShowImage(Engine& e) {
@@ -147,7 +147,7 @@ void scriptShowImage(Engine& e) {
   at(e, step(loc::SCRIPTSHOWIMAGE, 2));
   s.SHOWIMAGE = name;
   SHOWFULLSCREENIMAGE(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 // The terminal opens from the engine loop once the script has ended and its caller returned.
@@ -155,8 +155,8 @@ void scriptTerminal(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::SCRIPTTERMINAL, 1));
   e.terminal.RUNTERMINAL = argumentText(e.script.SCRIPTLINE.text);
-  e.script.RUNTERMINAL = 1;
-  e.script.SCRIPTLINESTATUS = 2;
+  e.script.terminalRequested = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
 }
 
 // The keyword "control" itself holds "on", so every named switch is first enabled, and a line
@@ -171,16 +171,16 @@ void scriptControl(Engine& e) {
     if (s.FINDON != 0) {
       e.meta.*w.control = 1;
       pending = w.enabled;
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDOFF != 0) {
       e.meta.*w.control = 0;
       pending = w.disabled;
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
     }
   }
   at(e, step(loc::SCRIPTCONTROL, 2));
-  if (s.SCRIPTLINESTATUS == 1) logEvent(e, "INPUT CONTROL:", pending, 0);
+  if (s.SCRIPTLINESTATUS == LineStatus::Done) logEvent(e, "INPUT CONTROL:", pending, 0);
 }
 
 }  // namespace gorv

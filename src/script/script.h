@@ -22,6 +22,9 @@ struct TextAndNumber {
   float number = 0;
 };
 
+// SCRIPTLINESTATUS: what a command made of its line.
+enum class LineStatus { NotRecognised = 0, Done = 1, DoneAndEnd = 2 };
+
 struct ScriptState {
   // The request and the run.
   float SCRIPTRUN = 0;        // 1 from the start of a run to its end
@@ -29,7 +32,8 @@ struct ScriptState {
   float MAPSCRIPT = 0;        // MAPSCRIPTKIND: 1 the map's folder, 2 "combine/", 3 "image/"
   std::string OLDSCRIPT;      // the script started last; kept after the run
   TextAndNumber SCRIPTLINE;   // text: the line as read; number: lines read in this run
-  float SCRIPTLINESTATUS = 0; // TEMP26: 0 not recognised, 1 done, 2 done and end
+  LineStatus SCRIPTLINESTATUS = LineStatus::NotRecognised;  // TEMP26: the line's status; DoneAndEnd
+                                                           // ends the script after the line
   // The run's file, open from the start of a run to its end. The reader holds the whole file.
   std::optional<files::Reader> file;
   float runningKind = 0;      // MAPSCRIPT of the running script, put back after a refused start
@@ -95,7 +99,7 @@ struct ScriptState {
   std::string POCKETFILE;     // the pocket-list name read last by any scan of the list
   std::string CURRENTPOCKETSHORT;  // the key of the item shown last on the pocket screen
   std::string TERMINALHOLD;   // the key of the item last used with a script, for the terminal
-  float RUNTERMINAL = 0;      // the number of that name: 1 = a terminal is requested or runs
+  float terminalRequested = 0;  // RUNTERMINAL (the number): 1 = a terminal is requested or runs
   std::string SHOWIMAGE;      // the fullscreen image `showimage` asks for (an interface image name)
 };
 

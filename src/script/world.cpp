@@ -16,6 +16,7 @@
 #include "world/common.h"
 #include "world/map.h"
 #include "world/players.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -31,7 +32,7 @@ std::string fromPosition(const std::string& line, long from) {
 // A coordinate kept in a 16-bit field: the nearest whole number (halves to even) of its 32-bit
 // value, of which only the low 16 bits are kept.
 int16_t low16(double value) {
-  const double r = files::roundHalfEven(double(float(value)));
+  const double r = strings::roundHalfEven(double(float(value)));
   if (!std::isfinite(r)) return 0;
   const double wrapped = std::fmod(r, 65536.0);  // exact for whole numbers
   return int16_t(uint16_t(int64_t(wrapped) & 0xFFFF));
@@ -69,11 +70,11 @@ bool animateNamed(Engine& e, const TextTable& names, I16Table& found, double cou
 
 void scriptMap(Engine& e) {
   ScriptState& s = e.script;
-  e.scene.OLDMAPNO = e.scene.MAPNO;
-  e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
+  e.world.OLDMAPNO = e.world.MAPNO;
+  e.world.OLDMAPNAME = e.world.MAPNAME;
+  e.world.MAPNO = numberArgument(e, s.SCRIPTLINE.text);
   LOADMAP(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptModel(Engine& e) {
@@ -81,10 +82,10 @@ void scriptModel(Engine& e) {
   if (s.FINDMAINPLAYER == 0) return;
   // "model mainplayer " is 17 characters: the name starts twelve after the first blank.
   const long blank = scriptPosition(e, s.SCRIPTLINE.text, " ");
-  e.scene.OLDMPLAYERMODEL = e.scene.MPLAYERMODEL;
-  e.scene.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
+  e.world.OLDMPLAYERMODEL = e.world.MPLAYERMODEL;
+  e.world.MPLAYERMODEL = fromPosition(s.SCRIPTLINE.text, blank + 12);
   LOADMAINPLAYER(e);
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void scriptMapEffect(Engine& e) {
@@ -110,15 +111,15 @@ void scriptMapEffect(Engine& e) {
   };
   for (const Effect& fx : kEffects) {
     if (s.*fx.hit == 0) continue;
-    e.scene.MAPEFFECT = fx.code;
-    s.SCRIPTLINESTATUS = 1;
-    logEvent(e, "MAP EFFECT:", fx.text, e.scene.MAPEFFECT);
+    e.world.MAPEFFECT = fx.code;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
+    logEvent(e, "MAP EFFECT:", fx.text, e.world.MAPEFFECT);
   }
 }
 
 void scriptCarryValues(Engine& e) {
-  WorldTables& w = e.world;
-  eachSlot(e.scene.MAPPLAYERNO, [&](double slot) {
+  WorldTables& w = e.tables;
+  eachSlot(e.world.MAPPLAYERNO, [&](double slot) {
     if (!w.PLAYERX.ok(e, slot)) return false;
     w.CARRYPLAYERX.set(e, slot, low16(w.PLAYERX.get(e, slot)));
     w.CARRYPLAYERY.set(e, slot, low16(w.PLAYERY.get(e, slot)));
@@ -128,31 +129,31 @@ void scriptCarryValues(Engine& e) {
     w.CARRYPLAYERPERIOD.set(e, slot, w.PLAYERPERIOD.get(e, slot));
     return true;
   });
-  e.scene.CARRYVALUES = 1;
-  e.script.SCRIPTLINESTATUS = 1;
+  e.world.CARRYVALUES = 1;
+  e.script.SCRIPTLINESTATUS = LineStatus::Done;
   logEvent(e, "PLAYER LOCATION VALUES COPIED!", "", 0);
 }
 
 void scriptPilot(Engine& e) {
   ScriptState& s = e.script;
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Two independent passes: a name holding "on" makes an off line take the character first
   // and release it after, so it ends standing.
   if (s.FINDON != 0) {
-    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+    eachNamed(e, w.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 1);
       w.PLAYERWALKING.set(e, slot, 0);
       w.PLAYERPERIOD.set(e, slot, 0);
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
   if (s.FINDOFF != 0) {
-    eachNamed(e, w.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
+    eachNamed(e, w.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
       if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
-      s.SCRIPTLINESTATUS = 1;
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
@@ -164,15 +165,15 @@ void scriptDirection(Engine& e) {
   // With the keyword written "direction" the count is 1: the digit ending the line.
   const long count = long(scriptPosition(e, line, " ")) - 9;
   if (s.FINDMAINPLAYER != 0) {
-    e.scene.DIRECTION = numberValue(e, lastCharacters(line, count));
-    s.SCRIPTLINESTATUS = 1;
+    e.world.DIRECTION = numberValue(e, lastCharacters(line, count));
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
   if (s.FINDPLAYER != 0) {
     const float value =
-        s.FINDFACEPLAYER != 0 ? opposite(e.scene.DIRECTION) : numberValue(e, lastCharacters(line, count));
-    eachNamed(e, e.world.FINDPLAYER, e.scene.MAPPLAYERNO, [&](double slot) {
-      if (int16_t* facing = e.world.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
-      s.SCRIPTLINESTATUS = 1;
+        s.FINDFACEPLAYER != 0 ? opposite(e.world.DIRECTION) : numberValue(e, lastCharacters(line, count));
+    eachNamed(e, e.tables.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
+      if (int16_t* facing = e.tables.PLAYERD.at(e, slot)) world::setWhole16(e, *facing, value);
+      s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });
   }
@@ -186,15 +187,15 @@ void scriptAnimate(Engine& e) {
     e.anim.ANISPRITE = "mainplayer";
     e.anim.ANIFILE = fromPosition(line, long(scriptPosition(e, line, "r")) + 2);
     PLAYANIMATION(e);
-    s.SCRIPTLINESTATUS = 1;
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     return;
   }
-  if (s.FINDPLAYER != 0 && animateNamed(e, e.world.PLAYERNAME, e.world.FINDPLAYER, e.scene.MAPPLAYERNO)) {
-    s.SCRIPTLINESTATUS = 1;
+  if (s.FINDPLAYER != 0 && animateNamed(e, e.tables.PLAYERNAME, e.tables.FINDPLAYER, e.world.MAPPLAYERNO)) {
+    s.SCRIPTLINESTATUS = LineStatus::Done;
     return;
   }
-  if (s.FINDOBJECT != 0 && animateNamed(e, e.world.OBJECTNAME, e.world.FINDOBJECT, e.scene.MAPOBJECTNO)) {
-    s.SCRIPTLINESTATUS = 1;
+  if (s.FINDOBJECT != 0 && animateNamed(e, e.tables.OBJECTNAME, e.tables.FINDOBJECT, e.world.MAPOBJECTNO)) {
+    s.SCRIPTLINESTATUS = LineStatus::Done;
   }
 }
 
@@ -203,7 +204,7 @@ void scriptCollision(Engine& e) {
   // The keyword itself holds "on", so "collision off" switches on and then off.
   if (s.FINDON != 0) e.move.NOCLIP = 0;
   if (s.FINDOFF != 0) e.move.NOCLIP = 1;
-  s.SCRIPTLINESTATUS = 1;
+  s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 }  // namespace gorv

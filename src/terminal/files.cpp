@@ -14,6 +14,7 @@
 #include "platform/files/textfile.h"
 #include "terminal/terminal.h"
 #include "world/common.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -168,7 +169,7 @@ void SHOWTERMINALFILE(Engine& e) {
       setTerminalColours(e);
     }
     at(e, step(loc::SHOWTERMINALFILE, 83));
-    t.key = files::upper(e.p.inkey());
+    t.key = strings::upper(e.p.inkey());
     if (t.key == " ") break;
   }
 

@@ -18,6 +18,7 @@
 #include "script/script.h"
 #include "terminal/terminal.h"
 #include "world/common.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -128,7 +129,7 @@ void drawScreen(Engine& e) {
   e.p.text.clear();
 
   at(e, step(loc::DRAWTERMINALSCREEN, 2));
-  if (t.firstDrawn != 1) drawAt(e, t.SYSBUSY, m.TERMINALFACEX, m.TERMINALFACEY);
+  if (!t.firstDrawn) drawAt(e, t.SYSBUSY, m.TERMINALFACEX, m.TERMINALFACEY);
 
   // The cells appear one by one, each sooner than the one before; the delay keeps halving
   // from one drawing to the next until a directory is opened again.
@@ -175,7 +176,7 @@ void drawScreen(Engine& e) {
   }
 
   at(e, step(loc::DRAWTERMINALSCREEN, 8));
-  t.firstDrawn = 1;
+  t.firstDrawn = true;
   e.p.clearKeys();
 }
 
@@ -239,7 +240,7 @@ Next input(Engine& e) {
     at(e, step(loc::TERMINALINPUT, 2));
     speedrunClock(e);
     at(e, step(loc::TERMINALINPUT, 3));
-    t.key = files::upper(e.p.inkey());
+    t.key = strings::upper(e.p.inkey());
 
     if (t.key == INKEY_UP) {
       at(e, step(loc::TERMINALINPUT, 41));
@@ -308,11 +309,11 @@ void closeTerminal(Engine& e) {
 
   // The cell under the cursor stays for the next visit.
   at(e, step(loc::CLOSETERMINAL, 5));
-  e.script.RUNTERMINAL = 0;
+  e.script.terminalRequested = 0;
   t.cellDelay = 0;
   t.cursorX = 0;
   t.cursorY = 0;
-  t.firstDrawn = 0;
+  t.firstDrawn = false;
   t.TERMINALDIR = 0;
   e.script.TERMINALHOLD.clear();
 }
@@ -325,7 +326,7 @@ void OPENTERMINAL(Engine& e) {
   const Metadata& m = e.meta;
   for (;;) {
     at(e, step(loc::OPENTERMINAL, 1));
-    if (e.script.RUNTERMINAL == 0) return;
+    if (e.script.terminalRequested == 0) return;
 
     at(e, step(loc::OPENTERMINAL, 2));
     if (std::string why; !directoryExists(e, why)) {
@@ -333,7 +334,7 @@ void OPENTERMINAL(Engine& e) {
       // A request that cannot be served is dropped, or the loop would raise the error again
       // every frame; a directory missing during a visit ends the visit as "exit" does, so the
       // world comes back from behind the terminal.
-      if (t.TERMINALDIR == 0) e.script.RUNTERMINAL = 0;
+      if (t.TERMINALDIR == 0) e.script.terminalRequested = 0;
       else closeTerminal(e);
       return;
     }

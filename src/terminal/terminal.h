@@ -13,7 +13,7 @@ struct Engine;
 
 struct TerminalState {
   // The directory of the terminal, as the script command `terminal` names it and the folder
-  // and "back" cells change it. The request flag of the same name lives in ScriptState.
+  // and "back" cells change it. The request flag of the same name is ScriptState's terminalRequested.
   std::string RUNTERMINAL;
 
   // The fourteen image handles, in load order (-1 for an image that failed to load).
@@ -41,7 +41,7 @@ struct TerminalState {
   float cursorX = 0, cursorY = 0;  // the cursor, in pixels
   float cellDelay = 0;        // seconds waited after the next cell drawn; halves after each
   float lineDelay = 0;        // seconds waited after the next line of a text file
-  float firstDrawn = 0;       // 1 once the screen has been drawn in this visit
+  bool firstDrawn = false;    // once the screen has been drawn in this visit
   std::string key;            // the last key read, upper-cased
 };
 
@@ -53,7 +53,7 @@ void UNLOADTERMINALITEMS(Engine& e);
 // Shows the text file TSELECT of the directory RUNTERMINAL and returns after the space key,
 // with TSELECT emptied and the screen cleared.
 void SHOWTERMINALFILE(Engine& e);
-// Runs the terminal that a script asked for (RUNTERMINAL, both the name and the flag) and
+// Runs the terminal that a script asked for (RUNTERMINAL and terminalRequested) and
 // returns when it is left; returns at once when none is asked for.
 void OPENTERMINAL(Engine& e);
 

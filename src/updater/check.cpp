@@ -63,7 +63,7 @@ void showBanner(Engine& e, const std::string& text) {
 void restoreScreen(Engine& e) {
   KeepLocation keep(e);
   if (e.display.MAINMENU == 1) {
-    e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.MENUBACKDROP), 0, 0, platformInt(e.meta.RESX),
+    e.p.images.drawScaled(e.p.screen(), platformInt(e.menu.backdropImage), 0, 0, platformInt(e.meta.RESX),
                           platformInt(e.meta.RESY));
   } else if (e.boot.SETUPBOOT != 1) {
     ENGINESTEP(e);

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "platform/files/textfile.h"
 #include "updater/updater.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -16,7 +17,7 @@ void CLEANUPDATERFILES(Engine& e) {
   namespace fs = std::filesystem;
   KeepLocation keep(e);
   UpdaterState& u = e.updater;
-  const std::string t = files::lower(e.meta.TITLE);
+  const std::string t = strings::lower(e.meta.TITLE);
   const std::string leftovers[] = {t + "updater_win.exe", t + "updater_linux", t + "updater_macos",
                                    kBatchDownloaderFile, kUpdateDescriptorFile, t + "update.zip",
                                    "unzip.exe"};
@@ -28,7 +29,7 @@ void CLEANUPDATERFILES(Engine& e) {
     if (!plainFileName(name) || !files::fileExists(name)) continue;
     std::error_code ec;
     fs::remove(name, ec);
-    u.cleaned = 1;
+    u.cleaned = true;
   }
 
   // Archives made on macOS carry this folder; on macOS itself it may be the system's own.
@@ -36,14 +37,14 @@ void CLEANUPDATERFILES(Engine& e) {
   if (e.boot.ROS != "mac" && files::folderExists("__MACOSX")) {
     std::error_code ec;
     fs::remove_all("__MACOSX", ec);
-    u.cleaned = 1;
+    u.cleaned = true;
   }
 
   at(e, loc::step(loc::CLEANUPDATERFILES, 3));
-  if (u.cleaned == 1) logEvent(e, "UPDATER FILE DELETED!", "", 0);
+  if (u.cleaned) logEvent(e, "UPDATER FILE DELETED!", "", 0);
 
   at(e, loc::step(loc::CLEANUPDATERFILES, 4));
-  u.cleaned = 0;
+  u.cleaned = false;
 }
 
 }  // namespace gorv

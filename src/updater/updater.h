@@ -42,7 +42,7 @@ struct UpdaterState {
   int16_t FINDDEV = 0;             // where "DEV" stands in VERSIONNO; 0 again after a refusal
   UpdateDescriptor descriptor;     // kept from the last descriptor read
   std::string updaterProgram;      // TEMP29: the updater program's file name in the working folder
-  float cleaned = 0;               // the clean-up deleted something; 0 when it returns
+  bool cleaned = false;            // the clean-up deleted something; false when it returns
 };
 
 // The file names the update check works with, all in the working folder but the trusted list.

@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "platform/files/textfile.h"
 #include "world/world.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::world {
 
@@ -73,7 +74,7 @@ int everySlot(const Table<T>& table) {
 // The nearest whole number, halves to the even one, stored in a 16-bit field. A value outside
 // -32768 to 32767 (or not a number) is error 6 and leaves the field as it was.
 inline bool setWhole16(Engine& e, int16_t& field, double value) {
-  const double r = files::roundHalfEven(value);
+  const double r = strings::roundHalfEven(value);
   if (!(r >= -32768.0 && r <= 32767.0)) {
     RAISE(e, error::Overflow);
     return false;

@@ -28,8 +28,8 @@ void atStep(Engine& e, int n) { at(e, step(loc::LOADMAP, n)); }
 // The map file: the header, then every slot of every table, live or not, in table order. The
 // slots beyond the live counts are stored too: the file's layout depends on the capacities only.
 void readMapFile(Engine& e, const std::string& path) {
-  WorldState& m = e.scene;
-  WorldTables& w = e.world;
+  WorldState& m = e.world;
+  WorldTables& w = e.tables;
   files::Reader file(e.p.fail);
 
   atStep(e, 51);
@@ -89,8 +89,8 @@ void drawPhases(Engine& e, F32Table& table, float count, float capacity) {
 
 bool LOADMAP(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
-  const float MAPNO = e.scene.MAPNO;
+  WorldState& m = e.world;
+  const float MAPNO = e.world.MAPNO;
 
   // After start-up: a new number frees the current map first; the same one does nothing at all.
   if (e.boot.SETUPBOOT == 0 && MAPNO != m.OLDMAPNO) {
@@ -153,7 +153,7 @@ bool LOADMAP(Engine& e) {
 
 void UNLOADMAP(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
+  WorldState& m = e.world;
   // A frame that failed to load, or one freed already, is the recoverable 258.
   at(e, step(loc::UNLOADMAP, 11));
   e.p.images.free(platformInt(m.MAPA));
@@ -163,7 +163,7 @@ void UNLOADMAP(Engine& e) {
   // During a map change the callers have already moved the current map to the OLD names.
   at(e, step(loc::UNLOADMAP, 2));
   if (e.quit.USERQUIT == 1) {
-    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.scene.MAPNO);
+    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.world.MAPNO);
   } else {
     logEvent(e, "MAP UNLOADED:", m.OLDMAPNAME, m.OLDMAPNO);
   }
@@ -171,7 +171,7 @@ void UNLOADMAP(Engine& e) {
 
 void APPLYCARRYVALUES(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Every slot, live or not: slots nobody carried get zeros (position 0, 0 and facing 0).
   for (int i = 1, last = everySlot(w.CARRYPLAYERX); i <= last; ++i) {
     at(e, step(loc::APPLYCARRYVALUES, 1));
@@ -189,29 +189,29 @@ void APPLYCARRYVALUES(Engine& e) {
     carry(w.CARRYPLAYERLAYER, w.PLAYERLAYER);
     carry(w.CARRYPLAYERPERIOD, w.PLAYERPERIOD);
   }
-  e.scene.CARRYVALUES = 0;
+  e.world.CARRYVALUES = 0;
   at(e, step(loc::APPLYCARRYVALUES, 2));
   logEvent(e, "PLAYER LOCATION VALUES CARRIED!", "", 0);
 }
 
 void GENERATEOFFSETS(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
+  WorldState& m = e.world;
   // Slot 1 gets a phase even on a map without entries, but then nothing is logged.
   if (e.meta.ENABLEOBJECTOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 1));
-    drawPhases(e, e.world.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
+    drawPhases(e, e.tables.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
     if (m.MAPOBJECTNO != 0) logEvent(e, "OFFSETS GENERATED:", "objects", m.MAPOBJECTNO);
   }
   if (e.meta.ENABLEPLAYEROFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 2));
-    drawPhases(e, e.world.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
+    drawPhases(e, e.tables.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
     if (m.MAPPLAYERNO != 0) logEvent(e, "OFFSETS GENERATED:", "players", m.MAPPLAYERNO);
   }
   if (e.meta.ENABLEMAPOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 3));
     m.MAPANIOFFSET = float(e.p.random.next());
-    logEvent(e, "OFFSET GENERATED:", "map", e.scene.MAPNO);
+    logEvent(e, "OFFSET GENERATED:", "map", e.world.MAPNO);
   }
 }
 

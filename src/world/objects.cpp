@@ -11,6 +11,7 @@
 #include "platform/files/textfile.h"
 #include "world/common.h"
 #include "world/map.h"
+#include "platform/strings/strings.h"
 
 namespace gorv {
 
@@ -45,13 +46,13 @@ Halves unpack(Engine& e, float packed) {
   if (point == std::string::npos) {
     // A whole number has no fraction digits: the second half is 0 (a top edge or height of 0),
     // which is what the number says.
-    h.whole = float(files::toNumber(text));
+    h.whole = float(strings::toNumber(text));
     return h;
   }
-  h.whole = float(files::toNumber(text.substr(0, point)));
+  h.whole = float(strings::toNumber(text.substr(0, point)));
   const std::string fraction = text.substr(point);  // the point included
   const float scale = fraction.size() > 3 ? 1000.0f : 100.0f;
-  h.fraction = toFloat(e, files::toNumber(fraction)) * scale;
+  h.fraction = toFloat(e, strings::toNumber(fraction)) * scale;
   if (!std::isfinite(h.fraction)) {
     RAISE(e, error::Overflow);
     h.fraction = 0;
@@ -63,8 +64,8 @@ Halves unpack(Engine& e, float packed) {
 
 void LOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
-  for (int i = 1, last = lastSlot(e.scene.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
+  WorldTables& w = e.tables;
+  for (int i = 1, last = lastSlot(e.world.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
     at(e, step(loc::LOADMAPOBJECTS, 11));
     if (!w.OBJECTNAME.ok(e, i)) continue;
     const std::string name = w.OBJECTNAME.get(e, i);
@@ -97,7 +98,7 @@ void LOADMAPOBJECTS(Engine& e) {
 
 void MAPCOLLISIONBOX(Engine& e, int slot) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
 
   at(e, step(loc::MAPCOLLISIONBOX, 1));
   const float a = toFloat(e, w.OBJECTX.get(e, slot));
@@ -126,14 +127,14 @@ void MAPCOLLISIONBOX(Engine& e, int slot) {
 
 void UNLOADMAPOBJECTS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
-  if (!(e.scene.MAPOBJECTNO > 0)) {
+  WorldTables& w = e.tables;
+  if (!(e.world.MAPOBJECTNO > 0)) {
     at(e, step(loc::UNLOADMAPOBJECTS, 2));
     logEvent(e, "NO OBJECTS ATTACHED TO MAP", "", 0);
     return;
   }
   // Frees by the names and count of the map being left: the next map file is not read yet.
-  for (int i = 1, last = lastSlot(e.scene.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
+  for (int i = 1, last = lastSlot(e.world.MAPOBJECTNO, w.OBJECTNAME.last()); i <= last; ++i) {
     at(e, step(loc::UNLOADMAPOBJECTS, 11));
     if (!w.OBJECTNAME.ok(e, i)) continue;
     const std::string name = w.OBJECTNAME.get(e, i);

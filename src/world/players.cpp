@@ -37,7 +37,7 @@ constexpr std::array<int, 22> kMainLoad = {0, 4, 5, 1, 6, 7, 2, 8, 9, 3, 10,
 
 // The starting state of character slot i (a new map, before any carried values).
 void startCharacter(Engine& e, int i) {
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   w.PLAYERWALKING.set(e, i, 0);
   w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
   // The first leg of the patrol waits the pause from the whole second the map came in. The
@@ -59,8 +59,8 @@ void startCharacter(Engine& e, int i) {
 
 void LOADMAPPLAYERS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
-  for (int i = 1, last = lastSlot(e.scene.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
+  WorldTables& w = e.tables;
+  for (int i = 1, last = lastSlot(e.world.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
     at(e, step(loc::LOADMAPPLAYERS, 1));
     if (!w.PLAYERNAME.ok(e, i)) continue;
     const std::string name = w.PLAYERNAME.get(e, i);
@@ -96,18 +96,18 @@ void LOADMAPPLAYERS(Engine& e) {
 
 void UNLOADMAPPLAYERS(Engine& e) {
   KeepLocation keep(e);
-  WorldTables& w = e.world;
+  WorldTables& w = e.tables;
   // Every map change outside a script, and the shutdown, fade out before anything is freed.
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::UNLOADMAPPLAYERS, 1));
     FADEOUT(e);
   }
-  if (!(e.scene.MAPPLAYERNO > 0)) {
+  if (!(e.world.MAPPLAYERNO > 0)) {
     at(e, step(loc::UNLOADMAPPLAYERS, 3));
     logEvent(e, "NO PLAYERS ATTACHED TO MAP", "", 0);
     return;
   }
-  for (int i = 1, last = lastSlot(e.scene.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
+  for (int i = 1, last = lastSlot(e.world.MAPPLAYERNO, w.PLAYERNAME.last()); i <= last; ++i) {
     at(e, step(loc::UNLOADMAPPLAYERS, 21));
     if (!w.PLAYERNAME.ok(e, i)) continue;
     for (int k : kCharacterFree) e.p.images.free((w.*kSprites[size_t(k)].npc).get(e, i));
@@ -118,8 +118,8 @@ void UNLOADMAPPLAYERS(Engine& e) {
 
 bool LOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
-  const std::string& model = e.scene.MPLAYERMODEL;
+  WorldState& m = e.world;
+  const std::string& model = e.world.MPLAYERMODEL;
 
   if (e.boot.SETUPBOOT == 0 && model != m.OLDMPLAYERMODEL) {
     at(e, step(loc::LOADMAINPLAYER, 1));
@@ -170,13 +170,13 @@ bool LOADMAINPLAYER(Engine& e) {
 
 void UNLOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.scene;
+  WorldState& m = e.world;
   at(e, step(loc::UNLOADMAINPLAYER, 1));
   for (const world::Sprite& s : kSprites) e.p.images.free(platformInt(m.*s.main));
 
   // During a model change the callers have already moved the current model to the OLD name.
   at(e, step(loc::UNLOADMAINPLAYER, 2));
-  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.scene.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
+  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.world.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
 }
 
 }  // namespace gorv

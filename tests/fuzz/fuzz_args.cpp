@@ -19,6 +19,7 @@
 #include "core/params.h"
 #include "fuzz_support.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (logFile && !args.empty()) expectedFile = stamp().zone().text("Gorv CONSOLE LOG").str() + "\r\n";
   check(h.console->lines.size() == args.size());
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string u = files::upper(args[i]);
+    const std::string u = strings::upper(args[i]);
     bool matched = false;
     for (int k = 0; k < 9; ++k)
       if (u == kParameters[k]) given[k] = matched = true;

@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.settings.SOUNDMODE = 1;
   e.script.SCRIPTRUN = 1;
   test::allocateWorld(e, {.frames = float(1 + choice % 4)});
-  e.world.PLAYERNAME.set(e, 1, "moss");
-  e.world.OBJECTNAME.set(e, 1, "moss");
-  e.scene.MAPPLAYERNO = e.scene.MAPOBJECTNO = 1;
+  e.tables.PLAYERNAME.set(e, 1, "moss");
+  e.tables.OBJECTNAME.set(e, 1, "moss");
+  e.world.MAPPLAYERNO = e.world.MAPOBJECTNO = 1;
 
   static const char* const kSprites[] = {"mainplayer", "moss", "nobody", "", "moss"};
   e.anim.ANIFILE = "a";
@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(e.anim.EFFECTANI == 0);
   check(e.anim.frameNo == 0 && e.anim.frameEnd == 0);
   check(present ? e.anim.ANIFILE == "a" : e.anim.ANIFILE.empty());
-  for (int16_t handle : e.world.ANIFRAME.entries()) check(handle < 1 || !h.p.images.live(handle));
+  for (int16_t handle : e.tables.ANIFRAME.entries()) check(handle < 1 || !h.p.images.live(handle));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/text.h"
+#include "platform/strings/strings.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string styleOf(unsigned bits) {
   for (int i = 0; i < 6; ++i) {
     if (!(bits >> i & 1)) continue;
     std::string word = kWords[i];
-    if (bits & 64) word = " " + files::lower(word) + "  ";
+    if (bits & 64) word = " " + strings::lower(word) + "  ";
     if (first.empty()) first = word;
     style += (style.empty() ? "" : ",") + word;
   }

@@ -23,6 +23,7 @@
 #include "core/tables.h"
 #include "fuzz_support.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LOADSOUNDEFFECTS(e);
   e.boot.SETUPBOOT = 0;
   std::vector<int> handles{e.audio.MENUMUSIC};
-  for (int16_t v : e.world.MUSICDATA.entries()) handles.push_back(v);
-  for (int16_t v : e.world.SFXDATA.entries()) handles.push_back(v);
+  for (int16_t v : e.tables.MUSICDATA.entries()) handles.push_back(v);
+  for (int16_t v : e.tables.SFXDATA.entries()) handles.push_back(v);
   std::set<int> distinct;
   for (int v : handles) {
     check(v >= 0);
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(e.audio.CURRENTMUSIC == before);
         break;
       case 3:
-        e.audio.MUSICVOL = float(files::toNumber(arg));
+        e.audio.MUSICVOL = float(strings::toNumber(arg));
         SETMUSICVOLUME(e);
         break;
       case 4:
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PLAYSOUNDEFFECT(e);
         break;
       default:
-        e.audio.SFXVOL = float(files::toNumber(arg));
+        e.audio.SFXVOL = float(strings::toNumber(arg));
         SETSFXVOLUME(e);
         break;
     }

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       STARTMUSIC(e);
     }
 
-    e.scene.MAPNO = mapNo;
+    e.world.MAPNO = mapNo;
     e.audio.PLAYMUSIC.clear();
     LOADMAP(e);
     e.boot.SETUPBOOT = 0;

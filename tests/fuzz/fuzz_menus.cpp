@@ -105,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (returned) {
     check(e.display.MAINMENU == 0);
     check(e.boot.MENU.empty());
-    check(!h.p.images.live(platformInt(e.menu.MENUBACKDROP)));
-  } else if (h.p.images.live(platformInt(e.menu.MENUBACKDROP))) {
-    h.p.images.free(platformInt(e.menu.MENUBACKDROP));  // ended inside the menu: not left
+    check(!h.p.images.live(platformInt(e.menu.backdropImage)));
+  } else if (h.p.images.live(platformInt(e.menu.backdropImage))) {
+    h.p.images.free(platformInt(e.menu.backdropImage));  // ended inside the menu: not left
   }
   h.p.consoleEnable(false);
   h.p.setFullscreen(false);

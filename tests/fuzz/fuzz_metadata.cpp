@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run(CHECKDIRECTORIES);
   run(ALLOCATEWORLDARRAYS);
 
-  e.world.forEach([&](const char*, float Metadata::*capacity, const auto& table) {
+  e.tables.forEach([&](const char*, float Metadata::*capacity, const auto& table) {
     check(table.size() <= kMaxTableEntry + 1);
     if (!table.exists()) return;
     const long long n = wholeIndex(e.meta.*capacity);

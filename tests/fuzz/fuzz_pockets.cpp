@@ -98,17 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.CURRENCYCHANGE = 5;
   REMOVECURRENCY(e);
   check(e.pockets.CURRENCY == 0);
-  for (int16_t state : e.world.POCKETITEM.entries()) check(state >= 0 && state <= 2);
+  for (int16_t state : e.tables.POCKETITEM.entries()) check(state >= 0 && state <= 2);
 
   // The shutdown's unload: every picture the catalogue took is freed.
   UNLOADPOCKETITEMS(e);
-  for (int16_t handle : e.world.POCKETSPRITE.entries()) check(handle < 1 || !h.p.images.live(handle));
+  for (int16_t handle : e.tables.POCKETSPRITE.entries()) check(handle < 1 || !h.p.images.live(handle));
   // A key that could leave the pocket folder opens no file, so its entry keeps its empty name.
-  for (int i = 0; i <= e.world.POCKETSHORT.last(); ++i) {
-    const std::string& key = e.world.POCKETSHORT.entries()[size_t(i)];
+  for (int i = 0; i <= e.tables.POCKETSHORT.last(); ++i) {
+    const std::string& key = e.tables.POCKETSHORT.entries()[size_t(i)];
     const bool leaves =
         key == "." || key == ".." || key.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
-    if (leaves) check(e.world.POCKETNAME.entries()[size_t(i)].empty());
+    if (leaves) check(e.tables.POCKETNAME.entries()[size_t(i)].empty());
   }
   h.p.images.free(int(e.display.POCKETHUD));
   return 0;

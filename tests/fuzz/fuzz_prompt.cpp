@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "../unit/world_capacities.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace gorv;
@@ -33,27 +34,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.DISPLAYCONSOLE = 0;
   fuzz::RecoverableFailures failures(h.p);
   test::allocateWorld(e, {.pockets = 4});
-  for (int i = 1; i <= 4; ++i) e.world.POCKETITEM.set(e, i, 2);
+  for (int i = 1; i <= 4; ++i) e.tables.POCKETITEM.set(e, i, 2);
 
   PromptState& p = e.prompt;
   p.ACTION = "markback";
-  p.VALUE = files::lower(n >= 3 ? parts[2] : std::string_view());
+  p.VALUE = strings::lower(n >= 3 ? parts[2] : std::string_view());
   PROMPTSIMPLECOMMANDS(e);
-  check(p.PROMPTRESULT == 1 || p.PROMPTRESULT == 3);
+  check(p.PROMPTRESULT == PromptResult::Done || p.PROMPTRESULT == PromptResult::Failed);
   check(p.LISTPOS == 0);
   // At most one state went back to 0, and only a listed key other than "currency" does that.
   int recovered = 0;
-  for (int i = 1; i <= 4; ++i) recovered += e.world.POCKETITEM.get(e, i) == 0;
+  for (int i = 1; i <= 4; ++i) recovered += e.tables.POCKETITEM.get(e, i) == 0;
   check(recovered <= 1);
   check(recovered == 0 || p.VALUE != "currency");
-  check(recovered == 0 || p.PROMPTRESULT == 1);
+  check(recovered == 0 || p.PROMPTRESULT == PromptResult::Done);
 
-  p.PROMPTRESULT = 0;
+  p.PROMPTRESULT = PromptResult::None;
   p.ACTION = "system";
   p.VALUE = "colour";
   PROMPTSYSTEM(e);
-  check(p.PROMPTRESULT == 1 || p.PROMPTRESULT == 3);
-  check(n >= 2 || p.PROMPTRESULT == 3);
+  check(p.PROMPTRESULT == PromptResult::Done || p.PROMPTRESULT == PromptResult::Failed);
+  check(n >= 2 || p.PROMPTRESULT == PromptResult::Failed);
   check(p.PROMPTQUIT == 0);
   return 0;
 }

@@ -47,12 +47,12 @@ std::vector<std::string> takeDamagedCopies() {
 
 Snapshot take(Engine& e) {
   Snapshot s;
-  s.numbers = {e.scene.MAPNO,      e.pockets.CURRENCY,     e.display.SCREENMODE, e.scene.POSX,
-               e.scene.POSY,       e.scene.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
+  s.numbers = {e.world.MAPNO,      e.pockets.CURRENCY,     e.display.SCREENMODE, e.world.POSX,
+               e.world.POSY,       e.world.DIRECTION,    e.settings.SOUNDMODE, e.audio.MUSICVOL,
                e.audio.SFXVOL,    e.pockets.POCKETCARRY};
-  for (int16_t v : e.world.POCKETITEM.entries()) s.states.push_back(v);
-  for (int16_t v : e.world.CHECKPOINT.entries()) s.states.push_back(v);
-  s.model = e.scene.MPLAYERMODEL;
+  for (int16_t v : e.tables.POCKETITEM.entries()) s.states.push_back(v);
+  for (int16_t v : e.tables.CHECKPOINT.entries()) s.states.push_back(v);
+  s.model = e.world.MPLAYERMODEL;
   return s;
 }
 
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.meta.DISPLAYCONSOLE = 0;
   fuzz::RecoverableFailures failures(h.p);
   std::vector<int>& codes = failures.codes;
-  e.world.POCKETITEM.create(e, pockets);
-  e.world.CHECKPOINT.create(e, checkpoints);
+  e.tables.POCKETITEM.create(e, pockets);
+  e.tables.CHECKPOINT.create(e, checkpoints);
 
   const bool clean = LOADSAVEDATA(e);
   const Snapshot first = take(e);
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SAVEGAME(e);
   codes.clear();
   // Everything changed before the second load, so that a value it failed to read shows.
-  e.scene.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.scene.POSX = e.scene.POSY = 7777;
-  e.scene.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.pockets.POCKETCARRY = 7777;
-  for (int16_t& v : e.world.POCKETITEM.entries()) v = 7777;
-  for (int16_t& v : e.world.CHECKPOINT.entries()) v = 7777;
-  e.scene.MPLAYERMODEL = "changed";
+  e.world.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.world.POSX = e.world.POSY = 7777;
+  e.world.DIRECTION = e.settings.SOUNDMODE = e.audio.MUSICVOL = e.audio.SFXVOL = e.pockets.POCKETCARRY = 7777;
+  for (int16_t& v : e.tables.POCKETITEM.entries()) v = 7777;
+  for (int16_t& v : e.tables.CHECKPOINT.entries()) v = 7777;
+  e.world.MPLAYERMODEL = "changed";
   const bool cleanAgain = LOADSAVEDATA(e);
   const Snapshot second = take(e);
   // What the engine writes reads cleanly, but for a model holding a double quote, which ends
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(first.states.size() == second.states.size());
   size_t k = 0;
   for (int t = 0; t < 2; ++t) {
-    const auto& table = t == 0 ? e.world.POCKETITEM : e.world.CHECKPOINT;
+    const auto& table = t == 0 ? e.tables.POCKETITEM : e.tables.CHECKPOINT;
     for (int entry = 0; entry < table.size(); ++entry, ++k)
       if (entry > 0) check(first.states[k] == second.states[k]);
   }

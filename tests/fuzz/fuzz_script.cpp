@@ -85,27 +85,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.meta.SCRIPTLOC = "scripts/";
     e.meta.POCKETLOC = "pockets/";
     test::allocateWorld(e, {.objects = 4, .players = 4, .triggers = 2, .pockets = 3, .checkpoints = 4});
-    e.world.PLAYERNAME.set(e, 2, "gull");  // slot 1 keeps an empty name, found in every line
-    e.world.OBJECTNAME.set(e, 1, "post");
-    e.world.POCKETITEM.set(e, 2, 2);
-    e.world.CHECKPOINT.set(e, 1, 1);
-    e.scene.MAPDIR = "m1/";
+    e.tables.PLAYERNAME.set(e, 2, "gull");  // slot 1 keeps an empty name, found in every line
+    e.tables.OBJECTNAME.set(e, 1, "post");
+    e.tables.POCKETITEM.set(e, 2, 2);
+    e.tables.CHECKPOINT.set(e, 1, 1);
+    e.world.MAPDIR = "m1/";
     e.script.POCKETNOS = 3;
-    e.scene.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
-    e.scene.MAPOBJECTNO = 1;
-    e.scene.MAPTRIGGERNO = 2;
-    e.world.TRIGGERA.set(e, 1, 1);
-    e.scene.MPLAYERMODEL = "wren";
+    e.world.MAPPLAYERNO = float(int((options >> 3) & 7) - 1);
+    e.world.MAPOBJECTNO = 1;
+    e.world.MAPTRIGGERNO = 2;
+    e.tables.TRIGGERA.set(e, 1, 1);
+    e.world.MPLAYERMODEL = "wren";
 
     e.script.SCRIPTNAME = "fuzz";
     e.script.MAPSCRIPT = kind;
     try {
       RUNSCRIPT(e);
       const auto restored = [&] {
-        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.SCRIPTLINESTATUS == 0);
+        check(e.script.SCRIPTRUN == 0 && e.script.MAPSCRIPT == 0 && e.script.SCRIPTLINESTATUS == LineStatus::NotRecognised);
         check(e.script.SCRIPTLINE.number == 0 && e.script.SCRIPTLINE.text.empty());
         check(!e.script.file.has_value());
-        check(e.world.TRIGGERA.get(e, 1) == 0 && e.world.TRIGGERA.get(e, 2) == 0);
+        check(e.tables.TRIGGERA.get(e, 1) == 0 && e.tables.TRIGGERA.get(e, 2) == 0);
       };
       restored();
       check(e.script.OLDSCRIPT == "fuzz" && e.loop.CLEARSCREEN == 1);

@@ -215,11 +215,11 @@ class RecoverableFailures {
 // player's) has been freed.
 inline void checkWorldImagesFreed(Platform& p, Engine& e) {
   const auto freed = [&](double handle) { check(handle < 1 || handle > 32767 || !p.images.live(int(handle))); };
-  for (double v : {e.scene.MAPA, e.scene.MAPB, e.scene.MPF, e.scene.MPFACE2}) freed(v);
-  for (int16_t v : e.world.OBJECTA.entries()) freed(v);
-  for (int16_t v : e.world.OBJECTB.entries()) freed(v);
-  for (int16_t v : e.world.PLAYERF.entries()) freed(v);
-  for (int16_t v : e.world.PLAYERFACE2.entries()) freed(v);
+  for (double v : {e.world.MAPA, e.world.MAPB, e.world.MPF, e.world.MPFACE2}) freed(v);
+  for (int16_t v : e.tables.OBJECTA.entries()) freed(v);
+  for (int16_t v : e.tables.OBJECTB.entries()) freed(v);
+  for (int16_t v : e.tables.PLAYERF.entries()) freed(v);
+  for (int16_t v : e.tables.PLAYERFACE2.entries()) freed(v);
 }
 
 // Every sound has been freed: the next load (of this sound file) gets the first handle again.

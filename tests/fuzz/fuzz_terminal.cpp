@@ -106,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.sw.DISABLEFADE = 1;  // the fades are not under test here
   e.settings.SOUNDMODE = 2;
   test::allocateWorld(e, {.sfxs = 4});
-  e.scene.MAPDIR = "m1/";
+  e.world.MAPDIR = "m1/";
   LOADTERMINALITEMS(e);
 
   // The cells name files of this folder; the text file of every text cell is f.
   e.terminal.RUNTERMINAL = "t";
-  e.script.RUNTERMINAL = 1;
+  e.script.terminalRequested = 1;
   e.script.TERMINALHOLD = "hook";
   bool ended = false;
   try {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProgramEnd&) {
   }
   if (ended) {
-    check(e.script.RUNTERMINAL == 0);
+    check(e.script.terminalRequested == 0);
     check(e.terminal.TERMINALDIR == 0);
     check(e.terminal.TERMINALDIVERT == 0);
   }

@@ -11,6 +11,7 @@
 
 #include "platform/fail.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void roundTrips(const uint8_t* data, size_t size) {
       float back = 0;
       check(r.read(back));
       check(numberText(back) == t);
-      check(numberText(float(toNumber(t))) == t);
+      check(numberText(float(strings::toNumber(t))) == t);
       // The engine's own number text is a number standing alone, ending its line.
       check(r.lastItem().number && r.lastItem().endsLine);
     }
@@ -99,7 +100,7 @@ void roundTrips(const uint8_t* data, size_t size) {
       check(r.read(back));
       // 16 digits do not always pin one double, but the value must be within rounding reach.
       check(back == d || std::fabs(back - d) <= std::fabs(d) * 1e-15);
-      check(toNumber(t) == back);
+      check(strings::toNumber(t) == back);
     }
   }
   check(fail.count == 0);
@@ -115,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   roundTrips(data + 1, size - 1);
 
   // toNumber takes any text and always gives a finite number.
-  check(std::isfinite(toNumber(bytes)));
-  upper(bytes);
-  lower(bytes);
+  check(std::isfinite(strings::toNumber(bytes)));
+  strings::upper(bytes);
+  strings::lower(bytes);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "platform/files/textfile.h"
 #include "updater/updater.h"
+#include "platform/strings/strings.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The clean-up under the input's title: a leftover name with a folder part stays.
   if (n >= 3) {
     e.meta.TITLE = std::string(parts[2]);
-    const std::string t = files::lower(e.meta.TITLE);
+    const std::string t = strings::lower(e.meta.TITLE);
     std::string kept;
     if (creatable(t + "update.zip")) {
       kept = files::fixPath(t + "update.zip");

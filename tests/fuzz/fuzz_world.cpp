@@ -63,16 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The start-up: the main player, then map 1.
   e.boot.SETUPBOOT = 1;
-  e.scene.MPLAYERMODEL = "p";
+  e.world.MPLAYERMODEL = "p";
   LOADMAINPLAYER(e);
-  e.scene.MAPNO = 1;
+  e.world.MAPNO = 1;
   LOADMAP(e);
 
   // A change to a map without a file, as a script would make it.
   e.boot.SETUPBOOT = 0;
-  e.scene.OLDMAPNO = 1;
-  e.scene.OLDMAPNAME = e.scene.MAPNAME;
-  e.scene.MAPNO = 2;
+  e.world.OLDMAPNO = 1;
+  e.world.OLDMAPNAME = e.world.MAPNAME;
+  e.world.MAPNO = 2;
   LOADMAP(e);
 
   // The shutdown's unloads.

@@ -37,8 +37,8 @@ class AudioTest : public EngineTest {
     e().meta.SFXLOC = dir / "sfx/";
     e().meta.TOTALMUSICS = totalMusics;
     e().meta.TOTALSFXS = totalSfxs;
-    e().world.MUSICDATA.create(e(), totalMusics);
-    e().world.SFXDATA.create(e(), totalSfxs);
+    e().tables.MUSICDATA.create(e(), totalMusics);
+    e().tables.SFXDATA.create(e(), totalSfxs);
     e().settings.SOUNDMODE = 2;
     e().audio.MUSICVOL = 1;
     e().audio.SFXVOL = 1;
@@ -106,7 +106,7 @@ TEST_F(AudioTest, StartMusicLoopsTheRequestedTrackAndSwitchesTracks) {
   game({"low", "high"}, {"blip"});
   load();
   EXPECT_NE(e().audio.MENUMUSIC, 0);              // the first item's handle is kept apart
-  EXPECT_NE(e().world.MUSICDATA.get(e(), 1), 0);  // the second in MUSICDATA(1)
+  EXPECT_NE(e().tables.MUSICDATA.get(e(), 1), 0);  // the second in MUSICDATA(1)
   EXPECT_LT(peak(render(0.2)), 1) << "nothing plays before a request";
   clearLog();
 
@@ -272,7 +272,7 @@ TEST_F(AudioTest, EveryEntryOfTheNamePlays) {
   game({"low"}, {"blip", "move=high", "blip"});
   e().audio.SFXVOL = 0.4f;
   load();
-  EXPECT_NE(e().world.SFXDATA.get(e(), 1), e().world.SFXDATA.get(e(), 3));
+  EXPECT_NE(e().tables.SFXDATA.get(e(), 1), e().tables.SFXDATA.get(e(), 3));
   clearLog();
   sfx("blip");
   EXPECT_NEAR(level(render(0.25), 1000), 2 * 0.4 * FULL, FULL * 0.1);
@@ -300,8 +300,8 @@ TEST_F(AudioTest, MissingListsAndFiles) {
   clearLog();
   load();
   EXPECT_NE(e().audio.MENUMUSIC, 0);
-  EXPECT_EQ(e().world.MUSICDATA.get(e(), 1), 0);
-  EXPECT_EQ(e().world.SFXDATA.get(e(), 2), 0);
+  EXPECT_EQ(e().tables.MUSICDATA.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.SFXDATA.get(e(), 2), 0);
   play("gone");
   sfx("lost");
   EXPECT_LT(peak(render(0.3)), 1);
@@ -322,8 +322,8 @@ TEST_F(AudioTest, LiteLoadsNothing) {
   load();
   EXPECT_EQ(e().boot.loadingPercent, 15);
   EXPECT_EQ(e().audio.MENUMUSIC, 0);
-  EXPECT_EQ(e().world.MUSICDATA.get(e(), 1), 0);
-  EXPECT_EQ(e().world.SFXDATA.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.MUSICDATA.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.SFXDATA.get(e(), 1), 0);
   play("high");
   sfx("blip");
   EXPECT_LT(peak(render(0.3)), 1);

@@ -50,11 +50,11 @@ class BannerTest : public ScreenTest {
     m.RESX = float(width);
     e().p.newScreen(width, 180);
     const int black = solid(4, 4, BLACK);
-    e().scene.MAPA = float(black);
-    e().scene.MAPB = float(black);
-    e().scene.MAPX = float(width);
-    e().scene.MAPY = 180;
-    e().scene.DIRECTION = 0;
+    e().world.MAPA = float(black);
+    e().world.MAPB = float(black);
+    e().world.MAPX = float(width);
+    e().world.MAPY = 180;
+    e().world.DIRECTION = 0;
     m.POCKETHUDANISPEED = 240;
     m.DEFAULTFONTSIZE = 8;
     m.TEXTBANNERRESX = float(width);
@@ -72,15 +72,15 @@ class BannerTest : public ScreenTest {
     d.TEXTBANNERNAME = float(solid(8, 8, TAG));
     d.fade.FADESTATUS = 1;
 
-    e().scene.MPLAYERMODEL = "lamplighter";
-    e().scene.MPFACE1 = float(solid(4, 4, MPFACE1));
-    e().scene.MPFACE2 = float(solid(4, 4, MPFACE2));
+    e().world.MPLAYERMODEL = "lamplighter";
+    e().world.MPFACE1 = float(solid(4, 4, MPFACE1));
+    e().world.MPFACE2 = float(solid(4, 4, MPFACE2));
 
     m.TOTALPLAYERS = 4;
-    WorldTables& w = e().world;
+    WorldTables& w = e().tables;
     for (auto* t : {&w.PLAYERFACE1, &w.PLAYERFACE2, &w.PLAYERNOTE1, &w.PLAYERNOTE2}) t->create(e(), 4);
     w.PLAYERNAME.create(e(), 4);
-    e().scene.MAPPLAYERNO = 2;
+    e().world.MAPPLAYERNO = 2;
     const gfx::Pixel faces[2][2] = {{FIRST1, FIRST2}, {LATER1, LATER2}};
     for (int k = 1; k <= 2; ++k) {
       w.PLAYERNAME.set(e(), k, "Mira");
@@ -296,7 +296,7 @@ TEST_F(BannerTest, SpeakerTagAndFaceFollowTheSelectionAndTheScreenBelow) {
 TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   game("1 key q\n4 key space\n4 key b\n");
   writeFile(dir / "data/banner.tmp", "\"z\"\r\n\"z\"\r\n");  // a stale queue is replaced, not added to
-  e().display.banner.typingPause = 5;
+  e().display.banner.typingPause = TypingPause(5);
   say("");
   EXPECT_GE(now(), 4);
   EXPECT_EQ(countLog(ev("TEXT BANNER:", "", " 1 ")), 1u);
@@ -310,8 +310,8 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   EXPECT_EQ(d.banner.row, 0);
   EXPECT_EQ(d.banner.note, 0);
   EXPECT_EQ(d.banner.talkPlayed, 0);
-  EXPECT_EQ(d.banner.typingPause, 0);
-  EXPECT_EQ(d.D, "");
+  EXPECT_EQ(d.banner.typingPause, TypingPause::None);
+  EXPECT_EQ(d.lastKey, "");
   EXPECT_EQ(e().display.banner.playingNote, 0);
   EXPECT_EQ(e().p.text.textColour(), 0u);
   EXPECT_EQ(e().p.text.backgroundColour(), 0u);
@@ -351,7 +351,7 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
        [](Engine& e) {
          e.display.TEXTBANNER = -1;
          e.display.TEXTBANNERNAME = -1;
-         e.scene.MPFACE1 = -1;
+         e.world.MPFACE1 = -1;
        },
        {{258, step(loc::SHOWTEXTBANNER, 51), bad, 66},
         {258, step(loc::SHOWTEXTBANNER, 52), bad, 66},
@@ -362,8 +362,8 @@ TEST_F(BannerTest, FailuresAreLoggedAtTheirStepsAndTheBannerStillReturns) {
       {"a note below 37 Hz",
        [](Engine& e) {
          e.meta.AUTOTXTSFX = 1;
-         e.scene.MPNOTE1 = 20;
-         e.scene.MPNOTE2 = 20;
+         e.world.MPNOTE1 = 20;
+         e.world.MPNOTE2 = 20;
        },
        {{5, step(loc::PLAYTALKSOUND, 22), illegal, 4}},
        true},
@@ -465,8 +465,8 @@ TEST_F(BannerTest, ALongBannerTypedAtFullSpeedKeepsTheToneQueueShort) {
   text.resize(length);
   game("0.5 text " + repeat(' ', 2 * length) + "\n", 320, "", 3600);
   e().meta.AUTOTXTSFX = 1;
-  e().scene.MPNOTE1 = 500;
-  e().scene.MPNOTE2 = 1000;
+  e().world.MPNOTE1 = 500;
+  e().world.MPNOTE2 = 1000;
   size_t mostBuffers = 0;
   window->onNextKey = [&] { mostBuffers = std::max(mostBuffers, e().p.sound.toneBuffers()); };
   say(text, "OBJ");
@@ -486,18 +486,18 @@ class TalkTest : public BannerTest {
     game(input, 320, wav);
     e().meta.AUTOTXTSFX = autoTxt;
     e().settings.SOUNDMODE = mode;
-    e().scene.MPNOTE1 = 500;
-    e().scene.MPNOTE2 = 1000;
+    e().world.MPNOTE1 = 500;
+    e().world.MPNOTE2 = 1000;
     for (int k = 1; k <= 2; ++k) {
-      e().world.PLAYERNOTE1.set(e(), k, int16_t(300 * k));  // the later Mira: 600 and 1500
-      e().world.PLAYERNOTE2.set(e(), k, int16_t(750 * k));
+      e().tables.PLAYERNOTE1.set(e(), k, int16_t(300 * k));  // the later Mira: 600 and 1500
+      e().tables.PLAYERNOTE2.set(e(), k, int16_t(750 * k));
     }
     fs::create_directories(dir / "sfx");
     fs::copy_file(GORV_FIXTURES "/audio-tones/blip.ogg", dir / "sfx/talk.ogg", fs::copy_options::overwrite_existing);
     writeFile(dir / "sfx/sfxfiles.ddf", "talk\r\nselect\r\n");
     e().meta.SFXLOC = dir / "sfx/";
     e().meta.TOTALSFXS = 2;
-    e().world.SFXDATA.create(e(), 2);
+    e().tables.SFXDATA.create(e(), 2);
     e().audio.SFXVOL = 1;
     LOADSOUNDEFFECTS(e());
     fs::remove(logPath());
@@ -629,7 +629,7 @@ TEST_F(BannerTest, SpeakingCharacterMatchesTheReferenceScreenshot) {
           face.row(y)[x] = gfx::rgba(40, 30, 30, 255);
         if (x >= 17 && x <= 30 && y >= 32 && y <= (which == 1 ? 37 : 33)) face.row(y)[x] = gfx::rgba(120, 40, 40, 255);
       }
-    (which == 1 ? e().world.PLAYERFACE1 : e().world.PLAYERFACE2).set(e(), 2, int16_t(e().p.images.adopt(face)));
+    (which == 1 ? e().tables.PLAYERFACE1 : e().tables.PLAYERFACE2).set(e(), 2, int16_t(e().p.images.adopt(face)));
   }
   say("The lantern has been dark for nine winters. Bring oil, a wick and the keeper's key.", "NPC", "Mira");
 

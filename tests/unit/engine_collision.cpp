@@ -41,13 +41,13 @@ TEST_F(CollisionTest, TheMapEdgesClampTheOriginAndLogEachNewPlaceOnce) {
     SCOPED_TRACE(c.name);
     game();
     Engine& g = e();
-    g.scene.POSX = c.x;
-    g.scene.POSY = c.y;
-    g.scene.MAPX = c.mapX;
-    g.scene.MAPY = c.mapY;
+    g.world.POSX = c.x;
+    g.world.POSY = c.y;
+    g.world.MAPX = c.mapX;
+    g.world.MAPY = c.mapY;
     CHECKCOLLISIONS(g);
-    EXPECT_EQ(g.scene.POSX, c.wantX);
-    EXPECT_EQ(g.scene.POSY, c.wantY);
+    EXPECT_EQ(g.world.POSX, c.wantX);
+    EXPECT_EQ(g.world.POSY, c.wantY);
     EXPECT_EQ(events(), c.log);
     // Held against the edge: no new line. The pending line's texts are emptied.
     CHECKCOLLISIONS(g);
@@ -65,17 +65,17 @@ TEST_F(CollisionTest, TheMapEdgesClampTheOriginAndLogEachNewPlaceOnce) {
 TEST_F(CollisionTest, WalkingToTheEdgeStopsThereAndLogsOnce) {
   game("0 hold left 3\n");
   Engine& g = e();
-  g.scene.POSX = 141;
+  g.world.POSX = 141;
   for (int i = 0; i < 30; ++i) pass();
-  EXPECT_EQ(g.scene.POSX, kL);
-  EXPECT_EQ(g.scene.DIRECTION, 4);
-  EXPECT_EQ(g.scene.MPWALKING, 1);  // still pushing
+  EXPECT_EQ(g.world.POSX, kL);
+  EXPECT_EQ(g.world.DIRECTION, 4);
+  EXPECT_EQ(g.world.MPWALKING, 1);  // still pushing
   EXPECT_EQ(events(), std::vector<std::string>{conflict("X 153 TO X 152")});
 
-  g.scene.POSX = 160;
+  g.world.POSX = 160;
   CHECKCOLLISIONS(g);
   EXPECT_EQ(countTitle("COLLISION CONFLICT:"), 1u);
-  g.scene.MPX = 20;  // another model: the edge moves to 150
+  g.world.MPX = 20;  // another model: the edge moves to 150
   CHECKCOLLISIONS(g);
   EXPECT_EQ(events().back(), conflict("X 152 TO X 150"));
 }
@@ -107,11 +107,11 @@ TEST_F(CollisionTest, AnObjectBlocksWhenTheNarrowedBoxesOverlapTouchingIncluded)
     SCOPED_TRACE(c.name);
     game();
     Engine& g = e();
-    g.scene.MAPOBJECTNO = 1;
+    g.world.MAPOBJECTNO = 1;
     object(1, "Barrel", c.x1, c.y1, c.w, c.h, c.step);
     CHECKCOLLISIONS(g);
-    EXPECT_EQ(g.scene.POSY, c.blocks ? -50 + 2 : -50);
-    EXPECT_EQ(g.scene.POSX, -100);
+    EXPECT_EQ(g.world.POSY, c.blocks ? -50 + 2 : -50);
+    EXPECT_EQ(g.world.POSX, -100);
     EXPECT_EQ(g.script.SELECTOBJECT, c.blocks ? "Barrel" : "");
     EXPECT_EQ(g.script.OBJECTTYPE, c.blocks ? "OBJ" : "");
     EXPECT_EQ(g.move.PROPOSEDOBJECT, "Barrel");
@@ -127,15 +127,15 @@ TEST_F(CollisionTest, WalkingIntoAnObjectStaysBlockedAndSelectsItForSpace) {
   game("0 hold up 1\n1.2 key space\n");
   writeFile(dir / "scripts/m1/barrel.gsx", "hello barrel\r\n");
   Engine& g = e();
-  g.scene.MAPOBJECTNO = 1;
+  g.world.MAPOBJECTNO = 1;
   object(1, "Barrel", 150, 60, 20, 40, 10);  // its bottom 2 pixels above the feet line
   std::vector<float> posy;
   for (int i = 0; i < 90; ++i) {
     pass();
-    posy.push_back(g.scene.POSY);
+    posy.push_back(g.world.POSY);
   }
   for (float y : posy) EXPECT_EQ(y, -50);
-  EXPECT_EQ(g.scene.DIRECTION, 1);
+  EXPECT_EQ(g.world.DIRECTION, 1);
   const std::vector<std::string> want = {conflict("Y-48 TO Y-50"), ev("SCRIPT LAUNCHED:", "barrel"),
                                          ev("INVALID SCRIPT LINE:", "hello barrel", 1), ev("SCRIPT ENDED:", "barrel")};
   EXPECT_EQ(events(), want);
@@ -148,16 +148,16 @@ TEST_F(CollisionTest, WalkingIntoAnObjectStaysBlockedAndSelectsItForSpace) {
 TEST_F(CollisionTest, EveryOverlappingEntryUndoesAndTheLastOneIsTheTarget) {
   game();
   Engine& g = e();
-  g.scene.DIRECTION = 3;  // facing right: each undo moves the origin one PACE right
-  g.scene.MAPOBJECTNO = 2;
-  g.scene.MAPPLAYERNO = 2;
+  g.world.DIRECTION = 3;  // facing right: each undo moves the origin one PACE right
+  g.world.MAPOBJECTNO = 2;
+  g.world.MAPPLAYERNO = 2;
   object(1, "[COLLISIONONLY]", 150, 60, 30, 50, 2);
   object(2, "Crate", 150, 60, 30, 50, 10);
   character(1, "Moss", 100, 60, 20, 50, 10);  // never overlaps
   character(2, "Tamsin", 150, 60, 30, 50, 10);
   CHECKCOLLISIONS(g);
   // Three undoes: each entry still overlaps after the undoes before it.
-  EXPECT_EQ(g.scene.POSX, -100 + 6);
+  EXPECT_EQ(g.world.POSX, -100 + 6);
   EXPECT_EQ(g.script.SELECTOBJECT, "Tamsin");
   EXPECT_EQ(g.script.OBJECTTYPE, "NPC");
   // One line per kind: the objects' second undo is the first one's place plus PACE.
@@ -168,14 +168,14 @@ TEST_F(CollisionTest, EveryOverlappingEntryUndoesAndTheLastOneIsTheTarget) {
   // with "OBJ".
   TearDown();
   game();
-  e().scene.MAPOBJECTNO = 1;
-  e().scene.MAPPLAYERNO = 0;
+  e().world.MAPOBJECTNO = 1;
+  e().world.MAPPLAYERNO = 0;
   object(1, "[COLLISIONONLY]", 150, 60, 30, 50, 2);
   character(1, "Tamsin", 150, 60, 30, 50, 10);
   CHECKCOLLISIONS(e());
   EXPECT_EQ(e().script.SELECTOBJECT, "[COLLISIONONLY]");
   EXPECT_EQ(e().script.OBJECTTYPE, "OBJ");
-  EXPECT_EQ(e().scene.POSY, -48);
+  EXPECT_EQ(e().world.POSY, -48);
 }
 
 // A character that walks into the standing main player pushes it back one PACE per frame
@@ -183,15 +183,15 @@ TEST_F(CollisionTest, EveryOverlappingEntryUndoesAndTheLastOneIsTheTarget) {
 TEST_F(CollisionTest, ACharacterWalkingIntoTheMainPlayerPushesItBack) {
   game();
   Engine& g = e();
-  g.scene.DIRECTION = 4;  // facing left: pushed back left, the origin moves one PACE left
-  g.scene.MAPPLAYERNO = 1;
+  g.world.DIRECTION = 4;  // facing left: pushed back left, the origin moves one PACE left
+  g.world.MAPPLAYERNO = 1;
   character(1, "Gull", 120, 60, 20, 50, 10);  // right edge at 140: short of L + 2s
-  const double mapX = g.world.PLAYERX.get(g, 1);
+  const double mapX = g.tables.PLAYERX.get(g, 1);
   std::vector<float> posx;
   for (int frame = 0; frame < 12; ++frame) {
-    g.world.PLAYERX.set(g, 1, mapX + 2 * frame);  // the character walks right 2 pixels a frame
+    g.tables.PLAYERX.set(g, 1, mapX + 2 * frame);  // the character walks right 2 pixels a frame
     CHECKCOLLISIONS(g);
-    posx.push_back(g.scene.POSX);
+    posx.push_back(g.world.POSX);
   }
   // It reaches L + 2s in frame 10 and pushes from then on, one PACE per frame.
   const std::vector<float> want = {-100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -102, -104};
@@ -207,12 +207,12 @@ TEST_F(CollisionTest, AnUnknownFacingUndoesNothing) {
     SCOPED_TRACE(facing);
     game();
     Engine& g = e();
-    g.scene.DIRECTION = facing;
-    g.scene.MAPOBJECTNO = 1;
+    g.world.DIRECTION = facing;
+    g.world.MAPOBJECTNO = 1;
     object(1, "Barrel", 150, 60, 20, 50, 10);
     CHECKCOLLISIONS(g);
-    EXPECT_EQ(g.scene.POSX, -100);
-    EXPECT_EQ(g.scene.POSY, -50);
+    EXPECT_EQ(g.world.POSX, -100);
+    EXPECT_EQ(g.world.POSY, -50);
     EXPECT_EQ(g.script.SELECTOBJECT, "Barrel");
     EXPECT_TRUE(events().empty());
     TearDown();
@@ -243,17 +243,17 @@ TEST_F(CollisionTest, ATriggerZoneIsMarkedAndLoggedWhileTheFeetStandInIt) {
     SCOPED_TRACE(c.name);
     game();
     Engine& g = e();
-    g.scene.MAPTRIGGERNO = 2;
+    g.world.MAPTRIGGERNO = 2;
     trigger(1, "far", 0, 0, 10, 10);
     trigger(2, "gate", c.x1 + 100, c.y1 + 50, c.x2 + 100, c.y2 + 50);
     CHECKCOLLISIONS(g);
     CHECKCOLLISIONS(g);
-    EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
-    EXPECT_EQ(g.world.TRIGGERA.get(g, 2), c.fires ? 1 : 0);
+    EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
+    EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), c.fires ? 1 : 0);
     // Marked and logged again in every pass spent in the zone.
     EXPECT_EQ(count(ev("TRIGGER ACVTIVE:", "gate")), c.fires ? 2u : 0u);
     EXPECT_EQ(events().size(), c.fires ? 2u : 0u);
-    EXPECT_EQ(g.scene.POSX, -100);  // a zone never blocks
+    EXPECT_EQ(g.world.POSX, -100);  // a zone never blocks
     TearDown();
   }
 }
@@ -264,11 +264,11 @@ TEST_F(CollisionTest, WalkingIntoATriggerZoneRunsItsScript) {
   game("0 hold down 2\n");
   writeFile(dir / "scripts/m1/dock.gsx", "hello dock\r\n");
   Engine& g = e();
-  g.scene.POSY = -880;  // 18 pixels above the map's bottom edge
-  g.scene.MAPTRIGGERNO = 1;
+  g.world.POSY = -880;  // 18 pixels above the map's bottom edge
+  g.world.MAPTRIGGERNO = 1;
   trigger(1, "dock", 0, 990, 2000, 1000);  // its top reaches the feet line at an origin of -888
   for (int i = 0; i < 20; ++i) pass();
-  EXPECT_EQ(g.scene.POSY, -898);  // stopped by the bottom edge, inside the zone
+  EXPECT_EQ(g.world.POSY, -898);  // stopped by the bottom edge, inside the zone
   const auto b = events();
   const std::vector<std::string> first = {ev("TRIGGER ACVTIVE:", "dock"), ev("SCRIPT LAUNCHED:", "dock"),
                                           ev("INVALID SCRIPT LINE:", "hello dock", 1), ev("SCRIPT ENDED:", "dock")};
@@ -276,26 +276,26 @@ TEST_F(CollisionTest, WalkingIntoATriggerZoneRunsItsScript) {
   EXPECT_EQ(std::vector<std::string>(b.begin(), b.begin() + 4), first);
   EXPECT_GE(countTitle("SCRIPT LAUNCHED:"), 5u);
   EXPECT_EQ(countTitle("TRIGGER ACVTIVE:"), countTitle("SCRIPT LAUNCHED:"));
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);  // cleared by the run
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);  // cleared by the run
 }
 
 TEST_F(CollisionTest, NoclipSwitchesTheWholePassOff) {
   game();
   Engine& g = e();
   g.move.NOCLIP = 1;
-  g.scene.POSX = 500;  // off the map
-  g.scene.MAPOBJECTNO = 1;
-  g.scene.MAPTRIGGERNO = 1;
+  g.world.POSX = 500;  // off the map
+  g.world.MAPOBJECTNO = 1;
+  g.world.MAPTRIGGERNO = 1;
   object(1, "Barrel", 150, 60, 20, 50, 10);
   trigger(1, "gate", -1000, -1000, 1000, 1000);
   CHECKCOLLISIONS(g);
-  EXPECT_EQ(g.scene.POSX, 500);
+  EXPECT_EQ(g.world.POSX, 500);
   EXPECT_EQ(g.script.SELECTOBJECT, "");
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
   EXPECT_TRUE(events().empty());
   g.move.NOCLIP = 0;
   CHECKCOLLISIONS(g);
-  EXPECT_EQ(g.scene.POSX, kL);
+  EXPECT_EQ(g.world.POSX, kL);
 }
 
 // Counts beyond the capacities stop at the capacities; bad numbers never crash.
@@ -319,12 +319,12 @@ TEST_F(CollisionTest, BadCountsAndPositionsNeverCrash) {
     SCOPED_TRACE(c.name);
     game();
     Engine& g = e();
-    g.scene.MAPOBJECTNO = g.scene.MAPPLAYERNO = g.scene.MAPTRIGGERNO = c.count;
-    g.scene.POSX = c.x;
-    g.scene.POSY = c.y;
-    g.scene.MPX = c.mpx;
+    g.world.MAPOBJECTNO = g.world.MAPPLAYERNO = g.world.MAPTRIGGERNO = c.count;
+    g.world.POSX = c.x;
+    g.world.POSY = c.y;
+    g.world.MPX = c.mpx;
     g.meta.PACE = c.pace;
-    g.world.OBJECTY.set(g, 4, std::numeric_limits<double>::max());
+    g.tables.OBJECTY.set(g, 4, std::numeric_limits<double>::max());
     for (int i = 1; i <= 3; ++i) {
       object(i, "Barrel", 150, 60, 20, 50, 10);
       character(i, "Moss", 150, 60, 20, 50, 10);

@@ -51,7 +51,8 @@ TEST_F(EngineTest, ShutdownLogsClearsTheScreenAndEndsAtOnce) {
 TEST_F(EngineTest, ShutdownExitSaveAndUnloadList) {
   struct Case {
     const char* what;
-    float SETUPBOOT, EXITSAVE, RUNUPDATE, saveErased;
+    float SETUPBOOT, EXITSAVE, RUNUPDATE;
+    bool saveErased;
     bool saves;
   };
   const Case cases[] = {

@@ -102,7 +102,7 @@ TEST_F(DevLogoTest, LogoSoundPlaysBeforeOrAfterTheFadeInByMode) {
     writeFile(dir / "sfx/sfxfiles.ddf", "devlogo\r\n");
     e().meta.SFXLOC = dir / "sfx/";
     e().meta.TOTALSFXS = 2;
-    e().world.SFXDATA.create(e(), 2);
+    e().tables.SFXDATA.create(e(), 2);
     e().settings.SOUNDMODE = 2;
     e().audio.SFXVOL = 1;
     LOADSOUNDEFFECTS(e());

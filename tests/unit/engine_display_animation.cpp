@@ -35,10 +35,10 @@ class AnimationTest : public WorldScreenTest {
   void frameTables(float capacity) {
     Engine& g = e();
     g.meta.TOTALFRAMES = capacity;
-    g.world.FRAME = I16Table{};
-    g.world.ANIFRAME = I16Table{};
-    g.world.FRAME.create(g, capacity);
-    g.world.ANIFRAME.create(g, capacity);
+    g.tables.FRAME = I16Table{};
+    g.tables.ANIFRAME = I16Table{};
+    g.tables.FRAME.create(g, capacity);
+    g.tables.ANIFRAME.create(g, capacity);
   }
 
   // An animation folder: its file, and frames 1 to `images` as 8 x 8 solid images.
@@ -91,7 +91,7 @@ TEST_F(AnimationTest, EachImageStaysForItsHoldOnTheMainPlayerAndTheSpriteIsLeftO
   EXPECT_EQ(g.anim.ANIFILE, "wave");
   EXPECT_EQ(g.anim.EFFECTANI, 0);
   EXPECT_EQ(g.anim.frameNo, 0);
-  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(g.p.images.live(g.world.ANIFRAME.get(g, n))) << "frame " << n;
+  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(g.p.images.live(g.tables.ANIFRAME.get(g, n))) << "frame " << n;
   const std::vector<std::string> expected = {ev("ANIMATION LOADED:", "wave", number(3)),
                                              ev("ANIMATION UNLOADED:", "wave", number(3))};
   EXPECT_EQ(events(), expected);
@@ -107,7 +107,7 @@ TEST_F(AnimationTest, OnACharacterAndAnObjectOfTheNameTheLastSlotOfTheWholeTable
   animation("nod", "1\r\n3\r\n", 1);
   character(1, "moss", 40, 40);
   character(3, "moss", 200, 40);   // beyond the live count: the whole table is searched
-  g.scene.MAPPLAYERNO = 1;
+  g.world.MAPPLAYERNO = 1;
   object(2, "moss", 40, 140);
   object(4, "lamp", 260, 140);
 
@@ -125,7 +125,7 @@ TEST_F(AnimationTest, TheImageFollowsACharacterThatWalksMeanwhile) {
   g.meta.PLAYERWALKDIVIDE = 1;
   animation("nod", "1\r\n4\r\n", 1);
   character(1, "tamsin", 40, 40);
-  WorldTables& t = g.world;
+  WorldTables& t = g.tables;
   // On its way right, one pixel a frame, from screen x 40.
   t.MPLAYERX.set(g, 1, 240);
   t.MPLAYERY.set(g, 1, 90);
@@ -133,7 +133,7 @@ TEST_F(AnimationTest, TheImageFollowsACharacterThatWalksMeanwhile) {
   t.DPLAYERY.set(g, 1, 90);
   t.PLAYERJOURNEY.set(g, 1, 1);
   t.PLAYERPERIOD.set(g, 1, 0);
-  g.scene.MAPPLAYERNO = 1;
+  g.world.MAPPLAYERNO = 1;
 
   const std::vector<gfx::Pixel> left = play("nod", "tamsin", 41, 41);
   ASSERT_EQ(t.PLAYERX.get(g, 1), 144);
@@ -146,7 +146,7 @@ TEST_F(AnimationTest, TheImageFollowsACharacterThatWalksMeanwhile) {
 
 TEST_F(AnimationTest, MissingHoldsReuseTheTableAndANameOnNothingPlaysInvisibly) {
   Engine& g = e();
-  g.world.FRAME.set(g, 2, 3);  // left by an earlier animation
+  g.tables.FRAME.set(g, 2, 3);  // left by an earlier animation
   animation("blink", "3\r\n2\r\n", 3);
   const int64_t before = g.clock.FRAMES;
   const std::vector<gfx::Pixel> seen = play("blink", "nobody", 153, 79);
@@ -158,7 +158,7 @@ TEST_F(AnimationTest, MissingHoldsReuseTheTableAndANameOnNothingPlaysInvisibly) 
 TEST_F(AnimationTest, TheMapEffectLiesOverTheImageOnce) {
   Engine& g = e();
   g.sw.DISABLEFADE = 0;
-  g.scene.MAPEFFECT = 1;  // dark: a black veil of alpha 128
+  g.world.MAPEFFECT = 1;  // dark: a black veil of alpha 128
   animation("glow", "1\r\n2\r\n", 1);
   const std::vector<gfx::Pixel> seen = play("glow", "mainplayer", 153, 79);
   ASSERT_EQ(seen.size(), 2u);
@@ -202,7 +202,7 @@ TEST_F(AnimationTest, MalformedFilesAreLoggedAndTheAnimationStillEnds) {
       {"abc\r\nxyz\r\n", 1, 1, {}},
   };
   for (const Case& c : cases) {
-    for (int n = 1; n <= 8; ++n) g.world.FRAME.set(g, n, 0);
+    for (int n = 1; n <= 8; ++n) g.tables.FRAME.set(g, n, 0);
     std::filesystem::remove_all(dir / "animations/bad");
     animation("bad", c.file, c.images);
     clearLog();

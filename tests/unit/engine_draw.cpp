@@ -125,7 +125,7 @@ TEST_F(DrawTest, ObjectsAndCharactersGoBehindOrInFrontOfTheMainPlayerByTheFeetLi
       if (isCharacter) character(1, "Moss", 152, c.y, 16, 10, c.step);
       else object(1, "crate", 152, c.y, 16, 10, c.step);
       DRAWFRAME(e());
-      const int16_t layer = isCharacter ? e().world.PLAYERLAYER.get(e(), 1) : e().world.OBJECTL.get(e(), 1);
+      const int16_t layer = isCharacter ? e().tables.PLAYERLAYER.get(e(), 1) : e().tables.OBJECTL.get(e(), 1);
       EXPECT_EQ(layer, c.layer);
       const gfx::Pixel entry = isCharacter ? characterColour(1, 13) : objectColour(1, false);
       const gfx::Pixel atOverlap = pixel(160, 100);
@@ -157,7 +157,7 @@ TEST_F(DrawTest, WithinALayerObjectsComeFirstThenCharactersInEntryOrder) {
   EXPECT_EQ(pixel(160, 90), PLAYER);                   // above the front entries
   EXPECT_EQ(pixel(46, 25), characterColour(2, 13));
   EXPECT_EQ(pixel(52, 25), objectColour(4, false));
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(e().world.OBJECTL.get(e(), i), i <= 2 ? 2 : 1) << i;
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(e().tables.OBJECTL.get(e(), i), i <= 2 ? 2 : 1) << i;
 }
 
 // The main player's sprite for every state and facing (up, down, right, left). Standing, the
@@ -186,11 +186,11 @@ TEST_F(DrawTest, TheMainPlayerShowsTheSpriteOfItsState) {
       SCOPED_TRACE(std::string(c.what) + ", facing " + std::to_string(facing));
       world();
       Engine& g = e();
-      g.scene.MPWALKING = c.walking;
-      g.scene.MPFOOT = c.foot;
-      g.scene.MPIDLE = c.idle;
+      g.world.MPWALKING = c.walking;
+      g.world.MPFOOT = c.foot;
+      g.world.MPIDLE = c.idle;
       g.clock.CTIME = c.ctime;
-      g.scene.DIRECTION = float(facing);
+      g.world.DIRECTION = float(facing);
       DRAWFRAME(g);
       const bool drawn = facing >= 1 && facing <= 4 && c.sprite[0] != nullptr;
       if (!drawn) {
@@ -198,8 +198,8 @@ TEST_F(DrawTest, TheMainPlayerShowsTheSpriteOfItsState) {
         continue;
       }
       const S want = c.sprite[size_t(facing - 1)];
-      EXPECT_EQ(player(), gfx::Pixel(e().p.images.peek(int(g.scene.*want))->pixels[0]));
-      EXPECT_EQ(g.scene.MPPOSX, 152);  // drawn at its place, unmoved
+      EXPECT_EQ(player(), gfx::Pixel(e().p.images.peek(int(g.world.*want))->pixels[0]));
+      EXPECT_EQ(g.world.MPPOSX, 152);  // drawn at its place, unmoved
       EXPECT_EQ(mainSprite(pixel(152, 78)), mainSprite(player()));
       EXPECT_EQ(pixel(151, 78), odd(c.ctime) ? MAP_A : MAP_B);
     }
@@ -231,10 +231,10 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
       world();
       Engine& g = e();
       character(2, "Moss", 40, 20);
-      g.world.PLAYERWALKING.set(g, 2, c.walking);
-      g.world.PFOOT.set(g, 2, c.foot);
-      g.world.PLAYEROFFSET.set(g, 2, c.offset);
-      g.world.PLAYERD.set(g, 2, facing);
+      g.tables.PLAYERWALKING.set(g, 2, c.walking);
+      g.tables.PFOOT.set(g, 2, c.foot);
+      g.tables.PLAYEROFFSET.set(g, 2, c.offset);
+      g.tables.PLAYERD.set(g, 2, facing);
       g.clock.CTIME = c.ctime;
       DRAWFRAME(g);
       const gfx::Pixel at = pixel(48, 30);
@@ -243,7 +243,7 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
         EXPECT_EQ(characterSprite(2, at), -1);
         continue;
       }
-      const int handle = (g.world.*c.sprite[size_t(facing - 1)]).get(g, 2);
+      const int handle = (g.tables.*c.sprite[size_t(facing - 1)]).get(g, 2);
       EXPECT_EQ(at, e().p.images.peek(handle)->pixels[0]);
     }
   }
@@ -255,10 +255,10 @@ TEST_F(DrawTest, ACharacterShowsTheSpriteOfItsState) {
 TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) {
   world();
   Engine& g = e();
-  g.scene.POSX = -200;  // the map's last column at x 200, its last row at y 50
-  g.scene.POSY = -250;
-  g.scene.DIRECTION = 0;  // no main player in the way
-  g.scene.MAPANIOFFSET = 0.5f;
+  g.world.POSX = -200;  // the map's last column at x 200, its last row at y 50
+  g.world.POSY = -250;
+  g.world.DIRECTION = 0;  // no main player in the way
+  g.world.MAPANIOFFSET = 0.5f;
   const gfx::Pixel earlier = gfx::rgba(200, 0, 0, 255);
   paint(earlier);
 
@@ -275,8 +275,8 @@ TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) 
     EXPECT_EQ(pixel(201, 10), earlier);
     EXPECT_EQ(pixel(10, 51), earlier);
   }
-  EXPECT_EQ(g.scene.MAPLOC2X, 200);
-  EXPECT_EQ(g.scene.MAPLOC2Y, 50);
+  EXPECT_EQ(g.world.MAPLOC2X, 200);
+  EXPECT_EQ(g.world.MAPLOC2Y, 50);
   EXPECT_TRUE(events().empty());
 
   g.loop.CLEARSCREEN = 1;
@@ -293,34 +293,34 @@ TEST_F(DrawTest, TheBackgroundAlternatesAndLeavesTheRestUntilAClearIsRequested) 
 TEST_F(DrawTest, TheOriginIsFlooredToWholePixelsBeforeItIsUsed) {
   world();
   Engine& g = e();
-  g.scene.DIRECTION = 0;
+  g.world.DIRECTION = 0;
   struct Case {
     float x, y, wantX, wantY;
   };
   for (const Case& c : {Case{-100.7f, -49.2f, -101, -50}, Case{-100.2f, -50.9f, -101, -51}, Case{3.99f, 0.5f, 3, 0}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    g.scene.POSX = c.x;
-    g.scene.POSY = c.y;
+    g.world.POSX = c.x;
+    g.world.POSY = c.y;
     paint(BLACK);
     DRAWFRAME(g);
-    EXPECT_EQ(g.scene.POSX, c.wantX);
-    EXPECT_EQ(g.scene.POSY, c.wantY);
-    EXPECT_EQ(g.scene.MAPLOC1X, c.wantX);
-    EXPECT_EQ(g.scene.MAPLOC1Y, c.wantY);
-    EXPECT_EQ(g.scene.MAPLOC2X, 400 + c.wantX);
-    EXPECT_EQ(g.scene.MAPLOC2Y, 300 + c.wantY);
+    EXPECT_EQ(g.world.POSX, c.wantX);
+    EXPECT_EQ(g.world.POSY, c.wantY);
+    EXPECT_EQ(g.world.MAPLOC1X, c.wantX);
+    EXPECT_EQ(g.world.MAPLOC1Y, c.wantY);
+    EXPECT_EQ(g.world.MAPLOC2X, 400 + c.wantX);
+    EXPECT_EQ(g.world.MAPLOC2Y, 300 + c.wantY);
     if (c.wantX > 0) {
       EXPECT_EQ(pixel(int(c.wantX) - 1, 100), BLACK);
       EXPECT_EQ(pixel(int(c.wantX), 100), MAP_B);
     }
   }
   // The layers use the floored origin.
-  g.scene.POSY = -49.5f;
+  g.world.POSY = -49.5f;
   object(1, "crate", 152, 97, 16, 10, 0);
   // Behind when 90 - 5 + 12 - POSY > y: 147 > 146.75 with POSY floored to -50, not 146.5.
-  g.world.OBJECTY.set(g, 1, 146.75);
+  g.tables.OBJECTY.set(g, 1, 146.75);
   DRAWFRAME(g);
-  EXPECT_EQ(g.world.OBJECTL.get(g, 1), 1);
+  EXPECT_EQ(g.tables.OBJECTL.get(g, 1), 1);
 }
 
 // While an animation plays on an object, every object of that name is hidden; on "mainplayer",
@@ -339,7 +339,7 @@ TEST_F(DrawTest, AnimatedAndInvisibleEntriesAreNotDrawnButStillSorted) {
   EXPECT_EQ(pixel(65, 25), objectColour(2, false));
   EXPECT_EQ(pixel(105, 25), MAP_B);
   EXPECT_EQ(pixel(145, 25), MAP_B);
-  EXPECT_EQ(g.world.OBJECTL.get(g, 4), 1);
+  EXPECT_EQ(g.tables.OBJECTL.get(g, 4), 1);
   EXPECT_EQ(player(), PLAYER);
   // A character of that name is hidden too.
   EXPECT_EQ(pixel(25, 125), MAP_B);
@@ -388,10 +388,10 @@ TEST_F(DrawTest, AFailedImageIsReportedAndTheRestOfTheFrameIsDrawn) {
   object(2, "barrel", 60, 20);
   character(1, "Moss", 100, 20);
   character(2, "Tamsin", 140, 20);
-  g.scene.MAPB = -1;
-  g.world.OBJECTB.set(g, 1, -1);
-  g.world.PLAYERFI2.set(g, 1, 0);
-  g.scene.MPFI2 = 32000;
+  g.world.MAPB = -1;
+  g.tables.OBJECTB.set(g, 1, -1);
+  g.tables.PLAYERFI2.set(g, 1, 0);
+  g.world.MPFI2 = 32000;
   paint(BLACK);
   const int location = g.p.fail.location;
   DRAWFRAME(g);
@@ -443,7 +443,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   Engine& g = e();
   for (int i = 1; i <= kObjects; ++i) object(i, i == 3 ? "[COLLISIONONLY]" : "crate", 20.0 * i, 30.0 + 12 * i);
   for (int i = 1; i <= kCharacters; ++i) character(i, "Moss", 30.0 * i, 100);
-  g.world.PLAYERWALKING.set(g, 2, 1);
+  g.tables.PLAYERWALKING.set(g, 2, 1);
   g.anim.ANISPRITE = "crate-animated";
   g.script.SCRIPTRUN = 1;
   g.display.SCRIPTIMAGE = float(solid(8, 8, gfx::rgba(1, 2, 3, 128)));
@@ -454,7 +454,7 @@ TEST_F(DrawTest, AFrameAllocatesNothing) {
   allocations = 0;
   for (int frame = 0; frame < 120; ++frame) {
     g.clock.CTIME = float(frame) / 60;
-    g.scene.POSX -= 0.5f;
+    g.world.POSX -= 0.5f;
     DRAWFRAME(g);
   }
   counting = false;
@@ -469,7 +469,7 @@ TEST_F(DrawTest, AFrameWithAMapEffectAllocatesNothing) {
   g.sw.DISABLEFADE = 0;
   g.display.TORCHEFFECT = float(solid(4, 4, gfx::rgba(0, 0, 0, 200)));
   for (float effect = 1; effect <= 9; ++effect) {
-    g.scene.MAPEFFECT = effect;
+    g.world.MAPEFFECT = effect;
     DRAWFRAME(g);
     counting = true;
     allocations = 0;

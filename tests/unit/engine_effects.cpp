@@ -40,7 +40,7 @@ class EffectsTest : public WorldScreenTest {
   void setUp(float effect) {
     world();
     e().sw.DISABLEFADE = 0;
-    e().scene.MAPEFFECT = effect;
+    e().world.MAPEFFECT = effect;
     grey();
   }
   void grey() { e().p.images.fillBox(e().p.screen(), 0, 0, 319, 179, GREY); }
@@ -166,16 +166,16 @@ TEST_F(EffectsTest, RainTakesOverTheStormsFirstTenDrops) {
   e().effects.nextFlash = 1000;
   for (int i = 1; i <= 20; ++i) drop(i, float(20 * i), 60);
   DRAWMAPEFFECT(e());
-  e().scene.MAPEFFECT = 0;
+  e().world.MAPEFFECT = 0;
   DRAWFRAME(e());
-  e().scene.MAPEFFECT = 2;
+  e().world.MAPEFFECT = 2;
   DRAWMAPEFFECT(e());
   for (int i = 1; i <= 20; ++i) {
     SCOPED_TRACE("drop " + std::to_string(i));
     EXPECT_EQ(e().effects.RAINY[i], i <= 10 ? 76 : 68);
     EXPECT_EQ(e().effects.RAINX[i], float(20 * i - (i <= 10 ? 8 : 4)));
   }
-  e().scene.MAPEFFECT = 3;
+  e().world.MAPEFFECT = 3;
   DRAWMAPEFFECT(e());
   EXPECT_EQ(e().effects.RAINY[11], 76);
 }
@@ -257,8 +257,8 @@ TEST_F(EffectsTest, SunsetsDarkenAcrossTheMapInTheirDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE("effect " + std::to_string(c.code) + " at " + std::to_string(c.posx) + ", " + std::to_string(c.posy));
     setUp(c.code);
-    e().scene.POSX = c.posx;
-    e().scene.POSY = c.posy;
+    e().world.POSX = c.posx;
+    e().world.POSY = c.posy;
     DRAWMAPEFFECT(e());
     const gfx::Pixel want = c.alpha ? veiled(GREY, c.alpha) : GREY;
     EXPECT_EQ(pixel(0, 0), want);
@@ -267,8 +267,8 @@ TEST_F(EffectsTest, SunsetsDarkenAcrossTheMapInTheirDirection) {
   // A map without width or height has no way across: no veil.
   for (float code : {5.f, 6.f, 7.f, 8.f}) {
     setUp(code);
-    e().scene.MAPX = 0;
-    e().scene.MAPY = 0;
+    e().world.MAPX = 0;
+    e().world.MAPY = 0;
     DRAWMAPEFFECT(e());
     EXPECT_EQ(pixel(0, 0), GREY);
   }
@@ -289,7 +289,7 @@ TEST_F(EffectsTest, TheFrameDrawsTheEffectBetweenTheWorldAndTheScriptImage) {
   EXPECT_EQ(pixel(160, 90), gfx::rgba(0, 0, 0, 255));
   EXPECT_EQ(pixel(300, 170), gfx::rgba(0, 0, 0, 255));
 
-  g.scene.MAPEFFECT = 1;
+  g.world.MAPEFFECT = 1;
   g.anim.EFFECTANI = 1;
   DRAWFRAME(g);
   EXPECT_EQ(pixel(300, 170), MAP_B);

@@ -46,7 +46,7 @@ TEST_F(EngineTest, RecoverableCodesAreLoggedAndResumed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raised);
     at(e(), 1234);
-    EXPECT_NO_THROW(RAISE(e(), c.raised));
+    EXPECT_NO_THROW(RAISE(e(), error::Code(c.raised)));
     EXPECT_EQ(e().err.code, c.code);
     EXPECT_EQ(e().err.ERRDESCRIPTION, c.description);
     EXPECT_EQ(logBodies().back(), zoned({"ERROR:  " + std::to_string(c.code) + " ",
@@ -76,7 +76,7 @@ TEST_F(EngineTest, FatalCodesPrintTheReportLogAndEndAfterAKey) {
     logEvent(e(), "BEFORE:", "");
     at(e(), 777);
     try {
-      RAISE(e(), c.code);
+      RAISE(e(), error::Code(c.code));
       ADD_FAILURE() << "a fatal code returned";
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.exitCode, 1);
@@ -119,7 +119,7 @@ TEST_F(EngineTest, FatalReportIsReadableWhateverTheColoursWereLeftAt) {
     SCOPED_TRACE(c.what);
     start();
     platform->text.setColours(c.text, c.background);
-    EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+    EXPECT_THROW(RAISE(e(), error::Code(666)), ProgramEnd);
     EXPECT_EQ(platform->text.textColour(), c.wantText);
     EXPECT_EQ(platform->text.backgroundColour(), c.wantBackground);
     if (c.wantText >> 24 == 255) {
@@ -140,7 +140,7 @@ TEST_F(EngineTest, MissingMetadataCodesAreNotDumped) {
     start();
     writeFile(logPath(), "kept\r\n");
     at(e(), 201);
-    EXPECT_THROW(RAISE(e(), code), ProgramEnd);
+    EXPECT_THROW(RAISE(e(), error::Code(code)), ProgramEnd);
     EXPECT_TRUE(consecutive(printed(), {"ERROR CODE:  " + std::to_string(code) + " ", "LINE:  201 ",
                                         code == 420 ? "MISSING ENGINE METADATA - TRY REINSTALL"
                                                     : "MISSING METADATA DIRECTORY - TRY REINSTALL",
@@ -156,7 +156,7 @@ TEST_F(EngineTest, MissingMetadataCodesAreNotDumped) {
 TEST_F(EngineTest, FatalDuringShutdownEndsWithQuitMarker) {
   start();
   e().quit.USERQUIT = 1;
-  EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+  EXPECT_THROW(RAISE(e(), error::Code(666)), ProgramEnd);
   EXPECT_EQ(logBodies().back(), "=== SYSTEM QUIT ===");
 }
 
@@ -167,7 +167,7 @@ TEST_F(EngineTest, SuperGuruWhenTheErrorLineCannotBeWritten) {
   fs::create_directories(logPath());
   e().meta.TITLE = "Quest";
   at(e(), 555);
-  EXPECT_THROW(RAISE(e(), 666), ProgramEnd);
+  EXPECT_THROW(RAISE(e(), error::Code(666)), ProgramEnd);
 
   auto p = printed();
   EXPECT_TRUE(consecutive(p, {"=== GURU MEDITATION ===", "06-15-2024    09:30:00", "ERROR CODE:  666 ", "LINE:  555 ",
@@ -194,7 +194,7 @@ TEST_F(EngineTest, FailureWhileLoggingARecoverableErrorIsNotHandedOn) {
   start();
   fs::create_directories(logPath());
   at(e(), 321);
-  EXPECT_NO_THROW(RAISE(e(), 6));
+  EXPECT_NO_THROW(RAISE(e(), error::Code(6)));
   EXPECT_EQ(e().err.code, 6);
   EXPECT_EQ(e().err.location, 321);
   EXPECT_EQ(e().err.ERRDESCRIPTION, "OVERFLOW");
@@ -204,7 +204,7 @@ TEST_F(EngineTest, FailureWhileLoggingARecoverableErrorIsNotHandedOn) {
 
   // The next failure is handled normally again.
   fs::remove(logPath());
-  EXPECT_NO_THROW(RAISE(e(), 97));
+  EXPECT_NO_THROW(RAISE(e(), error::Code(97)));
   EXPECT_EQ(logBodies().back(), zoned({"ERROR:  97 ", "LINE:  321 ", "FALSE FLAG"}));
 }
 

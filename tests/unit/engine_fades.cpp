@@ -49,12 +49,12 @@ class FadeTest : public ScreenTest {
   void game(const std::string& input = "") {
     begin(input);
     const int white = solid(4, 4, WHITE);
-    e().scene.MAPA = float(white);
-    e().scene.MAPB = float(white);
-    e().scene.MAPX = 320;
-    e().scene.MAPY = 180;
-    e().scene.DIRECTION = 0;
-    e().scene.MPF = float(white);  // the main player, standing at the top left corner
+    e().world.MAPA = float(white);
+    e().world.MAPB = float(white);
+    e().world.MAPX = 320;
+    e().world.MAPY = 180;
+    e().world.DIRECTION = 0;
+    e().world.MPF = float(white);  // the main player, standing at the top left corner
     DRAWFRAME(e());
     world = pixel(window->probeX, window->probeY);
     ASSERT_EQ(world, WHITE) << "the frame renderer draws the map";

@@ -144,11 +144,11 @@ class ScreenTest : public EngineTest {
   void plainWorld() {
     Engine& g = e();
     const int white = solid(4, 4, WHITE);
-    g.scene.MAPA = float(white);
-    g.scene.MAPB = float(white);
-    g.scene.MAPX = 320;
-    g.scene.MAPY = 180;
-    g.scene.DIRECTION = 0;
+    g.world.MAPA = float(white);
+    g.world.MAPB = float(white);
+    g.world.MAPX = 320;
+    g.world.MAPY = 180;
+    g.world.DIRECTION = 0;
     g.display.SCRIPTIMAGE = float(solid(1, 1, gfx::rgba(0, 0, 0, 0)));
   }
 

@@ -23,18 +23,18 @@ class KeysTest : public MovementTest {};
 TEST_F(KeysTest, HoldingRightForOneSecondStepsOncePerPassWithAlternatingFeet) {
   game("0.5 hold right 1\n");
   Engine& g = e();
-  std::vector<float> posx{g.scene.POSX};
+  std::vector<float> posx{g.world.POSX};
   std::vector<float> feet;
   float walkingWhileStepping = 1;
   float idleAtRelease = -1;
   for (int i = 0; i < 150; ++i) {
     const float clockBefore = g.clock.CTIME;  // the play keys come before the tick
     pass();
-    if (g.scene.POSX != posx.back()) walkingWhileStepping = std::min(walkingWhileStepping, g.scene.MPWALKING);
-    if (g.scene.POSX == posx.back() && posx.size() > 1 && posx[posx.size() - 2] != posx.back() && idleAtRelease < 0)
+    if (g.world.POSX != posx.back()) walkingWhileStepping = std::min(walkingWhileStepping, g.world.MPWALKING);
+    if (g.world.POSX == posx.back() && posx.size() > 1 && posx[posx.size() - 2] != posx.back() && idleAtRelease < 0)
       idleAtRelease = std::floor(clockBefore) + g.meta.PLAYERIDLE;
-    posx.push_back(g.scene.POSX);
-    feet.push_back(g.scene.MPFOOT);
+    posx.push_back(g.world.POSX);
+    feet.push_back(g.world.MPFOOT);
   }
 
   int steps = 0;
@@ -45,10 +45,10 @@ TEST_F(KeysTest, HoldingRightForOneSecondStepsOncePerPassWithAlternatingFeet) {
   }
   EXPECT_GE(steps, 59);
   EXPECT_LE(steps, 61);
-  EXPECT_EQ(g.scene.POSX, -100 - 2 * steps);
-  EXPECT_EQ(g.scene.DIRECTION, 3);
+  EXPECT_EQ(g.world.POSX, -100 - 2 * steps);
+  EXPECT_EQ(g.world.DIRECTION, 3);
   EXPECT_EQ(walkingWhileStepping, 1);
-  EXPECT_EQ(g.scene.OPOSX, g.scene.POSX + 2);
+  EXPECT_EQ(g.world.OPOSX, g.world.POSX + 2);
 
   // Runs of one foot: every run between two changes lasts FOOTPACE passes.
   std::vector<int> runs{1};
@@ -64,9 +64,9 @@ TEST_F(KeysTest, HoldingRightForOneSecondStepsOncePerPassWithAlternatingFeet) {
   for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 5) << "run " << i;
 
   // Released: standing, idle from the whole second of the release plus PLAYERIDLE.
-  EXPECT_EQ(g.scene.MPWALKING, 0);
-  EXPECT_EQ(g.scene.MPIDLE, idleAtRelease);
-  EXPECT_GT(g.scene.MPIDLE, 0);
+  EXPECT_EQ(g.world.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPIDLE, idleAtRelease);
+  EXPECT_GT(g.world.MPIDLE, 0);
 }
 
 // One pass with the given arrows held from the start, from a main player that walked right
@@ -105,30 +105,30 @@ TEST_F(KeysTest, ArrowsStepOnlyAloneAndWithTheirControlSwitchAtExactlyOne) {
     g.meta.DCONTROL = c.controls[1];
     g.meta.RCONTROL = c.controls[2];
     g.meta.LCONTROL = c.controls[3];
-    g.scene.DIRECTION = 3;
-    g.scene.MPWALKING = 1;
-    g.scene.MPFOOTLOOP = 3;
-    g.scene.MPIDLE = 7;
+    g.world.DIRECTION = 3;
+    g.world.MPWALKING = 1;
+    g.world.MPFOOTLOOP = 3;
+    g.world.MPIDLE = 7;
     g.script.SELECTOBJECT = "Barrel";
     g.script.OBJECTTYPE = "OBJ";
     g.p.wait(0.01);  // the holds are pressed at time 0
 
     HANDLEGAMEKEYS(g);
-    EXPECT_EQ(g.scene.POSX, -100 + c.dx);
-    EXPECT_EQ(g.scene.POSY, -50 + c.dy);
-    EXPECT_EQ(g.scene.DIRECTION, c.direction);
-    EXPECT_EQ(g.scene.MPWALKING, c.walking);
-    EXPECT_EQ(g.scene.MPFOOTLOOP, c.footLoop);
-    EXPECT_EQ(g.scene.MPIDLE, 7);  // neither a step nor two arrows touch the idle second
+    EXPECT_EQ(g.world.POSX, -100 + c.dx);
+    EXPECT_EQ(g.world.POSY, -50 + c.dy);
+    EXPECT_EQ(g.world.DIRECTION, c.direction);
+    EXPECT_EQ(g.world.MPWALKING, c.walking);
+    EXPECT_EQ(g.world.MPFOOTLOOP, c.footLoop);
+    EXPECT_EQ(g.world.MPIDLE, 7);  // neither a step nor two arrows touch the idle second
     EXPECT_EQ(g.move.DIAGONALMOVE, 0);
     const bool stepped = c.dx != 0 || c.dy != 0;
     EXPECT_EQ(g.script.SELECTOBJECT, stepped ? "" : "Barrel");
     EXPECT_EQ(g.script.OBJECTTYPE, stepped ? "" : "OBJ");
     if (c.dx != 0) {
-      EXPECT_EQ(g.scene.OPOSX, -100);
+      EXPECT_EQ(g.world.OPOSX, -100);
     }
     if (c.dy != 0) {
-      EXPECT_EQ(g.scene.OPOSY, -50);
+      EXPECT_EQ(g.world.OPOSY, -50);
     }
     TearDown();
   }
@@ -139,14 +139,14 @@ TEST_F(KeysTest, WhileAScriptRunsArrowsAndKeysDoNothing) {
   Engine& g = e();
   g.p.wait(0.01);
   g.script.SCRIPTRUN = 1;
-  g.scene.MPWALKING = 1;  // walking when the script started: it keeps running in place
+  g.world.MPWALKING = 1;  // walking when the script started: it keeps running in place
   g.script.SELECTOBJECT = "Barrel";
   for (const char* key : {"Q", "I", " ", ""}) {
-    g.loop.A = key;
+    g.loop.frameKey = key;
     HANDLEGAMEKEYS(g);
   }
-  EXPECT_EQ(g.scene.POSX, -100);
-  EXPECT_EQ(g.scene.MPWALKING, 1);
+  EXPECT_EQ(g.world.POSX, -100);
+  EXPECT_EQ(g.world.MPWALKING, 1);
   EXPECT_EQ(g.boot.MENU, "");
   EXPECT_TRUE(events().empty());  // no interaction either
 }
@@ -159,19 +159,19 @@ TEST_F(KeysTest, StoppingAWalkSetsTheIdleSecondOnceAndStandingLeavesIt) {
 
   // Never walked: standing changes nothing (the idle pair shows from the first frame).
   HANDLEGAMEKEYS(g);
-  EXPECT_EQ(g.scene.MPIDLE, 0);
-  EXPECT_EQ(g.scene.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPIDLE, 0);
+  EXPECT_EQ(g.world.MPWALKING, 0);
 
   // The first pass with no arrow after walking: the whole second plus PLAYERIDLE.
-  g.scene.MPWALKING = 1;
+  g.world.MPWALKING = 1;
   HANDLEGAMEKEYS(g);
-  EXPECT_EQ(g.scene.MPIDLE, 16);
-  EXPECT_EQ(g.scene.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPIDLE, 16);
+  EXPECT_EQ(g.world.MPWALKING, 0);
 
   // Later passes standing keep it.
   g.clock.CTIME = 20.5f;
   HANDLEGAMEKEYS(g);
-  EXPECT_EQ(g.scene.MPIDLE, 16);
+  EXPECT_EQ(g.world.MPIDLE, 16);
 }
 
 // The walking-frame counters run for everyone in every call, walking or not.
@@ -193,17 +193,17 @@ TEST_F(KeysTest, FootstepsFlipEveryFootpaceCallsForTheMainPlayerAndEachCharacter
     game();
     Engine& g = e();
     g.meta.FOOTPACE = c.footpace;
-    g.scene.MAPPLAYERNO = 2;
-    for (int i = 1; i <= 3; ++i) g.world.PFOOT.set(g, i, 1);
+    g.world.MAPPLAYERNO = 2;
+    for (int i = 1; i <= 3; ++i) g.tables.PFOOT.set(g, i, 1);
     for (size_t k = 0; k < c.feet.size(); ++k) {
       STEPFOOTSTEPS(g);
-      EXPECT_EQ(g.scene.MPFOOT, c.feet[k]) << "call " << k + 1;
-      EXPECT_EQ(g.world.PFOOT.get(g, 1), c.feet[k]) << "call " << k + 1;
-      EXPECT_EQ(g.world.PFOOT.get(g, 2), c.feet[k]) << "call " << k + 1;
+      EXPECT_EQ(g.world.MPFOOT, c.feet[k]) << "call " << k + 1;
+      EXPECT_EQ(g.tables.PFOOT.get(g, 1), c.feet[k]) << "call " << k + 1;
+      EXPECT_EQ(g.tables.PFOOT.get(g, 2), c.feet[k]) << "call " << k + 1;
     }
     // Slot 3 lies beyond the live count: untouched.
-    EXPECT_EQ(g.world.PFOOT.get(g, 3), 1);
-    EXPECT_EQ(g.world.PFOOTLOOP.get(g, 3), 0);
+    EXPECT_EQ(g.tables.PFOOT.get(g, 3), 1);
+    EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 3), 0);
     EXPECT_TRUE(events().empty());
     TearDown();
   }
@@ -214,30 +214,30 @@ TEST_F(KeysTest, FootstepsKeepOddFeetAndStayWithinTheTables) {
   Engine& g = e();
   g.meta.FOOTPACE = 2;
   // A foot outside 1 and 2 stays, and its counter keeps growing.
-  g.scene.MPFOOT = 0;
+  g.world.MPFOOT = 0;
   for (int i = 0; i < 5; ++i) STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.scene.MPFOOT, 0);
-  EXPECT_EQ(g.scene.MPFOOTLOOP, 5);
+  EXPECT_EQ(g.world.MPFOOT, 0);
+  EXPECT_EQ(g.world.MPFOOTLOOP, 5);
 
   // A live count of 0 still visits slot 1, as every table loop does (five calls so far); one
   // beyond the capacity stops at the capacity (3), with no error.
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 5);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 2), 0);
-  g.scene.MAPPLAYERNO = 40;
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 5);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 2), 0);
+  g.world.MAPPLAYERNO = 40;
   STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 6);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 3), 1);
-  g.scene.MAPPLAYERNO = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 6);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 3), 1);
+  g.world.MAPPLAYERNO = std::numeric_limits<float>::quiet_NaN();
   STEPFOOTSTEPS(g);
   EXPECT_TRUE(events().empty());
 
   // A character's 16-bit counter at its largest value (a foot that never flips): the next
   // count is an overflow, logged, and the counter stays.
-  g.scene.MAPPLAYERNO = 1;
-  g.world.PFOOT.set(g, 1, 7);
-  g.world.PFOOTLOOP.set(g, 1, 32767);
+  g.world.MAPPLAYERNO = 1;
+  g.tables.PFOOT.set(g, 1, 7);
+  g.tables.PFOOTLOOP.set(g, 1, 32767);
   STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.world.PFOOTLOOP.get(g, 1), 32767);
+  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 32767);
   EXPECT_EQ(events(), std::vector<std::string>{err(6, 7811, "OVERFLOW")});
 }
 
@@ -268,7 +268,7 @@ TEST_F(KeysTest, SpaceRunsTheSelectionsScriptOnlyWhenStandingAndSwitchedOn) {
     g.meta.SCONTROL = c.scontrol;
     g.script.SELECTOBJECT = c.selected;
     g.script.OBJECTTYPE = c.selected.empty() ? "" : "OBJ";
-    g.loop.A = " ";
+    g.loop.frameKey = " ";
     HANDLEGAMEKEYS(g);
     EXPECT_EQ(events(), c.log);
     // An interaction asks for a cleared screen and keeps the selection for another press.
@@ -289,7 +289,7 @@ TEST_F(KeysTest, QOpensTheMenuAndRestoresTheMapsOwnTrack) {
                                   "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n1\r\n-1\r\nmenu\r\nfanfare\r\n");
   g.sw.DISABLEFADE = 1;  // the fades would draw the world, which this map lacks
   g.audio.PLAYMUSIC = "fanfare";  // a script started another track
-  g.loop.A = "Q";
+  g.loop.frameKey = "Q";
   g.meta.BCONTROL = 0;
   HANDLEGAMEKEYS(g);
   EXPECT_EQ(g.boot.MENU, "");
@@ -347,20 +347,20 @@ TEST_F(KeysTest, MalformedPaceAndPositionsDoNotCrash) {
     g.meta.PACE = pace;
     for (int i = 0; i < 80; ++i) pass();
     // The map edges catch what the keys throw off the map, unless the position is lost.
-    if (!std::isnan(g.scene.POSX)) {
-      EXPECT_GE(g.scene.POSX, kR - 2000);
-      EXPECT_LE(g.scene.POSX, kL);
+    if (!std::isnan(g.world.POSX)) {
+      EXPECT_GE(g.world.POSX, kR - 2000);
+      EXPECT_LE(g.world.POSX, kL);
     }
     TearDown();
   }
   game("0 hold right 0.2\n");
   Engine& g = e();
-  g.scene.POSX = nan;
-  g.scene.POSY = nan;
+  g.world.POSX = nan;
+  g.world.POSY = nan;
   g.clock.CTIME = nan;
-  g.scene.MPWALKING = 1;
+  g.world.MPWALKING = 1;
   for (int i = 0; i < 30; ++i) pass();
-  EXPECT_EQ(g.scene.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPWALKING, 0);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(EngineTest, DeletedLogIsRecreated) {
 
   fs::remove(logPath());
   at(e(), 4242);
-  RAISE(e(), 62);
+  RAISE(e(), error::Code(62));
   b = logBodies();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0], zoned({"ERROR:  62 ", "LINE:  4242 ", "INPUT PAST END OF FILE"}));

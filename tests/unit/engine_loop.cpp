@@ -134,15 +134,15 @@ TEST_F(LoopTest, APassRunsTheTriggerScriptAfterItsFrameAndTheStepNever) {
   std::filesystem::create_directories(dir / "scripts/m1");
   writeFile(dir / "scripts/m1/jetty.gsx", "zzz\r\n");
   // Map coordinates around the main player's feet (screen 160, 102 with the origin at -100, -50).
-  g.scene.MAPTRIGGERNO = 1;
-  g.world.TRIGGERNAME.set(g, 1, "jetty");
-  g.world.TRIGGERX1.set(g, 1, 200);
-  g.world.TRIGGERY1.set(g, 1, 100);
-  g.world.TRIGGERX2.set(g, 1, 300);
-  g.world.TRIGGERY2.set(g, 1, 200);
+  g.world.MAPTRIGGERNO = 1;
+  g.tables.TRIGGERNAME.set(g, 1, "jetty");
+  g.tables.TRIGGERX1.set(g, 1, 200);
+  g.tables.TRIGGERY1.set(g, 1, 100);
+  g.tables.TRIGGERX2.set(g, 1, 300);
+  g.tables.TRIGGERY2.set(g, 1, 200);
 
   ENGINESTEP(g);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 1);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 1);
   EXPECT_EQ(events(), std::vector<std::string>{ev("TRIGGER ACVTIVE:", "jetty")});
   EXPECT_EQ(window->presents.size(), 1u);
   EXPECT_EQ(g.clock.FRAMES, 1);
@@ -174,16 +174,16 @@ TEST_F(LoopTest, TheStepTicksBeforeItsFrameAndHandlesThePlayKeysLast) {
   g.loop.CLEARSCREEN = 1;
   ENGINESTEP(g);
   EXPECT_EQ(events(), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
-  EXPECT_EQ(g.scene.MAPLOC1X, -100);
-  EXPECT_EQ(g.scene.POSX, -101);
-  EXPECT_EQ(g.scene.DIRECTION, 3);
+  EXPECT_EQ(g.world.MAPLOC1X, -100);
+  EXPECT_EQ(g.world.POSX, -101);
+  EXPECT_EQ(g.world.DIRECTION, 3);
 
   clearLog();
   g.loop.CLEARSCREEN = 1;
   EXPECT_EQ(runLoop(), 0);
   EXPECT_EQ(linesOf("SCREEN CLEARED!"), std::vector<std::string>{ev("SCREEN CLEARED!", "FRAMES:", number(1))});
-  EXPECT_LT(g.scene.POSX, -102);
-  EXPECT_EQ(g.scene.MAPLOC1X, g.scene.POSX);  // the last pass drew after its key step
+  EXPECT_LT(g.world.POSX, -102);
+  EXPECT_EQ(g.world.MAPLOC1X, g.world.POSX);  // the last pass drew after its key step
 }
 
 // One key is taken per pass or step, upper-cased, in the order typed; a cursor key keeps its
@@ -194,7 +194,7 @@ TEST_F(LoopTest, OneKeyIsTakenPerStepUpperCased) {
   std::vector<std::string> keys;
   for (int i = 0; i < 6; ++i) {
     ENGINESTEP(g);
-    keys.push_back(g.loop.A);
+    keys.push_back(g.loop.frameKey);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"A", "Z", "/", std::string("\0H", 2), std::string("\0;", 2), ""}));
   EXPECT_EQ(g.clock.FRAMES, 6);

@@ -87,7 +87,7 @@ class WorldScreenTest : public ScreenTest {
     m.SCRIPTLOC = "scripts/";
     allocateWorld(g, {.objects = kObjects, .players = kCharacters, .triggers = 2});
 
-    WorldState& w = g.scene;
+    WorldState& w = g.world;
     w.MAPX = 400;
     w.MAPY = 300;
     w.MAPA = float(solid(401, 301, MAP_A));
@@ -100,10 +100,10 @@ class WorldScreenTest : public ScreenTest {
     w.MPPOSY = 78;
     w.MPFOOT = 1;
     for (size_t k = 0; k < kMainSprites.size(); ++k) w.*kMainSprites[k] = float(solid(16, 24, mainColour(int(k))));
-    g.scene.MAPNO = 1;
-    g.scene.POSX = -100;
-    g.scene.POSY = -50;
-    g.scene.DIRECTION = 2;
+    g.world.MAPNO = 1;
+    g.world.POSX = -100;
+    g.world.POSY = -50;
+    g.world.DIRECTION = 2;
     g.settings.SOUNDMODE = 1;
     g.display.fade.FADESTATUS = 1;  // the picture is shown: the loop's fade-in is skipped
     g.sw.DISABLEFADE = 1;           // and so is the shutdown's fade-out
@@ -117,24 +117,24 @@ class WorldScreenTest : public ScreenTest {
   // the current origin.
   void object(int slot, const std::string& name, double x, double y, int w = 16, int h = 10, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     t.OBJECTNAME.set(g, slot, name);
-    t.OBJECTX.set(g, slot, x - g.scene.POSX);
-    t.OBJECTY.set(g, slot, y - g.scene.POSY);
+    t.OBJECTX.set(g, slot, x - g.world.POSX);
+    t.OBJECTY.set(g, slot, y - g.world.POSY);
     t.OBJECTRESX.set(g, slot, int16_t(w));
     t.OBJECTRESY.set(g, slot, int16_t(h));
     t.OBJECTS.set(g, slot, int16_t(s));
     t.OBJECTA.set(g, slot, int16_t(solid(w, h, objectColour(slot, true))));
     t.OBJECTB.set(g, slot, int16_t(solid(w, h, objectColour(slot, false))));
-    if (g.scene.MAPOBJECTNO < float(slot)) g.scene.MAPOBJECTNO = float(slot);
+    if (g.world.MAPOBJECTNO < float(slot)) g.world.MAPOBJECTNO = float(slot);
   }
   // A standing character facing down, with all of its sprites.
   void character(int slot, const std::string& name, double x, double y, int w = 16, int h = 24, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     t.PLAYERNAME.set(g, slot, name);
-    t.PLAYERX.set(g, slot, x - g.scene.POSX);
-    t.PLAYERY.set(g, slot, y - g.scene.POSY);
+    t.PLAYERX.set(g, slot, x - g.world.POSX);
+    t.PLAYERY.set(g, slot, y - g.world.POSY);
     t.PLAYERRESX.set(g, slot, int16_t(w));
     t.PLAYERRESY.set(g, slot, int16_t(h));
     t.PLAYERS.set(g, slot, int16_t(s));
@@ -142,7 +142,7 @@ class WorldScreenTest : public ScreenTest {
     t.PFOOT.set(g, slot, 1);
     for (size_t k = 0; k < kCharacterSprites.size(); ++k)
       (t.*kCharacterSprites[k]).set(g, slot, int16_t(solid(w, h, characterColour(slot, int(k)))));
-    if (g.scene.MAPPLAYERNO < float(slot)) g.scene.MAPPLAYERNO = float(slot);
+    if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
   }
 
   // Fills the whole screen with one colour, as an earlier frame may have left it.

@@ -60,10 +60,10 @@ class MenuTest : public ScreenTest {
     m.TOTALMUSICS = 4;
     m.TOTALSFXS = 4;
     m.TOTALPOCKETS = m.TOTALCHECKPOINTS = 1;
-    g.world.MUSICDATA.create(g, 4);
-    g.world.SFXDATA.create(g, 4);
-    g.world.POCKETITEM.create(g, 1);
-    g.world.CHECKPOINT.create(g, 1);
+    g.tables.MUSICDATA.create(g, 4);
+    g.tables.SFXDATA.create(g, 4);
+    g.tables.POCKETITEM.create(g, 1);
+    g.tables.CHECKPOINT.create(g, 1);
 
     m.LETMENUSELECTCOLOURR = 255, m.LETMENUSELECTCOLOURA = 255;
     m.BGMENUSELECTCOLOURB = 255, m.BGMENUSELECTCOLOURA = 255;
@@ -83,9 +83,9 @@ class MenuTest : public ScreenTest {
     g.display.fade.FADESTATUS = 1;
     m.POCKETHUDANISPEED = 240;  // the banner's slide
     m.TOTALPLAYERS = 1;         // the banner's speaker search
-    for (auto* t : {&g.world.PLAYERFACE1, &g.world.PLAYERFACE2, &g.world.PLAYERNOTE1, &g.world.PLAYERNOTE2})
+    for (auto* t : {&g.tables.PLAYERFACE1, &g.tables.PLAYERFACE2, &g.tables.PLAYERNOTE1, &g.tables.PLAYERNOTE2})
       t->create(g, 1);
-    g.world.PLAYERNAME.create(g, 1);
+    g.tables.PLAYERNAME.create(g, 1);
 
     // The sound: tracks and effects from the tone fixtures.
     g.settings.SOUNDMODE = 2;

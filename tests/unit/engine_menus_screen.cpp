@@ -46,7 +46,7 @@ TEST_F(MenuScreenTest, PlaygameLeavesTheMenuAndResetsItsState) {
   Engine& g = e();
   EXPECT_EQ(shotPixel("open.png", 300, 170), BACKDROP);  // stretched over the whole screen
   EXPECT_EQ(g.audio.CURRENTMUSIC, "title");
-  EXPECT_FALSE(g.p.images.live(int(g.menu.MENUBACKDROP)));
+  EXPECT_FALSE(g.p.images.live(int(g.menu.backdropImage)));
   EXPECT_EQ(g.boot.MENU, "");
   EXPECT_EQ(g.display.MAINMENU, 0);
   EXPECT_EQ(g.p.text.textColour(), 0u);
@@ -55,7 +55,7 @@ TEST_F(MenuScreenTest, PlaygameLeavesTheMenuAndResetsItsState) {
   EXPECT_EQ(g.menu.drawn, 0);
   EXPECT_EQ(g.menu.labelFound, 1);
   EXPECT_EQ(g.menu.FINDMENU, 0);
-  EXPECT_EQ(g.display.D, "");
+  EXPECT_EQ(g.display.lastKey, "");
   EXPECT_EQ(g.menu.command, "");
   // The screen is cleared on the way out.
   EXPECT_NE(pixel(300, 170), BACKDROP);
@@ -188,7 +188,7 @@ TEST_F(MenuScreenTest, MenuCommandsChainMenus) {
     EXPECT_EQ(linesOf("NO MENU NAME SPECIFIED").size(), c.noName ? 1u : 0u);
     EXPECT_EQ(e().boot.MENU, "");
     EXPECT_EQ(e().display.MAINMENU, 0);
-    EXPECT_FALSE(e().p.images.live(int(e().menu.MENUBACKDROP)));
+    EXPECT_FALSE(e().p.images.live(int(e().menu.backdropImage)));
     for (const auto& l : events()) EXPECT_EQ(l.find("ERROR:"), std::string::npos) << l;
     TearDown();
   }

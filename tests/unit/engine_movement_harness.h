@@ -18,6 +18,7 @@
 #include "game/loop.h"
 #include "platform/files/textfile.h"
 #include "script/dispatch.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 
@@ -43,7 +44,7 @@ class MovementTest : public EngineTest {
     m.SCRIPTLOC = "scripts/";
     m.MUSELOC = "music/";
     allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3});
-    WorldState& w = g.scene;
+    WorldState& w = g.world;
     w.MAPX = 2000;
     w.MAPY = 1000;
     w.MPX = 16;
@@ -51,10 +52,10 @@ class MovementTest : public EngineTest {
     w.MPFOOT = 1;
     w.MAPFILE = "map1";
     w.MAPDIR = "m1/";
-    g.scene.MAPNO = 1;
-    g.scene.POSX = -100;
-    g.scene.POSY = -50;
-    g.scene.DIRECTION = 2;
+    g.world.MAPNO = 1;
+    g.world.POSX = -100;
+    g.world.POSY = -50;
+    g.world.DIRECTION = 2;
     g.settings.SOUNDMODE = 1;  // no music output
     g.clock.ITIME = float(g.p.timer());
     clearLog();
@@ -64,7 +65,7 @@ class MovementTest : public EngineTest {
   // collisions, the footsteps, the trigger scripts, the frame pacing and the clock tick.
   void pass() {
     Engine& g = e();
-    g.loop.A = files::upper(g.p.inkey());
+    g.loop.frameKey = strings::upper(g.p.inkey());
     HANDLEGAMEKEYS(g);
     CHECKCOLLISIONS(g);
     STEPFOOTSTEPS(g);
@@ -76,25 +77,25 @@ class MovementTest : public EngineTest {
   // Entries of the current map, in screen terms: with the origin at (-100, -50) an entry at
   // screen (x, y) lies at map (x + 100, y + 50).
   void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.OBJECTNAME.set(e(), slot, name);
-    t.OBJECTX.set(e(), slot, screenX - e().scene.POSX);
-    t.OBJECTY.set(e(), slot, screenY - e().scene.POSY);
+    t.OBJECTX.set(e(), slot, screenX - e().world.POSX);
+    t.OBJECTY.set(e(), slot, screenY - e().world.POSY);
     t.OBJECTRESX.set(e(), slot, int16_t(w));
     t.OBJECTRESY.set(e(), slot, int16_t(h));
     t.OBJECTS.set(e(), slot, int16_t(step));
   }
   void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.PLAYERNAME.set(e(), slot, name);
-    t.PLAYERX.set(e(), slot, screenX - e().scene.POSX);
-    t.PLAYERY.set(e(), slot, screenY - e().scene.POSY);
+    t.PLAYERX.set(e(), slot, screenX - e().world.POSX);
+    t.PLAYERY.set(e(), slot, screenY - e().world.POSY);
     t.PLAYERRESX.set(e(), slot, int16_t(w));
     t.PLAYERRESY.set(e(), slot, int16_t(h));
     t.PLAYERS.set(e(), slot, int16_t(step));
   }
   void trigger(int slot, const std::string& name, int x1, int y1, int x2, int y2) {
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.TRIGGERNAME.set(e(), slot, name);
     t.TRIGGERX1.set(e(), slot, int16_t(x1));
     t.TRIGGERY1.set(e(), slot, int16_t(y1));

@@ -38,8 +38,8 @@ class NamesTest : public EngineTest {
     m.UILOC = "game/ui/";
     m.TOTALMUSICS = 4;
     m.TOTALSFXS = 4;
-    e().world.MUSICDATA.create(e(), 4);
-    e().world.SFXDATA.create(e(), 4);
+    e().tables.MUSICDATA.create(e(), 4);
+    e().tables.SFXDATA.create(e(), 4);
     e().settings.SOUNDMODE = 2;
     for (const char* f : {"music", "sfx", "fonts/sub", "ui/sub"})
       fs::create_directories(dir / ("game/" + std::string(f)));
@@ -68,15 +68,15 @@ TEST_F(NamesTest, SoundsFontsAndPicturesNamedOutOfTheirFoldersAreMissingOnes) {
          writeFile("game/music/musicfiles.ddf", "../../outside/tone\r\ntone\r\n");
          LOADMUSIC(g);
        },
-       [](Engine& g) { return int(g.audio.MENUMUSIC); }, [](Engine& g) { return int(g.world.MUSICDATA.get(g, 1)); },
+       [](Engine& g) { return int(g.audio.MENUMUSIC); }, [](Engine& g) { return int(g.tables.MUSICDATA.get(g, 1)); },
        0},
       {"effect list",
        [](Engine& g) {
          writeFile("game/sfx/sfxfiles.ddf", "../../outside/tone\r\ntone\r\n");
          LOADSOUNDEFFECTS(g);
        },
-       [](Engine& g) { return int(g.world.SFXDATA.get(g, 1)); },
-       [](Engine& g) { return int(g.world.SFXDATA.get(g, 2)); },
+       [](Engine& g) { return int(g.tables.SFXDATA.get(g, 1)); },
+       [](Engine& g) { return int(g.tables.SFXDATA.get(g, 2)); },
        0},
       {"fonts",
        [](Engine& g) {

@@ -46,7 +46,7 @@ class PatrolTest : public MovementTest {
   // facing, its first leg due `grace` seconds after the whole second of the clock.
   void patroller(int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     t.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
     t.PLAYERX.set(g, slot, homeX);
     t.PLAYERY.set(g, slot, homeY);
@@ -61,12 +61,12 @@ class PatrolTest : public MovementTest {
     t.PLAYERJOURNEY.set(g, slot, 1);
     t.PLAYERSCRIPT.set(g, slot, 0);
     t.PLAYERPERIOD.set(g, slot, int16_t(int(std::floor(g.clock.CTIME)) + grace));
-    if (g.scene.MAPPLAYERNO < float(slot)) g.scene.MAPPLAYERNO = float(slot);
+    if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
   }
 
   Pose pose(int slot) {
     Engine& g = e();
-    WorldTables& t = g.world;
+    WorldTables& t = g.tables;
     return {t.PLAYERX.get(g, slot), t.PLAYERY.get(g, slot), t.PLAYERD.get(g, slot), t.PLAYERWALKING.get(g, slot),
             t.PLAYERJOURNEY.get(g, slot), t.PLAYERPERIOD.get(g, slot)};
   }
@@ -158,7 +158,7 @@ TEST_F(PatrolTest, EdgeCases) {
     e().meta.PACE = c.pace;
     e().meta.PLAYERWALKDIVIDE = c.divide;
     patroller(1, 10, 20, c.targetX, c.targetY, c.grace);
-    WorldTables& t = e().world;
+    WorldTables& t = e().tables;
     t.PLAYERX.set(e(), 1, c.startX);
     t.PLAYERY.set(e(), 1, c.startY);
     t.PLAYERJOURNEY.set(e(), 1, int16_t(c.journey));
@@ -176,7 +176,7 @@ TEST_F(PatrolTest, EdgeCases) {
 TEST_F(PatrolTest, APauseAcrossMidnightWaitsForTheNewClockToReachItsSecond) {
   patrolWorld(100.0f);
   patroller(1, 10, 20, 30, 20, 0);
-  e().world.PLAYERPERIOD.set(e(), 1, 30000);
+  e().tables.PLAYERPERIOD.set(e(), 1, 30000);
   EXPECT_EQ(at(-85990.0f).x, 10);  // the one frame of a negative clock
   EXPECT_EQ(at(0.2f).x, 10);
   EXPECT_EQ(at(29999.9f).x, 10);
@@ -189,7 +189,7 @@ TEST_F(PatrolTest, APauseAcrossMidnightWaitsForTheNewClockToReachItsSecond) {
 TEST_F(PatrolTest, ADeadlinePastTheSixteenBitClockSkipsThePause) {
   patrolWorld(32000.0f);
   patroller(1, 10, 20, 11, 20, 5);
-  e().world.PLAYERPERIOD.set(e(), 1, 32000);
+  e().tables.PLAYERPERIOD.set(e(), 1, 32000);
   EXPECT_EQ(at(32765.5f), (Pose{11, 20, 3, 1, 1, 32000}));
   EXPECT_EQ(at(32765.6f), (Pose{10, 20, 4, 1, 2, 32000}));  // arrived, and on its way home
   EXPECT_EQ(events(), std::vector<std::string>{err(6, loc::step(loc::PILOTPLAYERSTEP, 23), "OVERFLOW")});
@@ -207,7 +207,7 @@ TEST_F(PatrolTest, APatrolResumesFromWhereTheScriptLeftTheCharacter) {
   patroller(1, 10, 20, 14, 20, 0);
   at(10.0f);
   at(10.1f);
-  WorldTables& t = e().world;
+  WorldTables& t = e().tables;
   t.PLAYERSCRIPT.set(e(), 1, 1);
   t.PLAYERWALKING.set(e(), 1, 0);
   t.PLAYERPERIOD.set(e(), 1, 0);
@@ -269,7 +269,7 @@ TEST_F(PatrolTest, TheLiveSlotsPatrolWithinTheCapacity) {
     patroller(1, 10, 20, 30, 20, 0);
     patroller(2, 10, 20, 5, 20, 0);
     patroller(3, 10, 20, 30, 20, 0);
-    e().scene.MAPPLAYERNO = c.count;
+    e().world.MAPPLAYERNO = c.count;
     PILOTPLAYERS(e());
     std::vector<double> x;
     for (int slot = 1; slot <= 3; ++slot) x.push_back(pose(slot).x);
@@ -289,7 +289,7 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   g.meta.PLAYERWALKDIVIDE = 1;
   character(1, "walker", 200, 120);
   object(1, "crate", 203, 120);
-  WorldTables& t = g.world;
+  WorldTables& t = g.tables;
   // Screen (200, 120) is map (300, 170): right of the main player, walking away from it.
   t.MPLAYERX.set(g, 1, 390);
   t.MPLAYERY.set(g, 1, 170);
@@ -297,8 +297,8 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   t.DPLAYERY.set(g, 1, 170);
   t.PLAYERJOURNEY.set(g, 1, 1);
   t.PLAYERPERIOD.set(g, 1, 0);
-  g.scene.MAPPLAYERNO = 1;
-  g.scene.MAPOBJECTNO = 1;
+  g.world.MAPPLAYERNO = 1;
+  g.world.MAPOBJECTNO = 1;
 
   ENGINESTEP(g);
   EXPECT_EQ(t.PLAYERX.get(g, 1), 301);

@@ -81,7 +81,7 @@ TEST_F(CurrencyTest, AChangeOfZeroDoesNothingAndLeavesTheSilentFlag) {
   // The catalogue entry "currency" keeps its own state whatever the money does.
   g.pockets.CURRENCYCHANGE = 9;
   ADDCURRENCY(g);
-  EXPECT_EQ(g.world.POCKETITEM.get(g, 1), 0);
+  EXPECT_EQ(g.tables.POCKETITEM.get(g, 1), 0);
 }
 
 // The slide prints the change (" 5"), not the new total (" 12"), half a picture left of the

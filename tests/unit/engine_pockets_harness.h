@@ -29,11 +29,11 @@ class PocketTest : public ScreenTest {
     m.RESY = 40;
     e().p.newScreen(100, 40);
     const int world = solid(4, 4, WORLD);
-    e().scene.MAPA = float(world);
-    e().scene.MAPB = float(world);
-    e().scene.MAPX = 100;
-    e().scene.MAPY = 40;
-    e().scene.DIRECTION = 0;  // the main player faces nowhere, so it is not drawn
+    e().world.MAPA = float(world);
+    e().world.MAPB = float(world);
+    e().world.MAPX = 100;
+    e().world.MAPY = 40;
+    e().world.DIRECTION = 0;  // the main player faces nowhere, so it is not drawn
     e().p.images.fillBox(e().p.screen(), 0, 0, 99, 39, WORLD);
     e().display.POCKETHUD = float(solid(4, 4, BAR));
     m.POCKETHUDRESX = 49;
@@ -68,8 +68,8 @@ class PocketTest : public ScreenTest {
   }
   const gfx::Image& screenNow() { return *e().p.images.peek(e().p.screen()); }
 
-  int picture(int index) { return e().world.POCKETSPRITE.get(e(), index); }
-  int state(int index) { return e().world.POCKETITEM.get(e(), index); }
+  int picture(int index) { return e().tables.POCKETSPRITE.get(e(), index); }
+  int state(int index) { return e().tables.POCKETITEM.get(e(), index); }
 };
 
 }  // namespace gorv::test

@@ -40,22 +40,22 @@ TEST_F(PocketTest, LoadReadsEveryKeyItsFilesAndItsPictureInListOrder) {
   EXPECT_EQ(at(screenNow(), 91, 2), WHITE);
   EXPECT_EQ(at(screenNow(), 92, 2), WORLD);
   const std::vector<std::string> keys{"currency", "wick", "matches", "wick", "../outside", "nofile"};
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(g.world.POCKETSHORT.get(g, i), keys[size_t(i - 1)]) << i;
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 1), "Shells");
-  EXPECT_EQ(g.world.POCKETDESCRIPTION.get(g, 1), "A handful of shells.");
-  EXPECT_EQ(g.world.POCKETDESCRIPTION.get(g, 2), "A new wick, wrapped in waxed paper.");
-  EXPECT_EQ(g.world.POCKETDESCRIPTION.get(g, 3), "[RUNSCRIPT] matches");
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 4), "Lamp wick");  // the second entry is loaded too
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(g.tables.POCKETSHORT.get(g, i), keys[size_t(i - 1)]) << i;
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 1), "Shells");
+  EXPECT_EQ(g.tables.POCKETDESCRIPTION.get(g, 1), "A handful of shells.");
+  EXPECT_EQ(g.tables.POCKETDESCRIPTION.get(g, 2), "A new wick, wrapped in waxed paper.");
+  EXPECT_EQ(g.tables.POCKETDESCRIPTION.get(g, 3), "[RUNSCRIPT] matches");
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 4), "Lamp wick");  // the second entry is loaded too
   for (int i : {1, 2, 3, 4}) EXPECT_TRUE(g.p.images.live(picture(i))) << i;
   EXPECT_NE(picture(2), picture(4));
 
   // A key that would leave the pocket folder opens nothing: the file beside it is not read,
   // and the item is one whose file is missing.
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 5), "");
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 5), "");
   EXPECT_EQ(picture(5), -1);
   EXPECT_EQ(countLog(err(53, 16012, "METADATA FILE NOT FOUND")), 1u);
   // A key without files keeps its key, an empty name and no picture, and still counts.
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 6), "");
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 6), "");
   EXPECT_EQ(picture(6), -1);
   EXPECT_EQ(countLogPrefix(zoned({"ERROR:  76 ", "LINE:  16012 "})), 1u);  // no folder for its file
   EXPECT_EQ(countLogPrefix(zoned({"ERROR:  52 ", "LINE:  16013 "})), 4u);  // two items of each
@@ -101,7 +101,7 @@ TEST_F(PocketTest, AMissingOrEmptyListLoadsNothing) {
     EXPECT_EQ(g.boot.loadingPercent, 90);
     EXPECT_EQ(countLogPrefix("POCKET ITEM LOADED:"), 0u);
     EXPECT_EQ(countLogPrefix("ERROR:"), list ? 0u : 1u);
-    EXPECT_EQ(g.world.POCKETSHORT.get(g, 1), "");
+    EXPECT_EQ(g.tables.POCKETSHORT.get(g, 1), "");
     // Freeing goes by the same list: with no key read there is nothing to free or log; only a
     // missing list reports its open.
     std::filesystem::remove(logPath());
@@ -117,7 +117,7 @@ TEST_F(PocketTest, UnloadFreesEachPictureOnceAndAReloadKeepsTheEntriesAfterAShor
   LOADPOCKETITEMS(g);
   std::vector<int> taken;
   for (int i = 1; i <= 4; ++i) taken.push_back(picture(i));
-  g.world.POCKETITEM.set(g, 2, 1);
+  g.tables.POCKETITEM.set(g, 2, 1);
   std::filesystem::remove(logPath());
   UNLOADPOCKETITEMS(g);
   for (int h : taken) EXPECT_FALSE(g.p.images.live(h)) << h;
@@ -127,16 +127,16 @@ TEST_F(PocketTest, UnloadFreesEachPictureOnceAndAReloadKeepsTheEntriesAfterAShor
   EXPECT_EQ(countLogPrefix(zoned({"ERROR:  258 "})), 2u);
   EXPECT_EQ(countLogPrefix("ERROR:"), 2u);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(picture(i), -1) << i;
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 1), "Shells");  // names and states stay
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 1), "Shells");  // names and states stay
   EXPECT_EQ(state(2), 1);
 
   writeFile(dir / "pockets/pocketfiles.ddf", "matches\r\ncurrency\r\n");
   LOADPOCKETITEMS(g);
   EXPECT_EQ(g.script.POCKETNOS, 2);
-  EXPECT_EQ(g.world.POCKETSHORT.get(g, 1), "matches");
-  EXPECT_EQ(g.world.POCKETSHORT.get(g, 2), "currency");
-  EXPECT_EQ(g.world.POCKETSHORT.get(g, 3), "matches");  // overwritten, never cleared
-  EXPECT_EQ(g.world.POCKETNAME.get(g, 4), "Lamp wick");
+  EXPECT_EQ(g.tables.POCKETSHORT.get(g, 1), "matches");
+  EXPECT_EQ(g.tables.POCKETSHORT.get(g, 2), "currency");
+  EXPECT_EQ(g.tables.POCKETSHORT.get(g, 3), "matches");  // overwritten, never cleared
+  EXPECT_EQ(g.tables.POCKETNAME.get(g, 4), "Lamp wick");
   EXPECT_EQ(state(2), 1);
   taken = {picture(1), picture(2)};
   UNLOADPOCKETITEMS(g);
@@ -266,7 +266,7 @@ TEST_F(PocketTest, AMissingPictureOrBarIsReportedOncePerSlide) {
     game();
     Engine& g = e();
     LOADPOCKETITEMS(g);
-    if (c.noPicture) g.world.POCKETSPRITE.set(g, 2, -1);
+    if (c.noPicture) g.tables.POCKETSPRITE.set(g, 2, -1);
     if (c.noBar) g.display.POCKETHUD = -1;
     std::filesystem::remove(logPath());
     g.pockets.GIVEITEM = "wick";

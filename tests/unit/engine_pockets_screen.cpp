@@ -58,12 +58,12 @@ TEST_F(PocketBrowse, ArrowsStepThroughCarriedItemsInListOrderWithoutWrapping) {
   EXPECT_EQ(e().script.CURRENTPOCKETSHORT, "lantern");
   EXPECT_EQ(e().display.POCKETON, 0);
   EXPECT_EQ(e().loop.CLEARSCREEN, 1);
-  EXPECT_EQ(screen().B, "");
+  EXPECT_EQ(screen().key, "");
   EXPECT_EQ(screen().POCKETDISPLAYNAME, "");
   EXPECT_EQ(screen().POCKETDISPLAYDESCRIPTION, "");
   EXPECT_EQ(screen().POCKETDIVERT, 0);
   // Items states are never changed by the screen.
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 4), 2);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 4), 2);
 }
 
 TEST_F(PocketBrowse, SingleItemArrowsOnlyPlayTheEffectAndFlash) {
@@ -147,7 +147,7 @@ TEST_F(PocketBrowse, TallyWithoutCarriedItemShowsNothing) {
 // An item whose image did not load is reported once when it is shown, not at every pass.
 TEST_F(PocketBrowse, MissingItemImageIsReportedOncePerShowing) {
   game("1 key right\n2 key left\n3 key q\n", {1, 0, 1, 0, 0, 0});
-  e().world.POCKETSPRITE.set(e(), 1, -1);
+  e().tables.POCKETSPRITE.set(e(), 1, -1);
   OPENPOCKETS(e());
   EXPECT_EQ(countLogPrefix("ERROR:  258 "), 2u);  // lantern shown twice
 }

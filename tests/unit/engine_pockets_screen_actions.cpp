@@ -91,7 +91,7 @@ TEST_F(PocketActions, LookSaysTheTextOrRunsTheLookScript) {
                  {"[RUNSCRIPT]", ""}};
   for (const auto& c : missing) {
     game("1 key space\n1.5 key space\n", {0, 0, 0, 1, 0, 0});
-    e().world.POCKETDESCRIPTION.set(e(), 4, c.look);
+    e().tables.POCKETDESCRIPTION.set(e(), 4, c.look);
     OPENPOCKETS(e());
     EXPECT_EQ(countLog(err(423, 18463, "MISSING SCRIPT FILE - " + c.name)), 1u) << c.look;
     EXPECT_EQ(ran(), 0) << c.look;
@@ -184,7 +184,7 @@ TEST_F(PocketActions, ChooserSkipsTheFirstItemAndTurnsBackAtTheEnd) {
   EXPECT_EQ(itemAt(shot("c3.png"), 40), colourOf("hook"));  // past the currency and back
   EXPECT_EQ(said("I can't combine my Shells with the Hook!"), 1u);
   EXPECT_EQ(screen().combineFirstItem, 0);
-  EXPECT_EQ(e().display.D, "");
+  EXPECT_EQ(screen().key, "");
 }
 
 // "Q" in the chooser ends the pocket screen, with the closing effect.

@@ -60,7 +60,7 @@ class PocketScreenTest : public ScreenTest {
     m.SFXLOC = "sfx/";
     m.DLOC = "data/";
     allocateWorld(g, {.objects = 2, .players = 2, .pockets = 6, .checkpoints = 8, .sfxs = 4});
-    g.scene.MAPDIR = "m1/";
+    g.world.MAPDIR = "m1/";
     g.settings.SOUNDMODE = 2;
     g.sw.DISABLEFADE = 1;
 
@@ -118,10 +118,10 @@ class PocketScreenTest : public ScreenTest {
     d.POCKETSELECT = float(solid(8, 8, SELECTFRAME));
     d.TEXTBANNER = float(solid(8, 8, gfx::rgba(20, 30, 90, 255)));
     d.TEXTBANNERNAME = float(solid(8, 8, gfx::rgba(200, 120, 40, 255)));
-    g.scene.MPLAYERMODEL = "wren";
-    g.scene.MPFACE1 = g.scene.MPFACE2 = float(solid(4, 4, WHITE));
+    g.world.MPLAYERMODEL = "wren";
+    g.world.MPFACE1 = g.world.MPFACE2 = float(solid(4, 4, WHITE));
 
-    WorldTables& w = g.world;
+    WorldTables& w = g.tables;
     const auto& items = fixtureItems();
     float carried = 0;
     for (size_t k = 0; k < items.size(); ++k) {
@@ -169,7 +169,7 @@ class PocketScreenTest : public ScreenTest {
   size_t said(const std::string& text) const {
     return countLog(ev("TEXT BANNER:", text, files::numberText(float(text.size())) + " "));
   }
-  int checkpoint(int n) { return e().world.CHECKPOINT.get(e(), n); }
+  int checkpoint(int n) { return e().tables.CHECKPOINT.get(e(), n); }
   PocketScreenState& screen() { return e().pockets.screen; }
 };
 

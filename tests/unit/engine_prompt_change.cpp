@@ -14,6 +14,7 @@
 #include "devconsole/prompt.h"
 #include "engine_harness.h"
 #include "engine_script_harness.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 namespace {
@@ -41,7 +42,7 @@ class PromptChangeTest : public EngineTest {
   void command(const std::string& action, const std::string& value, void (*routine)(Engine&)) {
     e().prompt.ACTION = action;
     e().prompt.VALUE = value;
-    e().prompt.PROMPTRESULT = 0;
+    e().prompt.PROMPTRESULT = PromptResult::None;
     routine(e());
   }
 };
@@ -58,10 +59,10 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
   };
   const Row rows[] = {
       {"pace", [](Engine& g) -> float& { return g.meta.PACE; }},
-      {"mapno", [](Engine& g) -> float& { return g.scene.MAPNO; }},
-      {"direction", [](Engine& g) -> float& { return g.scene.DIRECTION; }},
-      {"posx", [](Engine& g) -> float& { return g.scene.POSX; }},
-      {"posy", [](Engine& g) -> float& { return g.scene.POSY; }},
+      {"mapno", [](Engine& g) -> float& { return g.world.MAPNO; }},
+      {"direction", [](Engine& g) -> float& { return g.world.DIRECTION; }},
+      {"posx", [](Engine& g) -> float& { return g.world.POSX; }},
+      {"posy", [](Engine& g) -> float& { return g.world.POSY; }},
       {"resx", [](Engine& g) -> float& { return g.meta.RESX; }},
       {"resy", [](Engine& g) -> float& { return g.meta.RESY; }},
       {"defaultfontsize", [](Engine& g) -> float& { return g.meta.DEFAULTFONTSIZE; }},
@@ -72,7 +73,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
       {"soundmode", [](Engine& g) -> float& { return g.settings.SOUNDMODE; }},
       {"disablefade", [](Engine& g) -> float& { return g.sw.DISABLEFADE; }},
       {"currency", [](Engine& g) -> float& { return g.pockets.CURRENCY; }},
-      {"mapeffect", [](Engine& g) -> float& { return g.scene.MAPEFFECT; }},
+      {"mapeffect", [](Engine& g) -> float& { return g.world.MAPEFFECT; }},
       {"musicvol", [](Engine& g) -> float& { return g.audio.MUSICVOL; }},
       {"sfxvol", [](Engine& g) -> float& { return g.audio.SFXVOL; }},
       {"displayconsole", [](Engine& g) -> float& { return g.meta.DISPLAYCONSOLE; }},
@@ -92,7 +93,7 @@ TEST_F(PromptChangeTest, EachNumericNameSetsItsVariableAndLogsTheNumber) {
     printedText.clear();
     change(r.name);
     const float expected = float(i + 2) + 0.5f;
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(g.prompt.typedNumber, expected);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? expected : -1) << other.name;
     // "INSERT VALUE> " and "? " on one line, the entry echoed after them.
@@ -129,7 +130,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     Text var;
   };
   const Row rows[] = {
-      {"mainplayer", true, [](Engine& g) -> std::string& { return g.scene.MPLAYERMODEL; }},
+      {"mainplayer", true, [](Engine& g) -> std::string& { return g.world.MPLAYERMODEL; }},
       {"defaultfontname", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTNAME; }},
       {"defaultfontstyle", true, [](Engine& g) -> std::string& { return g.meta.DEFAULTFONTSTYLE; }},
       {"headerfontname", true, [](Engine& g) -> std::string& { return g.meta.HEADERFONTNAME; }},
@@ -151,7 +152,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
     std::filesystem::remove(logPath());
     printedText.clear();
     change(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     for (const Row& other : rows) EXPECT_EQ(other.var(g), &other == &r ? typed[i] : "before") << other.name;
     const std::vector<std::string> expected =
         r.ownLine ? std::vector<std::string>{"INSERT VALUE>", "? " + typed[i]}
@@ -167,7 +168,7 @@ TEST_F(PromptChangeTest, EachTextNameSetsItsVariableInItsInputForm) {
 TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   begin({"", "4", "moss", "0", "", "wren"});
   Engine& g = e();
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MPLAYERMODEL = "wren";
   change("noclip");       // empty entry: 0, and no text typed yet
   change("pace");         // 4
   change("mainplayer");   // "moss", logged with the earlier 4
@@ -177,8 +178,8 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
   EXPECT_EQ(g.meta.PACE, 4);
   EXPECT_EQ(g.move.NOCLIP, 0);
   EXPECT_EQ(g.audio.PLAYMUSIC, "");
-  EXPECT_EQ(g.scene.MPLAYERMODEL, "wren");
-  EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "moss");
+  EXPECT_EQ(g.world.MPLAYERMODEL, "wren");
+  EXPECT_EQ(g.world.OLDMPLAYERMODEL, "moss");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           zoned({"VALUE CHANGE: ", "noclip = "}),
                           event("VALUE CHANGE: ", "pace = ", 4),
@@ -193,18 +194,18 @@ TEST_F(PromptChangeTest, TheLogLineCarriesTheLastNumberOrTheLastTextTyped) {
 TEST_F(PromptChangeTest, MapnoAndMainplayerKeepTheOldValues) {
   begin({"3", "edda"});
   Engine& g = e();
-  g.scene.MAPNO = 1;
-  g.scene.MAPNAME = "Saltmarsh Flats";
-  g.scene.OLDMAPNO = 0;
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MAPNO = 1;
+  g.world.MAPNAME = "Saltmarsh Flats";
+  g.world.OLDMAPNO = 0;
+  g.world.MPLAYERMODEL = "wren";
   change("mapno");
   change("mainplayer");
-  EXPECT_EQ(g.scene.MAPNO, 3);
-  EXPECT_EQ(g.scene.OLDMAPNO, 1);
-  EXPECT_EQ(g.scene.OLDMAPNAME, "Saltmarsh Flats");
-  EXPECT_EQ(g.scene.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
-  EXPECT_EQ(g.scene.MPLAYERMODEL, "edda");
-  EXPECT_EQ(g.scene.OLDMPLAYERMODEL, "wren");
+  EXPECT_EQ(g.world.MAPNO, 3);
+  EXPECT_EQ(g.world.OLDMAPNO, 1);
+  EXPECT_EQ(g.world.OLDMAPNAME, "Saltmarsh Flats");
+  EXPECT_EQ(g.world.MAPNAME, "Saltmarsh Flats");  // nothing is reloaded
+  EXPECT_EQ(g.world.MPLAYERMODEL, "edda");
+  EXPECT_EQ(g.world.OLDMPLAYERMODEL, "wren");
 }
 
 // "timer" asks for nothing: the game clock starts again from the platform clock.
@@ -215,7 +216,7 @@ TEST_F(PromptChangeTest, TimerRestartsTheGameClockWithoutAskingForAValue) {
   g.clock.CTIME = 1234.5f;
   g.prompt.typedNumber = 7;
   change("timer");
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
   EXPECT_EQ(g.clock.CTIME, 0);
   EXPECT_NEAR(g.clock.ITIME, 9.5 * 3600, 2);
   EXPECT_LE(double(g.clock.ITIME), g.p.timer());
@@ -232,10 +233,10 @@ TEST_F(PromptChangeTest, UnknownNamesAreBadArguments) {
   for (const char* name : {"pace ", " pace", "PACE", "", "speed", "hud"}) {
     SCOPED_TRACE(std::string("\"") + name + "\"");
     change(name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 2);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::BadArgument);
   }
   command("whatis", "pace", PROMPTCHANGE);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::None);
   EXPECT_EQ(g.meta.PACE, 1);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -249,12 +250,12 @@ TEST_F(PromptChangeTest, ANumberBeyondTheFloatRangeOverflowsToZero) {
   g.meta.PACE = 3;
   change("pace");
   EXPECT_EQ(g.meta.PACE, 0);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 3);  // not what was typed: no "OK!"
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Failed);  // not what was typed: no "OK!"
   change("direction");
-  EXPECT_EQ(g.scene.DIRECTION, -7.25f);
-  EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(g.world.DIRECTION, -7.25f);
+  EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
   change("posx");
-  EXPECT_EQ(g.scene.POSX, 0);
+  EXPECT_EQ(g.world.POSX, 0);
   const std::vector<std::string> ev = events();
   ASSERT_EQ(ev.size(), 5u);
   EXPECT_EQ(ev[0], errorLine(6, loc::step(loc::PROMPTCHANGE, 21), "OVERFLOW"));
@@ -293,35 +294,35 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   N("noclip", M(move.NOCLIP));
   N("resx", M(meta.RESX));
   N("resy", M(meta.RESY));
-  N("mapno", M(scene.MAPNO));
+  N("mapno", M(world.MAPNO));
   T("ros", M(boot.ROS));
-  T("mplayermodel", M(scene.MPLAYERMODEL));
+  T("mplayermodel", M(world.MPLAYERMODEL));
   N("pace", M(meta.PACE));
   N("ctime", M(clock.CTIME));
   N("itime", M(clock.ITIME));
-  N("direction", M(scene.DIRECTION));
-  N("posx", M(scene.POSX));
-  N("posy", M(scene.POSY));
-  N("oposx", M(scene.OPOSX));
-  N("oposy", M(scene.OPOSY));
-  T("mapname", M(scene.MAPNAME));
-  N("mpx", M(scene.MPX));
-  N("mpy", M(scene.MPY));
-  N("mpposx", M(scene.MPPOSX));
-  N("mpposy", M(scene.MPPOSY));
-  N("mapx", M(scene.MAPX));
-  N("mapy", M(scene.MAPY));
-  N("mpwalking", M(scene.MPWALKING));
-  N("mpfoot", M(scene.MPFOOT));
-  N("mpfootloop", M(scene.MPFOOTLOOP));
+  N("direction", M(world.DIRECTION));
+  N("posx", M(world.POSX));
+  N("posy", M(world.POSY));
+  N("oposx", M(world.OPOSX));
+  N("oposy", M(world.OPOSY));
+  T("mapname", M(world.MAPNAME));
+  N("mpx", M(world.MPX));
+  N("mpy", M(world.MPY));
+  N("mpposx", M(world.MPPOSX));
+  N("mpposy", M(world.MPPOSY));
+  N("mapx", M(world.MAPX));
+  N("mapy", M(world.MAPY));
+  N("mpwalking", M(world.MPWALKING));
+  N("mpfoot", M(world.MPFOOT));
+  N("mpfootloop", M(world.MPFOOTLOOP));
   N("footpace", M(meta.FOOTPACE));
   N("hud", M(loop.HUD));
   N("clearscreen", M(loop.CLEARSCREEN));
   T("errdescription", M(err.ERRDESCRIPTION));
   N("fps", M(loop.FPS));
-  N("oldmapno", M(scene.OLDMAPNO));
-  T("oldmapname", M(scene.OLDMAPNAME));
-  T("oldmplayermodel", M(scene.OLDMPLAYERMODEL));
+  N("oldmapno", M(world.OLDMAPNO));
+  T("oldmapname", M(world.OLDMAPNAME));
+  T("oldmplayermodel", M(world.OLDMPLAYERMODEL));
   T("headerfontname", M(meta.HEADERFONTNAME));
   T("headerfontstyle", M(meta.HEADERFONTSTYLE));
   N("headerfontsize", M(meta.HEADERFONTSIZE));
@@ -332,19 +333,19 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
   T("smallfontstyle", M(meta.SMALLFONTSTYLE));
   N("smallfontsize", M(meta.SMALLFONTSIZE));
   N("devmode", M(meta.DEVMODE));
-  N("mapobjectno", M(scene.MAPOBJECTNO));
-  N("maptriggerno", M(scene.MAPTRIGGERNO));
-  N("mapplayerno", M(scene.MAPPLAYERNO));
+  N("mapobjectno", M(world.MAPOBJECTNO));
+  N("maptriggerno", M(world.MAPTRIGGERNO));
+  N("mapplayerno", M(world.MAPPLAYERNO));
   T("playmusic", M(audio.PLAYMUSIC));
   T("currentmusic", M(audio.CURRENTMUSIC));
   T("oldmusic", M(audio.OLDMUSIC));
   N("soundmode", M(settings.SOUNDMODE));
-  N("mpidle", M(scene.MPIDLE));
+  N("mpidle", M(world.MPIDLE));
   N("playeridle", M(meta.PLAYERIDLE));
   N("pocketnos", M(script.POCKETNOS));
   N("disablefade", M(sw.DISABLEFADE));
   N("currency", M(pockets.CURRENCY));
-  N("mapeffect", M(scene.MAPEFFECT));
+  N("mapeffect", M(world.MAPEFFECT));
   N("pocketcarry", M(pockets.POCKETCARRY));
   T("versionno", M(meta.VERSIONNO));
   T("scriptline", M(script.SCRIPTLINE.text));
@@ -363,7 +364,7 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), std::vector<std::string>{r.expected});
   }
   EXPECT_FALSE(std::filesystem::exists(logPath()));
@@ -373,10 +374,10 @@ TEST_F(PromptChangeTest, EachValueNamePrintsItsOwnVariable) {
 TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   begin();
   Engine& g = e();
-  g.scene.POSX = -12.5f;
-  g.scene.POSY = 30;
-  g.scene.OPOSX = 7;
-  g.scene.OPOSY = -8;
+  g.world.POSX = -12.5f;
+  g.world.POSY = 30;
+  g.world.OPOSX = 7;
+  g.world.OPOSY = -8;
   g.clock.FRAMES = 123456789012LL;  // beyond a 32-bit float's whole numbers
 
   struct Row {
@@ -396,7 +397,7 @@ TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
     SCOPED_TRACE(r.name);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), r.expected);
   }
 
@@ -413,7 +414,7 @@ TEST_F(PromptChangeTest, TheNamesOfTheirOwnForm) {
   const double clock = g.p.timer();
   whatis("timer");
   ASSERT_EQ(printed().size(), 1u);
-  EXPECT_NEAR(files::toNumber(printed()[0]), clock, 1);
+  EXPECT_NEAR(strings::toNumber(printed()[0]), clock, 1);
   EXPECT_EQ(printed()[0].back(), ' ');
 }
 
@@ -423,7 +424,7 @@ TEST_F(PromptChangeTest, ErrAndErrorline) {
   begin();
   Engine& g = e();
   at(g, 12345);
-  RAISE(g, 97);
+  RAISE(g, error::Code(97));
   at(g, 0);
   printedText.clear();
   whatis("err");
@@ -438,15 +439,15 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
   begin();
   Engine& g = e();
   for (int i = 1; i <= 4; ++i) {
-    g.world.OBJECTNAME.set(g, i, "object" + std::to_string(i));
-    g.world.POCKETNAME.set(g, i, "Pocket Item " + std::to_string(i));
+    g.tables.OBJECTNAME.set(g, i, "object" + std::to_string(i));
+    g.tables.POCKETNAME.set(g, i, "Pocket Item " + std::to_string(i));
   }
   for (int i = 1; i <= 3; ++i) {
-    g.world.TRIGGERNAME.set(g, i, "trigger" + std::to_string(i));
-    g.world.PLAYERNAME.set(g, i, "Player" + std::to_string(i));
+    g.tables.TRIGGERNAME.set(g, i, "trigger" + std::to_string(i));
+    g.tables.PLAYERNAME.set(g, i, "Player" + std::to_string(i));
   }
-  g.world.OBJECTNAME.set(g, 2, "[COLLISIONONLY]");
-  g.world.PLAYERNAME.set(g, 2, "");
+  g.tables.OBJECTNAME.set(g, 2, "[COLLISIONONLY]");
+  g.tables.PLAYERNAME.set(g, 2, "");
 
   struct Row {
     const char* name;
@@ -454,10 +455,10 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
     float live;
     std::vector<std::string> expected;
   };
-  auto objects = [](Engine& g, float n) { g.scene.MAPOBJECTNO = n; };
+  auto objects = [](Engine& g, float n) { g.world.MAPOBJECTNO = n; };
   auto pockets = [](Engine& g, float n) { g.script.POCKETNOS = n; };
-  auto triggers = [](Engine& g, float n) { g.scene.MAPTRIGGERNO = n; };
-  auto players = [](Engine& g, float n) { g.scene.MAPPLAYERNO = n; };
+  auto triggers = [](Engine& g, float n) { g.world.MAPTRIGGERNO = n; };
+  auto players = [](Engine& g, float n) { g.world.MAPPLAYERNO = n; };
   const Row rows[] = {
       {"objectname", objects, 3, {"object1", "[COLLISIONONLY]", "object3"}},
       {"objectname", objects, 0, {"NO OBJECTS ATTACHED TO MAP"}},
@@ -480,7 +481,7 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
     r.count(g, r.live);
     printedText.clear();
     whatis(r.name);
-    EXPECT_EQ(g.prompt.PROMPTRESULT, 1);
+    EXPECT_EQ(g.prompt.PROMPTRESULT, PromptResult::Done);
     EXPECT_EQ(printed(), r.expected);
   }
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
@@ -489,11 +490,11 @@ TEST_F(PromptChangeTest, TheNameListsStopAtTheLiveCountAndTheTable) {
 // Lists of tables that were never made (a game whose start-up stopped early) print nothing.
 TEST_F(PromptChangeTest, AListOfATableThatDoesNotExistPrintsNothing) {
   start("");
-  e().scene.MAPOBJECTNO = 3;
+  e().world.MAPOBJECTNO = 3;
   e().prompt.ACTION = "whatis";
   e().prompt.VALUE = "objectname";
   PROMPTWHATIS(e());
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 1);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::Done);
   EXPECT_EQ(printedText, "");
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
 }
@@ -503,10 +504,10 @@ TEST_F(PromptChangeTest, WhatisOfAnUnknownNamePrintsNothing) {
   for (const char* name : {"nothing", "pace ", "change", "", "objectnames", "location "}) {
     SCOPED_TRACE(name);
     whatis(name);
-    EXPECT_EQ(e().prompt.PROMPTRESULT, 2);
+    EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::BadArgument);
   }
   command("change", "pace", PROMPTWHATIS);
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::None);
   EXPECT_EQ(printedText, "");
 }
 

@@ -75,7 +75,7 @@ TEST_F(PromptTest, EachLineIsAnsweredOnTheScreenAndInTheLog) {
   EXPECT_EQ(e().prompt.PROMPT, "");
   EXPECT_EQ(e().prompt.ACTION, "");
   EXPECT_EQ(e().prompt.VALUE, "");
-  EXPECT_EQ(e().prompt.PROMPTRESULT, 0);
+  EXPECT_EQ(e().prompt.PROMPTRESULT, PromptResult::None);
 }
 
 TEST_F(PromptTest, AnEmptyLineClearsTheScreenAndTheColours) {
@@ -102,7 +102,7 @@ TEST_F(PromptTest, ScriptStopClosesThePromptAndLeavesTheScreenAsItIs) {
   ASSERT_EQ(answers().size(), 1u);
   // No script runs: nothing was stopped.
   EXPECT_EQ(answers()[0].out, std::vector<std::string>{"NO SCRIPT RUNNING"});
-  EXPECT_EQ(e().script.SCRIPTLINESTATUS, 2);  // stays until a script line sets it again
+  EXPECT_EQ(e().script.SCRIPTLINESTATUS, LineStatus::DoneAndEnd);  // stays until a script line sets it again
   EXPECT_EQ(e().p.images.peek(screen)->row(390)[320], gfx::rgba(200, 10, 10, 255));
   // The colours stay the prompt's.
   EXPECT_EQ(e().p.text.textColour(), gfx::rgba(0, 255, 0, 255));
@@ -120,8 +120,8 @@ TEST_F(PromptTest, ScriptRunsFromTheMapFolderFirstThenCombine) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].out, std::vector<std::string>{"SCRIPT NOT FOUND"});  // stays open
   EXPECT_EQ(got[1].out, std::vector<std::string>{"OK!"});
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 1), 1);
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 2), 0);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 1), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 2), 0);
   EXPECT_EQ(e().script.SCRIPTRUN, 0);
 }
 
@@ -134,7 +134,7 @@ TEST_F(PromptTest, ScriptOnlyInCombineRunsFromThere) {
   const std::vector<Answered> got = answers();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].out, std::vector<std::string>{"SCRIPT NOT FOUND"});  // image/chart.gsx
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 3), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 3), 1);
   EXPECT_EQ(e().script.OLDSCRIPT, "onlycombined");
 }
 
@@ -202,8 +202,8 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   input.line("markgone currency").line("y");
   input.line("");
   begin(input);
-  e().world.POCKETITEM.set(e(), 2, 1);
-  e().world.POCKETITEM.set(e(), 3, 1);
+  e().tables.POCKETITEM.set(e(), 2, 1);
+  e().tables.POCKETITEM.set(e(), 3, 1);
   e().pockets.POCKETCARRY = 2;
   prompt();
 
@@ -225,18 +225,18 @@ TEST_F(PromptTest, MarkGoneAsksFirstAndOnlyASingleYMarks) {
   // Not in the pocket list, and the money: nothing is marked.
   EXPECT_EQ(got[5].out, plus(asked("anchor", "y"), {"anchor not marked as gone"}));
   EXPECT_EQ(got[6].out, plus(asked("currency", "y"), {"currency not marked as gone"}));
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 1), 0);
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 2), 2);
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 2);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 2), 2);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 3), 2);
   EXPECT_EQ(e().pockets.POCKETCARRY, 2);  // marking gone leaves the tally
 }
 
 TEST_F(PromptTest, MarkBackMakesAnItemGivableAgain) {
   begin(Typing().line("markback rope").line("markback Currency").line("markback anchor").line(""));
-  e().world.POCKETITEM.set(e(), 3, 2);
+  e().tables.POCKETITEM.set(e(), 3, 2);
   e().pockets.POCKETCARRY = 5;
   prompt();
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 3), 0);
   EXPECT_EQ(e().pockets.POCKETCARRY, 5);
   EXPECT_EQ(e().prompt.LISTPOS, 0);
   const std::vector<Answered> got = answers();
@@ -254,9 +254,9 @@ TEST_F(PromptTest, MarkBackMakesAnItemGivableAgain) {
 TEST_F(PromptTest, MarkBackWithoutAPocketListFindsNothing) {
   begin(Typing().line("markback ").line(""));
   fs::remove(dir / "pockets/pocketfiles.ddf");
-  e().world.POCKETITEM.set(e(), 1, 2);
+  e().tables.POCKETITEM.set(e(), 1, 2);
   prompt();
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 1), 2);  // the empty argument matches nothing
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 1), 2);  // the empty argument matches nothing
   const std::vector<std::string> ev = events();
   ASSERT_FALSE(ev.empty());
   EXPECT_EQ(ev[ev.size() - 2], event("INVALID ITEM:", ""));
@@ -275,7 +275,7 @@ TEST_F(PromptTest, GiveAndTakeItemAnswerByWhetherTheListHoldsTheKey) {
   EXPECT_EQ(got[0].out, std::vector<std::string>{"OK!"});
   EXPECT_EQ(got[1].out, std::vector<std::string>{"OK!"});
   EXPECT_EQ(got[2].out, std::vector<std::string>{"INVALID COMMAND - giveitem ropes"});
-  EXPECT_EQ(e().world.POCKETITEM.get(e(), 3), 0);
+  EXPECT_EQ(e().tables.POCKETITEM.get(e(), 3), 0);
   EXPECT_EQ(e().pockets.POCKETCARRY, 0);
 }
 
@@ -324,7 +324,7 @@ TEST_F(PromptTest, ALoadOfADamagedSaveIsNeverAnnouncedAsLoaded) {
   EXPECT_EQ(a[0].out, std::vector<std::string>{"LOAD FAILED!"});
   EXPECT_EQ(a[1].out, (std::vector<std::string>{"GAME SAVED!", "OK!"}));
   EXPECT_EQ(a[2].out, (std::vector<std::string>{"GAME LOADED!", "OK!"}));
-  EXPECT_EQ(e().scene.MAPNO, 0);
+  EXPECT_EQ(e().world.MAPNO, 0);
   EXPECT_EQ(e().pockets.CURRENCY, 5);
   std::vector<std::string> kept;
   for (const auto& f : fs::directory_iterator(dir / "save"))

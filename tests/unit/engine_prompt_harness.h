@@ -64,9 +64,9 @@ class PromptTest : public EngineTest {
     g.meta.POCKETLOC = "pockets/";
     g.meta.SLOC = "save/";
     g.script.POCKETNOS = 4;
-    g.scene.MPLAYERMODEL = "wren";
-    g.scene.MAPNO = 1;
-    g.scene.DIRECTION = 2;
+    g.world.MPLAYERMODEL = "wren";
+    g.world.MAPNO = 1;
+    g.world.DIRECTION = 2;
     g.meta.DEVMODE = 1;
     // The default text screen's size, for the banner that some commands show.
     g.meta.RESX = 640;

@@ -64,14 +64,14 @@ class HudTest : public EngineTest {
   }
 
   void object(int i, const std::string& name, int16_t layer) {
-    e().world.OBJECTNAME.set(e(), i, name);
-    e().world.OBJECTL.set(e(), i, layer);
+    e().tables.OBJECTNAME.set(e(), i, name);
+    e().tables.OBJECTL.set(e(), i, layer);
   }
   void character(int i, const std::string& name, int16_t layer, double x = 0, double y = 0) {
-    e().world.PLAYERNAME.set(e(), i, name);
-    e().world.PLAYERLAYER.set(e(), i, layer);
-    e().world.PLAYERX.set(e(), i, x);
-    e().world.PLAYERY.set(e(), i, y);
+    e().tables.PLAYERNAME.set(e(), i, name);
+    e().tables.PLAYERLAYER.set(e(), i, layer);
+    e().tables.PLAYERX.set(e(), i, x);
+    e().tables.PLAYERY.set(e(), i, y);
   }
 
   Rows rows;
@@ -84,18 +84,18 @@ std::string n(float v) { return files::numberText(v); }
 // trailing blank directly after its label.
 TEST_F(HudTest, EachModePrintsItsRows) {
   Engine& g = e();
-  g.scene.POSX = 200;
-  g.scene.POSY = -37.5f;
-  g.scene.DIRECTION = 3;
-  g.scene.OPOSX = 201;
-  g.scene.OPOSY = -36;
+  g.world.POSX = 200;
+  g.world.POSY = -37.5f;
+  g.world.DIRECTION = 3;
+  g.world.OPOSX = 201;
+  g.world.OPOSY = -36;
   g.clock.CTIME = 65.75f;
   g.clock.FRAMES = 3946;
   g.loop.FPS = 59;
-  g.scene.MAPLOC1X = -100;
-  g.scene.MAPLOC1Y = -50;
-  g.scene.MAPLOC2X = 300;
-  g.scene.MAPLOC2Y = 250;
+  g.world.MAPLOC1X = -100;
+  g.world.MAPLOC1Y = -50;
+  g.world.MAPLOC2X = 300;
+  g.world.MAPLOC2Y = 250;
   g.meta.TITLE = "Saltmarsh Lantern";
   g.meta.VERSIONNO = "0.1 DEV";
   g.meta.ENGINEVERSIONNO = "0.1.0";
@@ -168,27 +168,27 @@ TEST_F(HudTest, TheLayerList) {
   character(1, "Moss", 2);
   character(2, "Tamsin", 1);
 
-  g.scene.MAPOBJECTNO = 3;
-  g.scene.MAPPLAYERNO = 2;
+  g.world.MAPOBJECTNO = 3;
+  g.world.MAPPLAYERNO = 2;
   EXPECT_EQ(draw(7), (Rows{{1, "crate  1"}, {2, "[COLLISIONONLY]  2"}, {3, "  2"}, {4, "Moss  2"}, {5, "Tamsin  1"}}));
 
-  g.scene.MAPPLAYERNO = 0;
+  g.world.MAPPLAYERNO = 0;
   EXPECT_EQ(draw(7), (Rows{{1, "crate  1"}, {2, "[COLLISIONONLY]  2"}, {3, "  2"},
                            {4, "No players attached to map."}}));
 
-  g.scene.MAPOBJECTNO = 0;
+  g.world.MAPOBJECTNO = 0;
   EXPECT_EQ(draw(7), (Rows{{1, "No objects attached to map."}, {2, "No players attached to map."}}));
 
   // Counts beyond the tables stop at their last entries; a fraction stops below it.
-  g.scene.MAPOBJECTNO = 1.5f;
-  g.scene.MAPPLAYERNO = 99;
+  g.world.MAPOBJECTNO = 1.5f;
+  g.world.MAPPLAYERNO = 99;
   const Rows beyond = draw(7);
   ASSERT_EQ(beyond.size(), 5u);
   EXPECT_EQ(beyond[0], (std::pair<int, std::string>{1, "crate  1"}));
   EXPECT_EQ(beyond[1], (std::pair<int, std::string>{2, "Moss  2"}));
   EXPECT_EQ(beyond[4], (std::pair<int, std::string>{5, "  0"}));
-  g.scene.MAPOBJECTNO = NAN;
-  g.scene.MAPPLAYERNO = INFINITY;
+  g.world.MAPOBJECTNO = NAN;
+  g.world.MAPPLAYERNO = INFINITY;
   const Rows odd = draw(7);
   ASSERT_EQ(odd.size(), 5u);
   EXPECT_EQ(odd[0], (std::pair<int, std::string>{1, "No objects attached to map."}));
@@ -202,13 +202,13 @@ TEST_F(HudTest, TheCharacterList) {
   character(1, "Moss", 1, 30, 100);
   character(2, "Tamsin", 1, 360.5, -12.25);
   character(3, "Edda", 1, 1.0 / 3, 0);
-  g.scene.MAPPLAYERNO = 3;
+  g.world.MAPPLAYERNO = 3;
   EXPECT_EQ(draw(10), (Rows{{1, "Moss X: 30 Y: 100"},
                             {2, "Tamsin X: 360.5 Y:-12.25"},
                             {3, "Edda X:" + files::numberText(1.0 / 3) + " Y: 0"}}));
-  g.scene.MAPPLAYERNO = 0;
+  g.world.MAPPLAYERNO = 0;
   EXPECT_EQ(draw(10), (Rows{{1, "No players attached to map."}}));
-  g.scene.MAPPLAYERNO = 40;
+  g.world.MAPPLAYERNO = 40;
   EXPECT_EQ(draw(10).size(), 4u);
   EXPECT_FALSE(std::filesystem::exists(logPath())) << log();
 }
@@ -226,7 +226,7 @@ TEST_F(HudTest, PrintsInThePromptColoursAndLeavesThemTransparent) {
   Engine& g = e();
   g.p.newScreen(320, 180);
   g.p.images.fillBox(g.p.screen(), 0, 0, 319, 179, gfx::rgba(0, 0, 255, 255));
-  g.scene.POSX = 1;
+  g.world.POSX = 1;
   draw(1);
   const gfx::Image* screen = g.p.images.get(g.p.screen());
   ASSERT_NE(screen, nullptr);
@@ -247,7 +247,7 @@ TEST_F(HudTest, AListLongerThanTheScreenKeepsTheFrameInPlace) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 64; ++x) screen->row(y)[x] = gfx::rgba(0, 0, uint8_t(y), 255);
   for (int i = 1; i <= 6; ++i) object(i, "o" + std::to_string(i), 1);
-  g.scene.MAPOBJECTNO = 6;
+  g.world.MAPOBJECTNO = 6;
   EXPECT_EQ(draw(7), (Rows{{1, "o1  1"}, {2, "o2  1"}}));
   // Below the text and right of it the frame is where it was.
   screen = g.p.images.get(g.p.screen());
@@ -266,8 +266,8 @@ TEST_F(HudTest, DrawingTheOverlayAllocatesNothing) {
   g.meta.VERSIONNO = "0.1 DEV";
   for (int i = 1; i <= 6; ++i) object(i, "object number " + std::to_string(i), 1);
   for (int i = 1; i <= 4; ++i) character(i, "character number " + std::to_string(i), 2, 30.0 * i, 12.5);
-  g.scene.MAPOBJECTNO = 6;
-  g.scene.MAPPLAYERNO = 4;
+  g.world.MAPOBJECTNO = 6;
+  g.world.MAPPLAYERNO = 4;
   g.script.SELECTOBJECT = "a selection long enough to need the heap";
   for (float mode = 1; mode <= 12; ++mode) {
     SCOPED_TRACE(mode);
@@ -298,13 +298,13 @@ TEST_F(HudFrameTest, TheFrameDrawsTheOverlayUnderTheMapEffect) {
   EXPECT_EQ(g.p.text.backgroundColour(), 0u);
 
   g.sw.DISABLEFADE = 0;
-  g.scene.MAPEFFECT = 1;  // the dark veil
+  g.world.MAPEFFECT = 1;  // the dark veil
   DRAWFRAME(g);
   const gfx::Pixel covered = pixel(0, 0);
   EXPECT_NE(covered, RED);
   EXPECT_LT(int((covered >> 16) & 0xff), 200);
 
-  g.scene.MAPEFFECT = 0;
+  g.world.MAPEFFECT = 0;
   g.loop.HUD = 0;
   g.loop.CLEARSCREEN = 1;
   DRAWFRAME(g);

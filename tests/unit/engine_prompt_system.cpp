@@ -273,10 +273,10 @@ TEST_F(DemoPromptTest, ReloadsLeaveAWorkingEngine) {
 
   // Everything drawn and played afterwards is live.
   Engine& g = e();
-  EXPECT_TRUE(g.p.images.live(int(g.scene.MAPA)));
-  EXPECT_TRUE(g.p.images.live(int(g.scene.MPF)));
+  EXPECT_TRUE(g.p.images.live(int(g.world.MAPA)));
+  EXPECT_TRUE(g.p.images.live(int(g.world.MPF)));
   EXPECT_TRUE(g.p.images.live(int(g.display.TEXTBANNER)));
-  EXPECT_TRUE(g.p.images.live(g.world.POCKETSPRITE.get(g, 1)));
+  EXPECT_TRUE(g.p.images.live(g.tables.POCKETSPRITE.get(g, 1)));
   EXPECT_EQ(g.p.images.peek(g.p.screen())->width, 320);
   fs::remove(logPath());
   DRAWFRAME(g);
@@ -294,11 +294,11 @@ TEST_F(DemoPromptTest, ReloadsLeaveAWorkingEngine) {
 TEST_F(DemoPromptTest, SystemMapLoadsTheMapNumberSetBefore) {
   boot(Typing().line("system map").line("system map").line(""));
   Engine& g = e();
-  g.scene.OLDMAPNAME = g.scene.MAPNAME;
-  g.scene.OLDMAPNO = g.scene.MAPNO;
-  g.scene.MAPNO = 2;
+  g.world.OLDMAPNAME = g.world.MAPNAME;
+  g.world.OLDMAPNO = g.world.MAPNO;
+  g.world.MAPNO = 2;
   prompt();
-  EXPECT_EQ(g.scene.MAPNAME, "Lighthouse Keep");
+  EXPECT_EQ(g.world.MAPNAME, "Lighthouse Keep");
   EXPECT_EQ(countOf(logBodies(), event("MAP LOADED:", "Lighthouse Keep", 2)), 2u);
   EXPECT_EQ(answers()[0].out, (std::vector<std::string>{"MAP DATA RELOADED!", "OK!"}));
 }

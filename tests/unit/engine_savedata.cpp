@@ -59,8 +59,8 @@ class SaveDataTest : public EngineTest {
     e().meta.TITLE = "Lantern";
     e().meta.TOTALPOCKETS = pockets;
     e().meta.TOTALCHECKPOINTS = checkpoints;
-    e().world.POCKETITEM.create(e(), pockets);
-    e().world.CHECKPOINT.create(e(), checkpoints);
+    e().tables.POCKETITEM.create(e(), pockets);
+    e().tables.CHECKPOINT.create(e(), checkpoints);
   }
 
   std::string savePath() const { return dir / "save/savedata.ddf"; }
@@ -82,26 +82,26 @@ class SaveDataTest : public EngineTest {
 
   std::vector<float*> numbers() {
     Engine& g = e();
-    return {&g.scene.MAPNO,  &g.pockets.CURRENCY,  &g.display.SCREENMODE, &g.scene.POSX,   &g.scene.POSY,
-            &g.scene.DIRECTION, &g.settings.SOUNDMODE, &g.audio.MUSICVOL, &g.audio.SFXVOL, &g.pockets.POCKETCARRY};
+    return {&g.world.MAPNO,  &g.pockets.CURRENCY,  &g.display.SCREENMODE, &g.world.POSX,   &g.world.POSY,
+            &g.world.DIRECTION, &g.settings.SOUNDMODE, &g.audio.MUSICVOL, &g.audio.SFXVOL, &g.pockets.POCKETCARRY};
   }
 
   void set(const Values& v) {
     auto n = numbers();
     for (int i = 0; i < 10; ++i) *n[i] = v.numbers[i];
-    for (size_t k = 0; k < v.pockets.size(); ++k) e().world.POCKETITEM.set(e(), double(k + 1), v.pockets[k]);
-    for (size_t k = 0; k < v.checkpoints.size(); ++k) e().world.CHECKPOINT.set(e(), double(k + 1), v.checkpoints[k]);
-    e().scene.MPLAYERMODEL = v.model;
+    for (size_t k = 0; k < v.pockets.size(); ++k) e().tables.POCKETITEM.set(e(), double(k + 1), v.pockets[k]);
+    for (size_t k = 0; k < v.checkpoints.size(); ++k) e().tables.CHECKPOINT.set(e(), double(k + 1), v.checkpoints[k]);
+    e().world.MPLAYERMODEL = v.model;
   }
 
   void expectValues(const Values& v) {
     auto n = numbers();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(*n[i], v.numbers[i]) << "number " << i + 1;
     for (size_t k = 0; k < v.pockets.size(); ++k)
-      EXPECT_EQ(e().world.POCKETITEM.get(e(), double(k + 1)), v.pockets[k]) << "pocket " << k + 1;
+      EXPECT_EQ(e().tables.POCKETITEM.get(e(), double(k + 1)), v.pockets[k]) << "pocket " << k + 1;
     for (size_t k = 0; k < v.checkpoints.size(); ++k)
-      EXPECT_EQ(e().world.CHECKPOINT.get(e(), double(k + 1)), v.checkpoints[k]) << "checkpoint " << k + 1;
-    EXPECT_EQ(e().scene.MPLAYERMODEL, v.model);
+      EXPECT_EQ(e().tables.CHECKPOINT.get(e(), double(k + 1)), v.checkpoints[k]) << "checkpoint " << k + 1;
+    EXPECT_EQ(e().world.MPLAYERMODEL, v.model);
   }
 
   // Runs a routine that ends the program; returns its exit status (-1 when it returned).
@@ -255,7 +255,7 @@ TEST_F(SaveDataTest, OverflowingNumberReadsAsZero) {
   set({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 1, 1}, {1, 1}, "kept"});
   writeFile(savePath(), "7,1E+39,9,9,9,9,9,9,9,9\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"m\"\r\n");
   LOADSAVEDATA(e());
-  EXPECT_EQ(e().scene.MAPNO, 7);
+  EXPECT_EQ(e().world.MAPNO, 7);
   EXPECT_EQ(e().pockets.CURRENCY, 0);
   EXPECT_EQ(e().display.SCREENMODE, 3);  // the request stopped at the overflow
   EXPECT_EQ(count(logBodies(), errorLine(6, 8112, "OVERFLOW")), 1u);
@@ -431,7 +431,7 @@ TEST_F(SaveDataTest, ASaveThatIsNoRegularFileIsMovedAsideAndRepaired) {
     EXPECT_EQ(save(), fallback);
     EXPECT_EQ(logBodies().back(), event("SAVE FILE MISSING OR CORRUPT", "resetting to default"));
     EXPECT_TRUE(LOADSAVEDATA(e()));
-    EXPECT_EQ(e().scene.MPLAYERMODEL, "wren");
+    EXPECT_EQ(e().world.MPLAYERMODEL, "wren");
     TearDown();
   }
 }
@@ -532,7 +532,7 @@ TEST_F(SaveDataTest, AModelNameLeadingOutOfItsFolderIsNeverWritten) {
     ASSERT_TRUE(WRITEDEFAULTSAVE(e()));
     EXPECT_EQ(splitLines(save(), "\r\n").back(), line);
     EXPECT_EQ(splitLines(readFile(defaultPath()), "\r\n").back(), line);
-    EXPECT_EQ(e().scene.MPLAYERMODEL, model);  // what the running game holds is not changed
+    EXPECT_EQ(e().world.MPLAYERMODEL, model);  // what the running game holds is not changed
     TearDown();
   }
 }
@@ -721,7 +721,7 @@ TEST_F(EraseTest, ErasingTwiceOnOneDayGivesTwoBackupsAndTheNumberFillsTheFirstGa
     EXPECT_EQ(ends(ERASESAVEDATA), 0);
     EXPECT_EQ(readFile(backup(names[k])), saves[k]);
     EXPECT_EQ(save(), fallback);
-    EXPECT_EQ(e().quit.saveErased, 1);
+    EXPECT_TRUE(e().quit.saveErased);
     if (k == 2) fs::remove(backup("-1"));  // the next erase takes number 1 again
   }
   EXPECT_EQ(readFile(backup("")), "first save");
@@ -753,7 +753,7 @@ TEST_F(EraseTest, OnAnUnknownSystemNothingIsTouched) {
   EXPECT_EQ(ends(ERASESAVEDATA), 0);
   EXPECT_EQ(save(), "my save");
   EXPECT_FALSE(fs::exists(backup("")));
-  EXPECT_EQ(e().quit.saveErased, 1);
+  EXPECT_TRUE(e().quit.saveErased);
   auto b = logBodies();
   EXPECT_EQ(count(b, event("SAVEDATA ERASED:", "save/savedata.ddf")), 1u);
   EXPECT_EQ(b.back(), "=== SYSTEM QUIT ===");

@@ -14,6 +14,7 @@
 #include "script/scan.h"
 #include "world/map.h"
 #include "world/players.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::test {
 namespace {
@@ -31,8 +32,8 @@ std::string commandOf(int row) { return row == 0 ? "(none)" : kScriptChain[size_
 
 TEST_F(ScriptTest, EveryLineRunsTheFirstCommandOfTheChainWhoseKeywordItHolds) {
   // Names that hold no keyword, so only the line's own words count.
-  e().world.PLAYERNAME.set(e(), 1, "Tomas");
-  e().scene.MAPPLAYERNO = 1;
+  e().tables.PLAYERNAME.set(e(), 1, "Tomas");
+  e().world.MAPPLAYERNO = 1;
   struct Case {
     const char* line;
     const char* command;
@@ -128,25 +129,25 @@ TEST_F(ScriptTest, KeywordHitsAreFirstPositionsFromOneAndMatchInsideWords) {
 
 TEST_F(ScriptTest, CharacterAndObjectScansFindEachSlotsNameAndAnEmptyNameEverywhere) {
   Engine& g = e();
-  g.world.PLAYERNAME.set(g, 1, "gull");
-  g.world.PLAYERNAME.set(g, 2, "Tomas");
-  g.scene.MAPPLAYERNO = 2;
-  g.world.OBJECTNAME.set(g, 1, "");  // an empty name: found at 1 in any non-empty line
-  g.scene.MAPOBJECTNO = 0;          // slot 1 is visited all the same
+  g.tables.PLAYERNAME.set(g, 1, "gull");
+  g.tables.PLAYERNAME.set(g, 2, "Tomas");
+  g.world.MAPPLAYERNO = 2;
+  g.tables.OBJECTNAME.set(g, 1, "");  // an empty name: found at 1 in any non-empty line
+  g.world.MAPOBJECTNO = 0;          // slot 1 is visited all the same
   g.script.SCRIPTLINE.text = "move player Tomas x 40";
   scanScriptLine(g);
-  EXPECT_EQ(g.world.FINDPLAYER.get(g, 1), 0);
-  EXPECT_EQ(g.world.FINDPLAYER.get(g, 2), 13);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 1);
+  EXPECT_EQ(g.tables.FINDPLAYER.get(g, 1), 0);
+  EXPECT_EQ(g.tables.FINDPLAYER.get(g, 2), 13);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 1);
   EXPECT_EQ(g.script.FINDPLAYER, 5);
   clearScriptLine(g);
-  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(g.world.FINDPLAYER.get(g, slot), 0);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 0);
+  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(g.tables.FINDPLAYER.get(g, slot), 0);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 0);
 
   // An empty line names nothing, not even an empty name.
   g.script.SCRIPTLINE.text = "";
   scanScriptLine(g);
-  EXPECT_EQ(g.world.FINDOBJECT.get(g, 1), 0);
+  EXPECT_EQ(g.tables.FINDOBJECT.get(g, 1), 0);
   clearScriptLine(g);
   EXPECT_TRUE(events().empty()) << events().front();
 }
@@ -181,7 +182,7 @@ TEST_F(ScriptTest, ArgumentFormsCutTheLineAtItsFirstBlank) {
 }
 
 TEST_F(ScriptTest, ACommaSplitsALineAndAQuotedItemKeepsIt) {
-  e().scene.MPLAYERMODEL = "wren, the lamplighter";
+  e().world.MPLAYERMODEL = "wren, the lamplighter";
   run("quoted");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "quoted"),
@@ -283,7 +284,7 @@ TEST_F(ScriptTest, AMissingScriptFailsItsOpenReadAndEndTestAndStillEnds) {
 }
 
 TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
-  e().world.CHECKPOINT.set(e(), 2, 1);
+  e().tables.CHECKPOINT.set(e(), 2, 1);
   run("stop");
   EXPECT_EQ(events(), (std::vector<std::string>{
                           event("SCRIPT LAUNCHED:", "stop"),
@@ -294,7 +295,7 @@ TEST_F(ScriptTest, ALineOfStatusTwoEndsTheRunAndTheLinesAfterItAreNeverRead) {
   // A stop request left while no script ran (status 2) ends the next run after its first
   // line, which then logs as understood although it set no status.
   clearLog();
-  e().script.SCRIPTLINESTATUS = 2;
+  e().script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
   script("m1/unknown", "hello\r\nifcurrency 0\r\n");
   run("unknown");
   EXPECT_EQ(events(), (std::vector<std::string>{
@@ -320,7 +321,7 @@ TEST_F(ScriptTest, LinesNoCommandTakesLogAsInvalidAndTheRunGoesOn) {
 TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   Engine& g = e();
   ScriptState& s = g.script;
-  g.scene.MAPTRIGGERNO = 2;
+  g.world.MAPTRIGGERNO = 2;
   mark(1, "jetty");
   mark(2, "shrine");
   g.loop.CLEARSCREEN = 0;
@@ -331,7 +332,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   run("threeitems");
   EXPECT_EQ(s.SCRIPTRUN, 0);
   EXPECT_EQ(s.MAPSCRIPT, 0);
-  EXPECT_EQ(s.SCRIPTLINESTATUS, 0);
+  EXPECT_EQ(s.SCRIPTLINESTATUS, LineStatus::NotRecognised);
   EXPECT_EQ(s.SCRIPTLINE.number, 0);
   EXPECT_EQ(s.SCRIPTLINE.text, "");
   EXPECT_EQ(s.OLDSCRIPT, "threeitems");
@@ -339,13 +340,13 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   EXPECT_EQ(s.TRIGGERSPOOFA, 0);
   EXPECT_EQ(s.SELECTOBJECT, "Tomas");
   EXPECT_EQ(s.speakerRestore, 0);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 2), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), 0);
   EXPECT_FALSE(s.file.has_value());
 }
 
 TEST_F(ScriptTest, ScriptsOfCombinationsAndLooksComeFromTheirOwnFolders) {
-  e().world.CHECKPOINT.set(e(), 1, 1);
+  e().tables.CHECKPOINT.set(e(), 1, 1);
   run("rope-hook", 2);
   EXPECT_EQ(count(event("SCRIPT LINE:", "ifcheckpoint 1", 1)), 1u);
   EXPECT_EQ(e().script.NEXTMAPSCRIPT, 2);
@@ -449,26 +450,26 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
   std::map<int, std::set<std::string>> selectable;
   for (const int n : {1, 2, 3, 4}) {
     SCOPED_TRACE("map " + std::to_string(n));
-    g.scene.OLDMAPNO = 0;
-    g.scene.MAPNO = float(n);
+    g.world.OLDMAPNO = 0;
+    g.world.MAPNO = float(n);
     LOADMAP(g);
-    ASSERT_EQ(g.scene.MAPDIR, "m" + std::to_string(n) + "/");
+    ASSERT_EQ(g.world.MAPDIR, "m" + std::to_string(n) + "/");
     std::set<std::string> starts;
-    for (int slot = 1; slot <= g.scene.MAPTRIGGERNO; ++slot) {
-      const std::string name = g.world.TRIGGERNAME.get(g, slot);
+    for (int slot = 1; slot <= g.world.MAPTRIGGERNO; ++slot) {
+      const std::string name = g.tables.TRIGGERNAME.get(g, slot);
       EXPECT_TRUE(files::fileExists(scriptPath(g, 1, name))) << "trigger " << name;
       starts.insert(name);
     }
-    for (int slot = 1; slot <= g.scene.MAPOBJECTNO; ++slot) {
-      const std::string name = g.world.OBJECTNAME.get(g, slot);
+    for (int slot = 1; slot <= g.world.MAPOBJECTNO; ++slot) {
+      const std::string name = g.tables.OBJECTNAME.get(g, slot);
       if (name == "[COLLISIONONLY]") continue;
-      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "object " << name;
-      selectable[n].insert(files::lower(name));
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, strings::lower(name)))) << "object " << name;
+      selectable[n].insert(strings::lower(name));
     }
-    for (int slot = 1; slot <= g.scene.MAPPLAYERNO; ++slot) {
-      const std::string name = g.world.PLAYERNAME.get(g, slot);
-      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, files::lower(name)))) << "character " << name;
-      selectable[n].insert(files::lower(name));
+    for (int slot = 1; slot <= g.world.MAPPLAYERNO; ++slot) {
+      const std::string name = g.tables.PLAYERNAME.get(g, slot);
+      EXPECT_TRUE(files::fileExists(scriptPath(g, 1, strings::lower(name)))) << "character " << name;
+      selectable[n].insert(strings::lower(name));
     }
     starts.insert(selectable[n].begin(), selectable[n].end());
     for (const auto& [from, names] : selectable) {
@@ -489,7 +490,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
     {
       files::Reader list(g.p.fail);
       if (list.open(g.meta.POCKETLOC + "pocketfiles.ddf"))
-        for (std::string key; !list.eof() && list.read(key);) keys.push_back(files::lower(key));
+        for (std::string key; !list.eof() && list.read(key);) keys.push_back(strings::lower(key));
     }
     const std::set<std::string> targets = starts;
     for (const std::string& target : targets) {
@@ -512,7 +513,7 @@ TEST_F(ScriptTest, EveryTriggerObjectAndCharacterOfTheDemosMapsHasItsScript) {
         }
       }
     }
-    const fs::path folder = dir.path() / ("scripts/" + g.scene.MAPDIR);
+    const fs::path folder = dir.path() / ("scripts/" + g.world.MAPDIR);
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string body = readFile(entry.path().string());
       for (size_t at = body.find("script "); at != std::string::npos; at = body.find("script ", at + 1))

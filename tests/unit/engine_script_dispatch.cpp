@@ -34,14 +34,14 @@ class DispatchTest : public ScriptTest {
 
 TEST_F(DispatchTest, EachConditionalTestsItsFactAndATrueOneQueuesItsBranch) {
   Engine& g = e();
-  g.world.CHECKPOINT.set(g, 3, 1);
+  g.tables.CHECKPOINT.set(g, 3, 1);
   g.pockets.CURRENCY = 20;
-  g.scene.DIRECTION = 1;
-  g.world.POCKETITEM.set(g, 2, 2);  // lantern: gone for good
-  g.world.POCKETITEM.set(g, 3, 1);  // rope: carried
+  g.world.DIRECTION = 1;
+  g.tables.POCKETITEM.set(g, 2, 2);  // lantern: gone for good
+  g.tables.POCKETITEM.set(g, 3, 1);  // rope: carried
   g.script.CURRENTPOCKETSHORT = "rope";
-  g.scene.MPLAYERMODEL = "wren";
-  g.scene.MAPNO = 4;
+  g.world.MPLAYERMODEL = "wren";
+  g.world.MAPNO = 4;
   struct Case {
     const char* line;
     bool holds;
@@ -90,8 +90,8 @@ TEST_F(DispatchTest, ConditionalsThatCannotTestAreFalseButUnderstood) {
   EXPECT_EQ(events()[1], errorLine(9, 6204, "SUBSCRIPT OUT OF RANGE"));
   EXPECT_EQ(count(event("SCRIPT LINE:", "ifcheckpoint 9", 1)), 1u);
   // An item beyond the loaded catalogue has state 0; slot 1 always counts.
-  e().world.POCKETITEM.set(e(), 1, 1);
-  e().world.POCKETITEM.set(e(), 4, 1);
+  e().tables.POCKETITEM.set(e(), 1, 1);
+  e().tables.POCKETITEM.set(e(), 4, 1);
   e().script.POCKETNOS = 0;
   EXPECT_TRUE(queues("ifpocket currency"));
   EXPECT_FALSE(queues("ifpocket hook"));
@@ -106,10 +106,10 @@ TEST_F(DispatchTest, IfholdingComparesWithTheTerminalsItemWhileATerminalRuns) {
   ScriptState& s = e().script;
   s.CURRENTPOCKETSHORT = "rope";
   s.TERMINALHOLD = "hook";
-  s.RUNTERMINAL = 1;
+  s.terminalRequested = 1;
   EXPECT_FALSE(queues("ifholding rope"));
   EXPECT_TRUE(queues("ifholding hook"));
-  s.RUNTERMINAL = 0;
+  s.terminalRequested = 0;
   EXPECT_TRUE(queues("ifholding rope"));
   // The routine only ever sets its result.
   s.IFHOLDING = {"kettle", 1};
@@ -127,7 +127,7 @@ TEST_F(DispatchTest, ScriptQueuesTheNamedScriptInTheRunningScriptsFolder) {
 
 TEST_F(DispatchTest, AChainOfTrueConditionalsRunsOneBranchPerPass) {
   Engine& g = e();
-  g.world.POCKETITEM.set(g, 2, 2);  // the lantern: had, and now gone
+  g.tables.POCKETITEM.set(g, 2, 2);  // the lantern: had, and now gone
   run("shrine");                     // as an interaction would start it
   EXPECT_EQ(launches(), std::vector<std::string>{"shrine"});
   RUNTRIGGERSCRIPTS(g);
@@ -185,7 +185,7 @@ TEST_F(DispatchTest, AMissingFollowUpRunsAsOneBlankLine) {
 }
 
 TEST_F(DispatchTest, FollowUpsOfCombinationsAndLooksStayInTheirFolders) {
-  e().world.CHECKPOINT.set(e(), 1, 1);
+  e().tables.CHECKPOINT.set(e(), 1, 1);
   run("rope-hook", 2);
   RUNTRIGGERSCRIPTS(e());
   EXPECT_EQ(count(event("SCRIPT LINE:", "say The hook bites into the rope.", 1)), 1u);
@@ -197,18 +197,18 @@ TEST_F(DispatchTest, FollowUpsOfCombinationsAndLooksStayInTheirFolders) {
 
 TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRuns) {
   Engine& g = e();
-  g.scene.MAPTRIGGERNO = 3;
+  g.world.MAPTRIGGERNO = 3;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");  // the collision pass marks it again while the main player stands in it
     RUNTRIGGERSCRIPTS(g);
-    EXPECT_EQ(g.world.TRIGGERA.get(g, 2), 0);
+    EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), 0);
   }
   EXPECT_EQ(launches(), (std::vector<std::string>{"jetty", "jetty", "jetty"}));
 
   // Facing up, the jetty queues its branch, which runs first at the next pass; the branch's
   // end clears the mark of that pass, so the trigger runs again only at the pass after.
   clearLog();
-  g.scene.DIRECTION = 1;
+  g.world.DIRECTION = 1;
   for (int pass = 0; pass < 3; ++pass) {
     mark(2, "jetty");
     RUNTRIGGERSCRIPTS(g);
@@ -222,11 +222,11 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
   mark(3, "trailingblank");
   RUNTRIGGERSCRIPTS(g);
   EXPECT_EQ(launches(), std::vector<std::string>{"threeitems"});
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 3), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 3), 0);
   EXPECT_EQ(g.script.MAPSCRIPT, 0);
 
   // With no live triggers, marks are not looked at.
-  g.scene.MAPTRIGGERNO = 0;
+  g.world.MAPTRIGGERNO = 0;
   mark(1, "threeitems");
   RUNTRIGGERSCRIPTS(g);
   EXPECT_EQ(launches().size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(DispatchTest, ATriggerStoodInFiresOnEveryPassAndOnlyTheLowestMarkedOneRun
 
 TEST_F(DispatchTest, AMarkedTriggerWithoutItsScriptIsError423AndTheScanGoesOn) {
   Engine& g = e();
-  g.scene.MAPTRIGGERNO = 2;
+  g.world.MAPTRIGGERNO = 2;
   mark(1, "Reeds");
   mark(2, "threeitems");
   RUNTRIGGERSCRIPTS(g);
@@ -242,7 +242,7 @@ TEST_F(DispatchTest, AMarkedTriggerWithoutItsScriptIsError423AndTheScanGoesOn) {
   ASSERT_GE(b.size(), 2u);
   EXPECT_EQ(b[0], errorLine(423, 6332, "MISSING SCRIPT FILE - Reeds"));
   EXPECT_EQ(b[1], event("SCRIPT LAUNCHED:", "threeitems"));
-  EXPECT_EQ(g.world.TRIGGERA.get(g, 1), 0);
+  EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
 }
 
 TEST_F(DispatchTest, AnInteractionRunsTheSelectionsScriptByItsLowerCaseName) {

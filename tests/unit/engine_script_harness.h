@@ -23,7 +23,7 @@ inline std::string event(const std::string& title, const std::string& text, int 
 inline void scriptFixtureWorld(Engine& g) {
   g.meta.SCRIPTLOC = "scripts/";
   allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3, .pockets = 4, .checkpoints = 8});
-  g.scene.MAPDIR = "m1/";
+  g.world.MAPDIR = "m1/";
 }
 
 class ScriptTest : public EngineTest {
@@ -38,9 +38,9 @@ class ScriptTest : public EngineTest {
     scriptFixtureWorld(g);
     g.meta.POCKETLOC = "pockets/";
     g.script.POCKETNOS = 4;
-    g.scene.MPLAYERMODEL = "wren";
-    g.scene.MAPNO = 1;
-    g.scene.DIRECTION = 2;
+    g.world.MPLAYERMODEL = "wren";
+    g.world.MAPNO = 1;
+    g.world.DIRECTION = 2;
     clearLog();
   }
 
@@ -52,7 +52,7 @@ class ScriptTest : public EngineTest {
     Engine& g = e();
     g.boot.ROS = "lnx";
     LOADMETADATA(g);
-    g.world = {};
+    g.tables = {};
     ALLOCATEWORLDARRAYS(g);
     g.sw.DISABLEFADE = 1;
   }
@@ -74,8 +74,8 @@ class ScriptTest : public EngineTest {
   }
 
   void mark(int slot, const std::string& name) {
-    e().world.TRIGGERNAME.set(e(), slot, name);
-    e().world.TRIGGERA.set(e(), slot, 1);
+    e().tables.TRIGGERNAME.set(e(), slot, name);
+    e().tables.TRIGGERA.set(e(), slot, 1);
   }
 };
 

@@ -25,7 +25,7 @@ class ScriptItemsTest : public ScriptTest {
     Engine& g = e();
     Metadata& m = g.meta;
     // Room for the three effects.
-    g.world = WorldTables{};
+    g.tables = WorldTables{};
     m.TOTALSFXS = 3;
     ALLOCATEWORLDARRAYS(g);
     // Animations of one or two frames, without dims, so that a give or take that animates
@@ -54,7 +54,7 @@ class ScriptItemsTest : public ScriptTest {
     run("lines");
     return events();
   }
-  int state(int index) { return e().world.POCKETITEM.get(e(), index); }
+  int state(int index) { return e().tables.POCKETITEM.get(e(), index); }
   size_t countPrefix(const std::string& title) {
     size_t n = 0;
     for (const auto& l : events()) n += l.rfind(title, 0) == 0;
@@ -173,7 +173,7 @@ TEST_F(ScriptItemsTest, SpeakerChoosesWhoSpeaksAndTheRunsEndPutsTheSelectionBack
   // During the run the banner speaks for the chosen speaker.
   s.SELECTOBJECT = "gull";
   script("m1/lines", "speaker mainplayer\r\nsay Hello\r\n");
-  g.scene.MPLAYERMODEL = "wren";
+  g.world.MPLAYERMODEL = "wren";
   run("lines");
   EXPECT_EQ(count(event("SCRIPT LINE:", "say Hello", 2)), 1u);
   EXPECT_EQ(s.SELECTOBJECT, "gull");
@@ -232,7 +232,7 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
   LOADPOCKETITEMS(g);
   const auto index = [&](const std::string& key) {
     for (int i = 1; i <= int(g.script.POCKETNOS); ++i)
-      if (g.world.POCKETSHORT.get(g, i) == key) return i;
+      if (g.tables.POCKETSHORT.get(g, i) == key) return i;
     return 0;
   };
   const auto serve = [&]() {
@@ -240,21 +240,21 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
     RUNTRIGGERSCRIPTS(g);
   };
 
-  g.scene.MAPDIR = "m1/";
+  g.world.MAPDIR = "m1/";
   g.pockets.CURRENCY = 5;
   g.script.SELECTOBJECT = "tamsin";
   g.script.OBJECTTYPE = "NPC";
   run("tamsin");
   serve();  // tamsin-ifcurrency
   EXPECT_EQ(g.pockets.CURRENCY, 2);
-  EXPECT_EQ(g.world.POCKETITEM.get(g, index("tidechart")), 1);
+  EXPECT_EQ(g.tables.POCKETITEM.get(g, index("tidechart")), 1);
   EXPECT_EQ(g.pockets.POCKETCARRY, 1);
   EXPECT_EQ(g.script.SELECTOBJECT, "tamsin");  // the speaker of the sale's last line goes
   run("tamsin");
   EXPECT_EQ(g.script.TRIGGERSPOOFNAME, "tamsin-ifpocket");  // she sells it once
 
-  g.scene.MAPDIR = "m3/";
-  g.world.CHECKPOINT.set(g, 3, 1);
+  g.world.MAPDIR = "m3/";
+  g.tables.CHECKPOINT.set(g, 3, 1);
   for (const char* key : {"wick", "matches"}) {
     g.pockets.GIVEITEM = key;
     g.pockets.SILENTGIVE = 1;
@@ -263,9 +263,9 @@ TEST_F(ScriptTest, TheDemosShellsBuyTheChartAndTheRelightUsesUpTheWickAndTheMatc
   clearLog();
   run("greatlantern");
   serve();  // greatlantern-ifcheckpoint
-  EXPECT_EQ(g.world.CHECKPOINT.get(g, 2), 1);
-  EXPECT_EQ(g.world.POCKETITEM.get(g, index("wick")), 2);
-  EXPECT_EQ(g.world.POCKETITEM.get(g, index("matches")), 2);
+  EXPECT_EQ(g.tables.CHECKPOINT.get(g, 2), 1);
+  EXPECT_EQ(g.tables.POCKETITEM.get(g, index("wick")), 2);
+  EXPECT_EQ(g.tables.POCKETITEM.get(g, index("matches")), 2);
   EXPECT_EQ(g.pockets.POCKETCARRY, 1);  // the chart
   // Every line is understood, and nothing of the pockets or their commands fails (the pictures
   // and animations this test does not load are others' failures).

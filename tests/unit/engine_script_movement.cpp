@@ -24,13 +24,13 @@ class MovementTest : public ScriptTest {
     g.meta.PLAYERWALKDIVIDE = 2;   // objects and characters: 4 a frame
     g.meta.SCRIPTWALKDIVIDE = 2;   // the main player: 4 a frame
     g.move.NOCLIP = 1;             // the collision pass is not under test but where it says so
-    g.world.OBJECTNAME.set(g, 1, "crate");
-    g.world.OBJECTNAME.set(g, 2, "barrel");
-    g.world.OBJECTNAME.set(g, 3, "sea-gull");
-    g.scene.MAPOBJECTNO = 3;
-    g.world.PLAYERNAME.set(g, 1, "Tomas");
-    g.world.PLAYERNAME.set(g, 2, "Edda");
-    g.scene.MAPPLAYERNO = 2;
+    g.tables.OBJECTNAME.set(g, 1, "crate");
+    g.tables.OBJECTNAME.set(g, 2, "barrel");
+    g.tables.OBJECTNAME.set(g, 3, "sea-gull");
+    g.world.MAPOBJECTNO = 3;
+    g.tables.PLAYERNAME.set(g, 1, "Tomas");
+    g.tables.PLAYERNAME.set(g, 2, "Edda");
+    g.world.MAPPLAYERNO = 2;
   }
 
   // Runs a script of one or more lines and returns the frames it took.
@@ -43,11 +43,11 @@ class MovementTest : public ScriptTest {
   }
 
   // The main player's map coordinates.
-  float mapX() { return e().meta.RESX * 0.5f - e().scene.POSX; }
-  float mapY() { return e().meta.RESY * 0.5f - e().scene.POSY; }
+  float mapX() { return e().meta.RESX * 0.5f - e().world.POSX; }
+  float mapY() { return e().meta.RESY * 0.5f - e().world.POSY; }
   void placeMainPlayer(float x, float y) {
-    e().scene.POSX = e().meta.RESX * 0.5f - x;
-    e().scene.POSY = e().meta.RESY * 0.5f - y;
+    e().world.POSX = e().meta.RESX * 0.5f - x;
+    e().world.POSY = e().meta.RESY * 0.5f - y;
   }
 
   // The log without the frames' drawing errors: no images are loaded here.
@@ -63,10 +63,10 @@ class MovementTest : public ScriptTest {
             event("SCRIPT ENDED:", "walk")};
   }
 
-  double objectX(int slot) { return e().world.OBJECTX.get(e(), slot); }
-  double objectY(int slot) { return e().world.OBJECTY.get(e(), slot); }
-  double playerX(int slot) { return e().world.PLAYERX.get(e(), slot); }
-  double playerY(int slot) { return e().world.PLAYERY.get(e(), slot); }
+  double objectX(int slot) { return e().tables.OBJECTX.get(e(), slot); }
+  double objectY(int slot) { return e().tables.OBJECTY.get(e(), slot); }
+  double playerX(int slot) { return e().tables.PLAYERX.get(e(), slot); }
+  double playerY(int slot) { return e().tables.PLAYERY.get(e(), slot); }
 };
 
 // The window is the last (first blank - k) characters, two fewer when it holds "x " or "y ";
@@ -149,10 +149,10 @@ TEST_F(MovementTest, WarpPlacesWhatTheLineNamesAtOnceWithoutAFrame) {
     Engine& g = e();
     placeMainPlayer(10, 20);
     for (int slot = 1; slot <= 3; ++slot) {
-      g.world.OBJECTX.set(g, slot, 0);
-      g.world.OBJECTY.set(g, slot, 0);
-      g.world.PLAYERX.set(g, slot, 0);
-      g.world.PLAYERY.set(g, slot, 0);
+      g.tables.OBJECTX.set(g, slot, 0);
+      g.tables.OBJECTY.set(g, slot, 0);
+      g.tables.PLAYERX.set(g, slot, 0);
+      g.tables.PLAYERY.set(g, slot, 0);
     }
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), 0) << c.line;
@@ -173,11 +173,11 @@ TEST_F(MovementTest, WarpPlacesWhatTheLineNamesAtOnceWithoutAFrame) {
 TEST_F(MovementTest, AnEmptySlotOneMovesWithEveryLineOfItsKind) {
   Engine& g = e();
   for (int slot = 1; slot <= 3; ++slot) {
-    g.world.OBJECTNAME.set(g, slot, "");
-    g.world.PLAYERNAME.set(g, slot, "");
+    g.tables.OBJECTNAME.set(g, slot, "");
+    g.tables.PLAYERNAME.set(g, slot, "");
   }
-  g.scene.MAPOBJECTNO = 0;
-  g.scene.MAPPLAYERNO = 0;
+  g.world.MAPOBJECTNO = 0;
+  g.world.MAPPLAYERNO = 0;
   runLines("warp object anything x 40\r\nmove player anyone y 8\r\n");
   EXPECT_EQ(objectX(1), 40);
   EXPECT_EQ(objectX(2), 0);
@@ -220,14 +220,14 @@ TEST_F(MovementTest, ObjectsAndCharactersWalkOneStepAFrameAndLandOnTheLargerSide
     Engine& g = e();
     const bool y = std::string(c.line).find(" y ") != std::string::npos;
     const bool crate = std::string(c.line).find("crate") != std::string::npos;
-    F64Table& pos = crate ? (y ? g.world.OBJECTY : g.world.OBJECTX) : (y ? g.world.PLAYERY : g.world.PLAYERX);
+    F64Table& pos = crate ? (y ? g.tables.OBJECTY : g.tables.OBJECTX) : (y ? g.tables.PLAYERY : g.tables.PLAYERX);
     pos.set(g, 1, c.from);
-    g.world.PLAYERD.set(g, 1, 0);
+    g.tables.PLAYERD.set(g, 1, 0);
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), c.frames) << c.line;
     EXPECT_EQ(pos.get(g, 1), c.to) << c.line;
-    EXPECT_EQ(g.world.PLAYERD.get(g, 1), c.facing) << c.line;
-    EXPECT_EQ(g.world.PLAYERWALKING.get(g, 1), 0) << c.line;
+    EXPECT_EQ(g.tables.PLAYERD.get(g, 1), c.facing) << c.line;
+    EXPECT_EQ(g.tables.PLAYERWALKING.get(g, 1), 0) << c.line;
     EXPECT_EQ(scriptEvents(), oneLine(c.line, true)) << c.line;
   }
 }
@@ -237,18 +237,18 @@ TEST_F(MovementTest, ObjectsAndCharactersWalkOneStepAFrameAndLandOnTheLargerSide
 // The main player's walks do not use the flag.
 TEST_F(MovementTest, OnlyTheFirstWalkOfALineRunsToItsEnd) {
   Engine& g = e();
-  g.world.OBJECTX.set(g, 1, 100);
-  g.world.OBJECTX.set(g, 2, 100);
+  g.tables.OBJECTX.set(g, 1, 100);
+  g.tables.OBJECTX.set(g, 2, 100);
   EXPECT_EQ(runLines("move object crate barrel x 80\r\n"), 5 + 1);
   EXPECT_EQ(objectX(1), 80);
   EXPECT_EQ(objectX(2), 96);
 
-  g.world.PLAYERX.set(g, 1, 0);
-  g.world.PLAYERY.set(g, 1, 0);
+  g.tables.PLAYERX.set(g, 1, 0);
+  g.tables.PLAYERY.set(g, 1, 0);
   EXPECT_EQ(runLines("move player Tomas x y 20\r\n"), 5 + 1);
   EXPECT_EQ(playerX(1), 20);
   EXPECT_EQ(playerY(1), 4);
-  EXPECT_EQ(g.world.PLAYERD.get(g, 1), 2);
+  EXPECT_EQ(g.tables.PLAYERD.get(g, 1), 2);
 
   // The flag is cleared after every line: the next line walks to its end again.
   EXPECT_EQ(runLines("move player Tomas y 20\r\nmove object barrel x 80\r\n"), 4 + 4);
@@ -291,12 +291,12 @@ TEST_F(MovementTest, TheMainPlayerWalksTheMapOriginAndFacesItsLastWalk) {
     Engine& g = e();
     const bool y = std::string(c.line).find(" y ") != std::string::npos;
     placeMainPlayer(y ? 0 : c.from, y ? c.from : 0);
-    g.scene.DIRECTION = 2;
+    g.world.DIRECTION = 2;
     clearLog();
     EXPECT_EQ(runLines(std::string(c.line) + "\r\n"), c.frames) << c.line;
     EXPECT_EQ(y ? mapY() : mapX(), c.to) << c.line;
-    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
-    EXPECT_EQ(g.scene.MPWALKING, 0) << c.line;
+    EXPECT_EQ(g.world.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.world.MPWALKING, 0) << c.line;
     EXPECT_EQ(scriptEvents(), oneLine(c.line, c.frames != 0)) << c.line;
   }
 }
@@ -305,16 +305,16 @@ TEST_F(MovementTest, TheMainPlayerWalksTheMapOriginAndFacesItsLastWalk) {
 // holding both keywords takes the number and the step of `sprint`.
 TEST_F(MovementTest, ALineNamingSeveralKindsWalksEachInTurn) {
   Engine& g = e();
-  g.world.OBJECTX.set(g, 1, 0);
-  g.world.PLAYERX.set(g, 1, 0);
+  g.tables.OBJECTX.set(g, 1, 0);
+  g.tables.PLAYERX.set(g, 1, 0);
   placeMainPlayer(0, 0);
   EXPECT_EQ(runLines("move object crate player Tomas mainplayer x 16\r\n"), 4 + 1 + 4);
   EXPECT_EQ(objectX(1), 16);
   EXPECT_EQ(playerX(1), 4);    // the character is a later walk of the line: one step
   EXPECT_EQ(mapX(), 16);
 
-  g.world.OBJECTNAME.set(g, 3, "mover");
-  g.world.OBJECTX.set(g, 3, 0);
+  g.tables.OBJECTNAME.set(g, 3, "mover");
+  g.tables.OBJECTX.set(g, 3, 0);
   EXPECT_EQ(runLines("sprint object mover x 16\r\n"), 2);   // steps of 8, not 4
   EXPECT_EQ(objectX(3), 16);
 }
@@ -324,13 +324,13 @@ TEST_F(MovementTest, ALineNamingSeveralKindsWalksEachInTurn) {
 TEST_F(MovementTest, AWalkThatCannotArriveEndsAfterItStalls) {
   Engine& g = e();
   g.move.NOCLIP = 0;
-  g.scene.MAPX = 1000;
-  g.scene.MAPY = 1000;
+  g.world.MAPX = 1000;
+  g.world.MAPY = 1000;
   placeMainPlayer(10, 500);
   EXPECT_EQ(runLines("move mainplayer x -50\r\nwarp mainplayer y 400\r\n"), 3 + kWalkStallFrames);
   EXPECT_EQ(mapX(), 0);      // the left edge
   EXPECT_EQ(mapY(), 400);    // the script went on
-  EXPECT_EQ(g.scene.MPWALKING, 0);
+  EXPECT_EQ(g.world.MPWALKING, 0);
   EXPECT_EQ(scriptEvents(), (std::vector<std::string>{
                                 event("SCRIPT LAUNCHED:", "walk"),
                                 event("COLLISION CONFLICT:", "X 162 TO X 160"),
@@ -341,7 +341,7 @@ TEST_F(MovementTest, AWalkThatCannotArriveEndsAfterItStalls) {
 
   g.move.NOCLIP = 1;
   g.meta.PLAYERWALKDIVIDE = 0;
-  g.world.OBJECTX.set(g, 1, 100);
+  g.tables.OBJECTX.set(g, 1, 100);
   clearLog();
   EXPECT_EQ(runLines("move object crate x 50\r\n"), kWalkStallFrames);
   EXPECT_EQ(objectX(1), 100);

@@ -90,15 +90,15 @@ TEST_F(ProgressTest, CheckpointSetsAndClearsTheFlagNamedByItsNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    e().world.CHECKPOINT.set(e(), 3, c.before);
+    e().tables.CHECKPOINT.set(e(), 3, c.before);
     std::vector<std::string> log = runLines(std::string(c.line) + "\r\n");
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end() - 1), c.log);
-    EXPECT_EQ(e().world.CHECKPOINT.get(e(), 3), c.after);
+    EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 3), c.after);
     EXPECT_EQ(e().script.number, 0);
   }
   // "checkpoint on" names entry 0, which exists but is never saved.
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 0), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 0), 1);
 }
 
 // A number outside the table changes nothing but is logged as if it had been set.
@@ -110,7 +110,7 @@ TEST_F(ProgressTest, CheckpointOutsideTheTableIsSubscriptErrorAndStillUnderstood
     EXPECT_EQ(count(errorLine(9, 15102, "SUBSCRIPT OUT OF RANGE")), 1u);
     EXPECT_EQ(count(event("SCRIPT LINE:", line, 1)), 1u);
     EXPECT_EQ(log.size(), 5u);
-    for (const int16_t flag : e().world.CHECKPOINT.entries()) EXPECT_EQ(flag, 0);
+    for (const int16_t flag : e().tables.CHECKPOINT.entries()) EXPECT_EQ(flag, 0);
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ProgressTest, SavegameWritesTheSaveUnlessSavingIsOff) {
   for (const float nosave : {1.0f, 0.0f}) {
     SCOPED_TRACE(nosave);
     g.sw.NOSAVE = nosave;
-    g.scene.MAPNO = 3;
+    g.world.MAPNO = 3;
     const std::vector<std::string> log = runLines("savegame\r\n");
     EXPECT_EQ(count(event("SCRIPT LINE:", "savegame", 1)), 1u);
     EXPECT_EQ(fs::exists(save), nosave == 0);
@@ -258,7 +258,7 @@ TEST_F(RunTest, RunHandsTheProgramACopyOfTheSaveAndRestoresTheWindow) {
     fs::remove(dir.path() / "seen.ddf");
     g.meta.EXITSAVE = c.exitSave;
     g.display.SCREENMODE = c.screenMode;
-    g.scene.MAPNO = 7;
+    g.world.MAPNO = 7;
     platform->device->setFullscreen(c.screenMode == 1);
     window->calls.clear();
     g.p.text.setColours(gfx::rgba(1, 2, 3, 255), gfx::rgba(4, 5, 6, 255));
@@ -301,7 +301,7 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
   EXPECT_EQ(log[3], event("SCRIPT LINE:", "run nothing here", 1));
   EXPECT_EQ(window->calls, (std::vector<std::string>{"hide", "show"}));
   EXPECT_FALSE(fs::exists(dir.path() / "data/utility/savedata.ddf"));
-  EXPECT_EQ(e().world.CHECKPOINT.get(e(), 1), 1);
+  EXPECT_EQ(e().tables.CHECKPOINT.get(e(), 1), 1);
 }
 
 // ---- loadgame ----
@@ -309,24 +309,24 @@ TEST_F(RunTest, RunOfAMissingProgramLogsBothLinesAndGoesOn) {
 TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
   Engine& g = e();
   startDemo();
-  const float posX = g.scene.POSX, posY = g.scene.POSY;
+  const float posX = g.world.POSX, posY = g.world.POSY;
   // Moving around after the save.
-  g.scene.POSX = posX + 40;
-  g.scene.POSY = posY - 12;
-  g.scene.DIRECTION = 3;
-  g.world.CHECKPOINT.set(g, 1, 1);
+  g.world.POSX = posX + 40;
+  g.world.POSY = posY - 12;
+  g.world.DIRECTION = 3;
+  g.tables.CHECKPOINT.set(g, 1, 1);
   g.pockets.CURRENCY = 99;
 
   script("m1/progress", "loadgame\r\n");
   clearLog();
   run("progress");
-  EXPECT_EQ(g.scene.POSX, posX);
-  EXPECT_EQ(g.scene.POSY, posY);
-  EXPECT_EQ(g.scene.DIRECTION, 2);
+  EXPECT_EQ(g.world.POSX, posX);
+  EXPECT_EQ(g.world.POSY, posY);
+  EXPECT_EQ(g.world.DIRECTION, 2);
   EXPECT_EQ(g.pockets.CURRENCY, 0);
-  EXPECT_EQ(g.world.CHECKPOINT.get(g, 1), 0);
-  EXPECT_EQ(g.scene.MAPNO, 1);
-  EXPECT_GT(g.scene.MAPA, 0);
+  EXPECT_EQ(g.tables.CHECKPOINT.get(g, 1), 0);
+  EXPECT_EQ(g.world.MAPNO, 1);
+  EXPECT_GT(g.world.MAPA, 0);
 
   // The main player is unloaded and loaded before the map, and the line counts as understood.
   std::vector<std::string> order;
@@ -339,18 +339,18 @@ TEST_F(ProgressTest, LoadgameRestoresTheSaveAndReloadsThePlayerThenTheMap) {
 
   // Saved on map 1, gone on to map 2: loading brings map 1 back with live frames, although the
   // map loader by itself does nothing for the number of the map the player came from.
-  const std::string firstMap = g.scene.MAPNAME;
+  const std::string firstMap = g.world.MAPNAME;
   script("m1/onward", "map 2\r\n");
   run("onward");
-  ASSERT_EQ(g.scene.MAPNO, 2);
-  ASSERT_EQ(g.scene.OLDMAPNO, 1);
+  ASSERT_EQ(g.world.MAPNO, 2);
+  ASSERT_EQ(g.world.OLDMAPNO, 1);
   script("m2/progress", "loadgame\r\n");
   run("progress");
-  EXPECT_EQ(g.scene.MAPNO, 1);
-  EXPECT_EQ(g.scene.MAPNAME, firstMap);
-  EXPECT_TRUE(g.p.images.live(int(g.scene.MAPA)));
-  EXPECT_TRUE(g.p.images.live(int(g.scene.MAPB)));
-  EXPECT_TRUE(g.p.images.live(int(g.scene.MPF)));
+  EXPECT_EQ(g.world.MAPNO, 1);
+  EXPECT_EQ(g.world.MAPNAME, firstMap);
+  EXPECT_TRUE(g.p.images.live(int(g.world.MAPA)));
+  EXPECT_TRUE(g.p.images.live(int(g.world.MAPB)));
+  EXPECT_TRUE(g.p.images.live(int(g.world.MPF)));
 }
 
 // loadgame reads a damaged save as the load always does, and keeps a copy of its bytes first:

@@ -200,8 +200,8 @@ TEST_F(ScreenCommandTest, LoadingDrawsTheIconAndClearRedrawsTheWorldOverIt) {
   g.meta.LOADICONRESX = 20;
   g.meta.LOADICONRESY = 10;
   const int black = solid(4, 4, BLACK);
-  g.scene.MAPA = float(black);
-  g.scene.MAPB = float(black);
+  g.world.MAPA = float(black);
+  g.world.MAPB = float(black);
   window->probeX = 5;
   window->probeY = 5;
   DRAWFRAME(g);
@@ -263,7 +263,7 @@ TEST_F(ScreenCommandTest, TerminalRequestsTheTerminalAndEndsTheScript) {
   run("terminal harbour office\r\neffects off\r\n");
   EXPECT_EQ(statuses(), std::vector<std::string>{"ok"});
   EXPECT_EQ(e().terminal.RUNTERMINAL, "harbour office");
-  EXPECT_EQ(e().script.RUNTERMINAL, 1);
+  EXPECT_EQ(e().script.terminalRequested, 1);
   EXPECT_EQ(e().sw.DISABLEFADE, 0);
   EXPECT_EQ(e().script.SCRIPTRUN, 0);
 }

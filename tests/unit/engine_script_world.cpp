@@ -25,7 +25,7 @@ class WorldCommandTest : public ScriptTest {
     std::string text;
     for (const std::string& l : lines)
       text += (l.front() == ' ' || l.back() == ' ' ? "\"" + l + "\"" : l) + "\r\n";
-    script(e().scene.MAPDIR + "test", text);
+    script(e().world.MAPDIR + "test", text);
     clearLog();
     run("test");
     return count(event("SCRIPT LINE:", lines.back(), int(lines.size()))) == 1;
@@ -34,10 +34,10 @@ class WorldCommandTest : public ScriptTest {
 
   // Character slots 1 to n named as given, without loading a map.
   void characters(const std::vector<std::string>& names) {
-    for (size_t i = 0; i < names.size(); ++i) e().world.PLAYERNAME.set(e(), double(i + 1), names[i]);
-    e().scene.MAPPLAYERNO = float(names.size());
+    for (size_t i = 0; i < names.size(); ++i) e().tables.PLAYERNAME.set(e(), double(i + 1), names[i]);
+    e().world.MAPPLAYERNO = float(names.size());
   }
-  int16_t field(I16Table WorldTables::*table, int slot) { return (e().world.*table).get(e(), slot); }
+  int16_t field(I16Table WorldTables::*table, int slot) { return (e().tables.*table).get(e(), slot); }
 
   void png(const std::string& rel) {
     gfx::Image img;
@@ -110,12 +110,12 @@ TEST_F(WorldCommandTest, SwitchesAndEffectsFollowTheWordsInTheLine) {
   };
   for (const Case& c : cases) {
     g.move.NOCLIP = 0.5f;
-    g.scene.MAPEFFECT = 5;
-    g.scene.DIRECTION = 2;
+    g.world.MAPEFFECT = 5;
+    g.world.DIRECTION = 2;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
     EXPECT_EQ(g.move.NOCLIP, c.noclip) << c.line;
-    EXPECT_EQ(g.scene.MAPEFFECT, c.effect) << c.line;
-    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.world.MAPEFFECT, c.effect) << c.line;
+    EXPECT_EQ(g.world.DIRECTION, c.direction) << c.line;
     std::vector<std::string> logged;
     for (const std::string& l : events())
       if (l.rfind(zoned({"MAP EFFECT:", ""}), 0) == 0) logged.push_back(l);
@@ -143,10 +143,10 @@ TEST_F(WorldCommandTest, DirectionTurnsTheNamedCharacters) {
       {"direction moss 3", 2, false, {9, 9, 9}, 2},  // " player " is needed
   };
   for (const Case& c : cases) {
-    for (int s = 1; s <= 3; ++s) g.world.PLAYERD.set(g, s, 9);
-    g.scene.DIRECTION = c.mainFacing;
+    for (int s = 1; s <= 3; ++s) g.tables.PLAYERD.set(g, s, 9);
+    g.world.DIRECTION = c.mainFacing;
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
-    EXPECT_EQ(g.scene.DIRECTION, c.direction) << c.line;
+    EXPECT_EQ(g.world.DIRECTION, c.direction) << c.line;
     for (int s = 1; s <= 3; ++s) EXPECT_EQ(field(&WorldTables::PLAYERD, s), c.facings[size_t(s - 1)]) << c.line << s;
   }
 }
@@ -170,9 +170,9 @@ TEST_F(WorldCommandTest, PilotTakesAndReleasesCharacters) {
   };
   for (const Case& c : cases) {
     for (int s = 1; s <= 3; ++s) {
-      g.world.PLAYERSCRIPT.set(g, s, 0);
-      g.world.PLAYERWALKING.set(g, s, 1);
-      g.world.PLAYERPERIOD.set(g, s, 7);
+      g.tables.PLAYERSCRIPT.set(g, s, 0);
+      g.tables.PLAYERWALKING.set(g, s, 1);
+      g.tables.PLAYERPERIOD.set(g, s, 7);
     }
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
     for (int s = 1; s <= 3; ++s) {
@@ -187,9 +187,9 @@ TEST_F(WorldCommandTest, PilotTakesAndReleasesCharacters) {
 TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
   Engine& g = e();
   characters({"moss", "edda"});
-  g.world.OBJECTNAME.set(g, 1, "lamp");
-  g.world.OBJECTNAME.set(g, 2, "moss");
-  g.scene.MAPOBJECTNO = 2;
+  g.tables.OBJECTNAME.set(g, 1, "lamp");
+  g.tables.OBJECTNAME.set(g, 2, "moss");
+  g.world.MAPOBJECTNO = 2;
   struct Case {
     const char* line;
     bool understood;
@@ -213,8 +213,8 @@ TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
   for (const char* name : {"wave", "wave twice", "bow", "nod", "glow", "hop", "player ate shrug", "player nobody shrug"})
     writeFile(dir / ("animations/" + std::string(name) + "/" + name + ".ddf"), "1\r\n0\r\n");
   const auto playedOn = [&]() -> std::string {
-    if (g.anim.ANIPLAYER > 0) return g.world.PLAYERNAME.get(g, g.anim.ANIPLAYER);
-    if (g.anim.ANIOBJECT > 0) return g.world.OBJECTNAME.get(g, g.anim.ANIOBJECT);
+    if (g.anim.ANIPLAYER > 0) return g.tables.PLAYERNAME.get(g, g.anim.ANIPLAYER);
+    if (g.anim.ANIOBJECT > 0) return g.tables.OBJECTNAME.get(g, g.anim.ANIOBJECT);
     return count(event("ANIMATION LOADED:", g.anim.ANIFILE, 1)) == 1 ? "mainplayer" : "";
   };
   for (const Case& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(WorldCommandTest, AnimateChoosesTheSpriteAndCutsTheAnimationName) {
 TEST_F(WorldCommandTest, CarryValuesCopiesTheLiveSlotsAsWholeSixteenBitNumbers) {
   Engine& g = e();
   characters({"moss", "tamsin"});
-  WorldTables& w = g.world;
+  WorldTables& w = g.tables;
   const double xs[] = {100.5, 101.5, 5}, ys[] = {-40000, 40000.4, 6};
   for (int s = 1; s <= 3; ++s) {
     w.PLAYERX.set(g, s, xs[s - 1]);
@@ -250,7 +250,7 @@ TEST_F(WorldCommandTest, CarryValuesCopiesTheLiveSlotsAsWholeSixteenBitNumbers) 
     w.PLAYERPERIOD.set(g, s, int16_t(30 + s));
   }
   EXPECT_TRUE(runs("carryvalues"));
-  EXPECT_EQ(g.scene.CARRYVALUES, 1);
+  EXPECT_EQ(g.world.CARRYVALUES, 1);
   EXPECT_EQ(count(event("PLAYER LOCATION VALUES COPIED!", "")), 1u);
   // Halves to even; only the low 16 bits of a coordinate out of range survive.
   EXPECT_EQ(field(&WorldTables::CARRYPLAYERX, 1), 100);
@@ -283,34 +283,34 @@ TEST_F(WorldCommandTest, MapChangesTheWorldUnderTheRunningScript) {
   map(1, "Jetty", {{"moss", "200", "120", "2"}, {"heron", "50", "60", "2"}});
   map(2, "Lighthouse", {{"heron", "300", "310", "1"}, {"kite", "10", "20", "1"}});
   g.boot.SETUPBOOT = 1;
-  g.scene.MAPNO = 1;
+  g.world.MAPNO = 1;
   LOADMAP(g);
   g.boot.SETUPBOOT = 0;
-  g.world.PLAYERD.set(g, 1, 3);
+  g.tables.PLAYERD.set(g, 1, 3);
 
   // The lines after `map` run on the new map: its characters are the ones named.
   EXPECT_TRUE(runs({"carryvalues", "map 2", "direction player kite 4", "animate player moss wave"}) == false);
   EXPECT_EQ(count(event("SCRIPT LINE:", "map 2", 2)), 1u);
   EXPECT_EQ(count(event("SCRIPT LINE:", "direction player kite 4", 3)), 1u);
   EXPECT_EQ(count(event("INVALID SCRIPT LINE:", "animate player moss wave", 4)), 1u);
-  EXPECT_EQ(g.scene.MAPNO, 2);
-  EXPECT_EQ(g.scene.OLDMAPNO, 1);
-  EXPECT_EQ(g.scene.OLDMAPNAME, "Jetty");
-  EXPECT_EQ(g.scene.MAPNAME, "Lighthouse");
-  EXPECT_EQ(g.scene.MAPDIR, "m2/");
+  EXPECT_EQ(g.world.MAPNO, 2);
+  EXPECT_EQ(g.world.OLDMAPNO, 1);
+  EXPECT_EQ(g.world.OLDMAPNAME, "Jetty");
+  EXPECT_EQ(g.world.MAPNAME, "Lighthouse");
+  EXPECT_EQ(g.world.MAPDIR, "m2/");
   // The carried values of map 1's slots are taken over by map 2's slots of the same index.
-  EXPECT_EQ(g.world.PLAYERNAME.get(g, 1), "heron");
-  EXPECT_EQ(g.world.PLAYERX.get(g, 1), 200);
-  EXPECT_EQ(g.world.PLAYERY.get(g, 1), 120);
+  EXPECT_EQ(g.tables.PLAYERNAME.get(g, 1), "heron");
+  EXPECT_EQ(g.tables.PLAYERX.get(g, 1), 200);
+  EXPECT_EQ(g.tables.PLAYERY.get(g, 1), 120);
   EXPECT_EQ(field(&WorldTables::PLAYERD, 1), 3);
-  EXPECT_EQ(g.world.PLAYERX.get(g, 2), 50);
+  EXPECT_EQ(g.tables.PLAYERX.get(g, 2), 50);
   EXPECT_EQ(field(&WorldTables::PLAYERD, 2), 4);
-  EXPECT_EQ(g.scene.CARRYVALUES, 0);
+  EXPECT_EQ(g.world.CARRYVALUES, 0);
   EXPECT_EQ(count(event("MAP LOADED: ", "Lighthouse", 2)), 1u);
 
   // The same map again changes nothing.
   EXPECT_TRUE(runs("map 2"));
-  EXPECT_EQ(g.scene.OLDMAPNO, 2);
+  EXPECT_EQ(g.world.OLDMAPNO, 2);
   EXPECT_EQ(count(event("MAP LOADED: ", "Lighthouse", 2)), 0u);
 }
 
@@ -329,18 +329,18 @@ TEST_F(WorldCommandTest, ModelTakesTheNameAfterMainplayerAsWritten) {
       {"model mainplayer gull ", true, "gull "},
   };
   for (const Case& c : cases) {
-    g.scene.MPLAYERMODEL = "wren";
-    g.scene.OLDMPLAYERMODEL = "";
+    g.world.MPLAYERMODEL = "wren";
+    g.world.OLDMPLAYERMODEL = "";
     EXPECT_EQ(runs(c.line), c.understood) << c.line;
-    EXPECT_EQ(g.scene.MPLAYERMODEL, c.model) << c.line;
-    EXPECT_EQ(g.scene.OLDMPLAYERMODEL, c.understood ? "wren" : "") << c.line;
+    EXPECT_EQ(g.world.MPLAYERMODEL, c.model) << c.line;
+    EXPECT_EQ(g.world.OLDMPLAYERMODEL, c.understood ? "wren" : "") << c.line;
   }
   // The model was loaded.
-  g.scene.MPLAYERMODEL = "wren";
-  g.scene.MPX = g.scene.MPY = 0;
+  g.world.MPLAYERMODEL = "wren";
+  g.world.MPX = g.world.MPY = 0;
   EXPECT_TRUE(runs("model mainplayer gull"));
-  EXPECT_EQ(g.scene.MPX, 12);
-  EXPECT_EQ(g.scene.MPY, 20);
+  EXPECT_EQ(g.world.MPX, 12);
+  EXPECT_EQ(g.world.MPY, 20);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(TablesTest, EachCapacitySizesItsTables) {
 
   std::map<int, int> tablesBySize;
   std::vector<std::string> names;
-  e.world.forEach([&](const char* name, float Metadata::*, const auto& table) {
+  e.tables.forEach([&](const char* name, float Metadata::*, const auto& table) {
     ++tablesBySize[table.size()];
     names.push_back(name);
   });
@@ -105,15 +105,15 @@ TEST_F(TablesTest, EachCapacitySizesItsTables) {
   EXPECT_EQ(names[11], "PLAYERNAME");
   EXPECT_EQ(names.back(), "ANIFRAME");
 
-  EXPECT_EQ(e.world.FINDOBJECT.last(), 1);
-  EXPECT_EQ(e.world.CARRYPLAYERPERIOD.last(), 2);
-  EXPECT_EQ(e.world.PLAYERLAYER.last(), 2);
-  EXPECT_EQ(e.world.TRIGGERA.last(), 3);
-  EXPECT_EQ(e.world.POCKETSPRITE.last(), 4);
-  EXPECT_EQ(e.world.CHECKPOINT.last(), 5);
-  EXPECT_EQ(e.world.ANIFRAME.last(), 6);
-  EXPECT_EQ(e.world.SFXDATA.last(), 7);
-  EXPECT_EQ(e.world.MUSICDATA.last(), 8);
+  EXPECT_EQ(e.tables.FINDOBJECT.last(), 1);
+  EXPECT_EQ(e.tables.CARRYPLAYERPERIOD.last(), 2);
+  EXPECT_EQ(e.tables.PLAYERLAYER.last(), 2);
+  EXPECT_EQ(e.tables.TRIGGERA.last(), 3);
+  EXPECT_EQ(e.tables.POCKETSPRITE.last(), 4);
+  EXPECT_EQ(e.tables.CHECKPOINT.last(), 5);
+  EXPECT_EQ(e.tables.ANIFRAME.last(), 6);
+  EXPECT_EQ(e.tables.SFXDATA.last(), 7);
+  EXPECT_EQ(e.tables.MUSICDATA.last(), 8);
 
   const std::string log = test::readFile("data/consolelog.txt");
   EXPECT_NE(log.find("ARRAY VALUES ASSIGNED"), std::string::npos);
@@ -134,13 +134,13 @@ TEST_F(TablesTest, CapacityGivesEntriesZeroToItsWholeNumber) {
     failures.clear();
     ALLOCATEWORLDARRAYS(fresh);
     EXPECT_TRUE(failures.empty());
-    EXPECT_TRUE(fresh.world.OBJECTNAME.exists());
-    EXPECT_EQ(fresh.world.OBJECTNAME.last(), c.last);
-    EXPECT_EQ(fresh.world.OBJECTX.last(), c.last);
-    EXPECT_EQ(fresh.world.FINDOBJECT.last(), c.last);
-    EXPECT_EQ(fresh.world.TRIGGERA.last(), 1);  // the others keep their own capacity
-    for (double x : fresh.world.OBJECTX.entries()) EXPECT_EQ(x, 0);
-    for (const std::string& s : fresh.world.OBJECTNAME.entries()) EXPECT_EQ(s, "");
+    EXPECT_TRUE(fresh.tables.OBJECTNAME.exists());
+    EXPECT_EQ(fresh.tables.OBJECTNAME.last(), c.last);
+    EXPECT_EQ(fresh.tables.OBJECTX.last(), c.last);
+    EXPECT_EQ(fresh.tables.FINDOBJECT.last(), c.last);
+    EXPECT_EQ(fresh.tables.TRIGGERA.last(), 1);  // the others keep their own capacity
+    for (double x : fresh.tables.OBJECTX.entries()) EXPECT_EQ(x, 0);
+    for (const std::string& s : fresh.tables.OBJECTNAME.entries()) EXPECT_EQ(s, "");
   }
 }
 
@@ -151,8 +151,8 @@ TEST_F(TablesTest, AccessOutsideTheEntriesRaises9AndTouchesNothing) {
   ALLOCATEWORLDARRAYS(e);
   ASSERT_TRUE(failures.empty());
   for (int i = 0; i <= 3; ++i) {
-    ASSERT_TRUE(e.world.OBJECTNAME.set(e, i, "item" + std::to_string(i)));
-    ASSERT_TRUE(e.world.OBJECTX.set(e, i, i + 0.5));
+    ASSERT_TRUE(e.tables.OBJECTNAME.set(e, i, "item" + std::to_string(i)));
+    ASSERT_TRUE(e.tables.OBJECTX.set(e, i, i + 0.5));
   }
   ASSERT_TRUE(failures.empty());
 
@@ -162,27 +162,27 @@ TEST_F(TablesTest, AccessOutsideTheEntriesRaises9AndTouchesNothing) {
     SCOPED_TRACE(i);
     failures.clear();
     at(e, 1234);
-    EXPECT_EQ(e.world.OBJECTNAME.at(e, i), nullptr);
-    EXPECT_FALSE(e.world.OBJECTNAME.set(e, i, "overrun"));
-    EXPECT_EQ(e.world.OBJECTX.get(e, i), 0);
-    EXPECT_FALSE(e.world.TRIGGERA.ok(e, i));
-    EXPECT_FALSE(e.world.TRIGGERA.has(i));
+    EXPECT_EQ(e.tables.OBJECTNAME.at(e, i), nullptr);
+    EXPECT_FALSE(e.tables.OBJECTNAME.set(e, i, "overrun"));
+    EXPECT_EQ(e.tables.OBJECTX.get(e, i), 0);
+    EXPECT_FALSE(e.tables.TRIGGERA.ok(e, i));
+    EXPECT_FALSE(e.tables.TRIGGERA.has(i));
     EXPECT_EQ(failures, (std::vector<Failure>(4, {9, 1234})));
   }
   for (int i = 0; i <= 3; ++i) {
-    EXPECT_EQ(*e.world.OBJECTNAME.at(e, i), "item" + std::to_string(i));
-    EXPECT_EQ(e.world.OBJECTX.get(e, i), i + 0.5);
+    EXPECT_EQ(*e.tables.OBJECTNAME.at(e, i), "item" + std::to_string(i));
+    EXPECT_EQ(e.tables.OBJECTX.get(e, i), i + 0.5);
   }
   failures.clear();
-  EXPECT_EQ(e.world.OBJECTNAME.get(e, 2.5), "item2");
-  EXPECT_EQ(e.world.OBJECTNAME.get(e, 3.4), "item3");
+  EXPECT_EQ(e.tables.OBJECTNAME.get(e, 2.5), "item2");
+  EXPECT_EQ(e.tables.OBJECTNAME.get(e, 3.4), "item3");
   EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(TablesTest, TablesBeforeAllocationHaveNoEntries) {
-  EXPECT_FALSE(e.world.CHECKPOINT.exists());
-  EXPECT_EQ(e.world.CHECKPOINT.at(e, 0), nullptr);
-  EXPECT_EQ(e.world.CHECKPOINT.get(e, 1), 0);
+  EXPECT_FALSE(e.tables.CHECKPOINT.exists());
+  EXPECT_EQ(e.tables.CHECKPOINT.at(e, 0), nullptr);
+  EXPECT_EQ(e.tables.CHECKPOINT.get(e, 1), 0);
   EXPECT_EQ(failures, (std::vector<Failure>(2, {9, 0})));
 }
 
@@ -191,8 +191,8 @@ TEST_F(TablesTest, TablesBeforeAllocationHaveNoEntries) {
 TEST_F(TablesTest, SecondAllocationRaises10AndKeepsTheTables) {
   setCapacities(2);
   ALLOCATEWORLDARRAYS(e);
-  e.world.OBJECTNAME.set(e, 1, "crate");
-  e.world.CHECKPOINT.set(e, 2, 1);
+  e.tables.OBJECTNAME.set(e, 1, "crate");
+  e.tables.CHECKPOINT.set(e, 2, 1);
   ASSERT_TRUE(failures.empty());
 
   setCapacities(5);
@@ -201,9 +201,9 @@ TEST_F(TablesTest, SecondAllocationRaises10AndKeepsTheTables) {
   std::vector<Failure> expected;
   for (int k = 1; k <= 79; ++k) expected.push_back({10, 400 + k});
   EXPECT_EQ(failures, expected);
-  EXPECT_EQ(e.world.OBJECTNAME.last(), 2);
-  EXPECT_EQ(e.world.OBJECTNAME.get(e, 1), "crate");
-  EXPECT_EQ(e.world.CHECKPOINT.get(e, 2), 1);
+  EXPECT_EQ(e.tables.OBJECTNAME.last(), 2);
+  EXPECT_EQ(e.tables.OBJECTNAME.get(e, 1), "crate");
+  EXPECT_EQ(e.tables.CHECKPOINT.get(e, 2), 1);
 
   const std::string log = test::readFile("data/consolelog.txt");
   const size_t first = log.find("ARRAY VALUES ASSIGNED");
@@ -224,10 +224,10 @@ TEST_F(TablesTest, OversizedCapacityIsRefused) {
     failures.clear();
     ALLOCATEWORLDARRAYS(fresh);
     EXPECT_EQ(failures, (std::vector<Failure>{{7, 477}}));
-    EXPECT_FALSE(fresh.world.CHECKPOINT.exists());
-    EXPECT_EQ(fresh.world.CHECKPOINT.size(), 0);
-    EXPECT_EQ(fresh.world.ANIFRAME.last(), 32767);
-    EXPECT_EQ(fresh.world.OBJECTNAME.last(), 0);
+    EXPECT_FALSE(fresh.tables.CHECKPOINT.exists());
+    EXPECT_EQ(fresh.tables.CHECKPOINT.size(), 0);
+    EXPECT_EQ(fresh.tables.ANIFRAME.last(), 32767);
+    EXPECT_EQ(fresh.tables.OBJECTNAME.last(), 0);
   }
 }
 

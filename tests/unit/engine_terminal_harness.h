@@ -59,7 +59,7 @@ class TerminalTest : public ScreenTest {
     Metadata& m = g.meta;
     m.SCRIPTLOC = "scripts/";
     allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3, .pockets = 4, .checkpoints = 8, .sfxs = 4});
-    g.scene.MAPDIR = "m1/";
+    g.world.MAPDIR = "m1/";
     m.SFXLOC = "sfx/";
     m.TLOC = "terminals/";
     m.TOS = "HARBOUR OFFICE";
@@ -120,7 +120,7 @@ class TerminalTest : public ScreenTest {
 
   void request(const std::string& directory) {
     e().terminal.RUNTERMINAL = directory;
-    e().script.RUNTERMINAL = 1;
+    e().script.terminalRequested = 1;
   }
   void open(const std::string& directory) {
     request(directory);

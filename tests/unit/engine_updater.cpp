@@ -450,7 +450,7 @@ TEST_F(UpdaterTest, ShortDescriptorKeepsTheLaterFields) {
 TEST_F(UpdaterTest, OutcomesEndOnTheMenuBackdropOrAWorldFrame) {
   // Over a menu the backdrop is drawn and the world does not move; otherwise one world frame.
   e().display.MAINMENU = 1;
-  e().menu.MENUBACKDROP = float(solid(4, 4, BACKDROP));
+  e().menu.backdropImage = float(solid(4, 4, BACKDROP));
   int64_t frames = e().clock.FRAMES;
   EXPECT_FALSE(check());  // no descriptor
   EXPECT_EQ(pixel(160, 90), BACKDROP);
@@ -490,7 +490,7 @@ TEST_F(CleanupTest, NothingLeftNothingLogged) {
   CLEANUPDATERFILES(e());
   EXPECT_TRUE(events().empty());
   EXPECT_TRUE(has("fixture.exe"));
-  EXPECT_EQ(e().updater.cleaned, 0);
+  EXPECT_FALSE(e().updater.cleaned);
 }
 
 TEST_F(CleanupTest, DeletesExactlyTheLeftovers) {
@@ -508,7 +508,7 @@ TEST_F(CleanupTest, DeletesExactlyTheLeftovers) {
   for (const auto& n : keep) EXPECT_TRUE(has(n)) << n;
   EXPECT_FALSE(has("__MACOSX"));
   EXPECT_EQ(events(), (std::vector<std::string>{zoned({"UPDATER FILE DELETED!", ""})}));
-  EXPECT_EQ(e().updater.cleaned, 0);
+  EXPECT_FALSE(e().updater.cleaned);
 }
 
 TEST_F(CleanupTest, MacKeepsTheMacosxFolder) {

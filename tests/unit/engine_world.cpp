@@ -144,15 +144,15 @@ class WorldTest : public EngineTest {
                                       f.objectCount.value_or(std::to_string(f.objects.size())),
                                       f.characterCount.value_or(std::to_string(f.characters.size())),
                                       f.triggerCount.value_or(std::to_string(f.triggers.size()))};
-    for (int i = 0; i < e().world.OBJECTNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.OBJECTNAME.last(); ++i) {
       ObjectSlot s = size_t(i) < f.objects.size() ? f.objects[size_t(i)] : ObjectSlot{};
       items.insert(items.end(), {s.name, s.x, s.y});
     }
-    for (int i = 0; i < e().world.PLAYERNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.PLAYERNAME.last(); ++i) {
       CharacterSlot s = size_t(i) < f.characters.size() ? f.characters[size_t(i)] : CharacterSlot{};
       items.insert(items.end(), {s.name, s.x, s.y, s.targetX, s.targetY, s.pause, s.facing});
     }
-    for (int i = 0; i < e().world.TRIGGERNAME.last(); ++i) {
+    for (int i = 0; i < e().tables.TRIGGERNAME.last(); ++i) {
       TriggerSlot s = size_t(i) < f.triggers.size() ? f.triggers[size_t(i)] : TriggerSlot{};
       items.insert(items.end(), {s.name, s.x1, s.y1, s.x2, s.y2});
     }
@@ -168,27 +168,27 @@ class WorldTest : public EngineTest {
   // Loads map n as the start-up does.
   void loadAtStartUp(float n) {
     e().boot.SETUPBOOT = 1;
-    e().scene.MAPNO = n;
+    e().world.MAPNO = n;
     LOADMAP(e());
   }
   // Changes to map n as the script command does.
   void change(float n) {
     e().boot.SETUPBOOT = 0;
-    e().scene.OLDMAPNO = e().scene.MAPNO;
-    e().scene.OLDMAPNAME = e().scene.MAPNAME;
-    e().scene.MAPNO = n;
+    e().world.OLDMAPNO = e().world.MAPNO;
+    e().world.OLDMAPNAME = e().world.MAPNAME;
+    e().world.MAPNO = n;
     LOADMAP(e());
   }
 
   bool live(double handle) { return e().p.images.live(platformInt(handle)); }
   std::vector<int> characterHandles(int slot) {
     std::vector<int> out;
-    for (auto t : kCharacterSprites) out.push_back((e().world.*t).get(e(), slot));
+    for (auto t : kCharacterSprites) out.push_back((e().tables.*t).get(e(), slot));
     return out;
   }
   std::vector<int> mainHandles() {
     std::vector<int> out;
-    for (auto m : kMainSprites) out.push_back(platformInt(e().scene.*m));
+    for (auto m : kMainSprites) out.push_back(platformInt(e().world.*m));
     return out;
   }
 
@@ -221,8 +221,8 @@ TEST_F(WorldTest, StartUpReadsTheMapAndLoadsItsObjectsAndCharacters) {
   e().clock.CTIME = 3.5;
   loadAtStartUp(12);
 
-  const WorldState& m = e().scene;
-  WorldTables& w = e().world;
+  const WorldState& m = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(m.MAPFILE, "map12");
   EXPECT_EQ(m.MAPDIR, "m12/");
   EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
@@ -316,18 +316,18 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   map(2, inside);
   loadAtStartUp(1);
 
-  std::vector<int> before = {platformInt(e().scene.MAPA), platformInt(e().scene.MAPB)};
+  std::vector<int> before = {platformInt(e().world.MAPA), platformInt(e().world.MAPB)};
   for (int i = 1; i <= 3; ++i) {
     auto h = characterHandles(i);
     before.insert(before.end(), h.begin(), h.end());
   }
-  for (int i : {1, 3}) before.insert(before.end(), {e().world.OBJECTA.get(e(), i), e().world.OBJECTB.get(e(), i)});
+  for (int i : {1, 3}) before.insert(before.end(), {e().tables.OBJECTA.get(e(), i), e().tables.OBJECTB.get(e(), i)});
   clearLog();
 
   change(2);
   for (int h : before) EXPECT_FALSE(live(h)) << h;
-  EXPECT_TRUE(live(e().scene.MAPA));
-  EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 1)));
+  EXPECT_TRUE(live(e().world.MAPA));
+  EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 1)));
   EXPECT_EQ(events(), (std::vector<std::string>{
                          ev("PLAYER UNLOADED:", "moss", 1),
                          ev("PLAYER UNLOADED:", "tamsin", 2),
@@ -353,7 +353,7 @@ TEST_F(WorldTest, MapChangeFreesTheMapBeingLeftAndTheShutdownNamesTheCurrentOne)
   EXPECT_EQ(events(), (std::vector<std::string>{ev("NO PLAYERS ATTACHED TO MAP", ""),
                                                 ev("OBJECT UNLOADED:", "crate", 1),
                                                 ev("MAP UNLOADED:", "Lamp Room", 2)}));
-  EXPECT_EQ(e().p.images.peek(platformInt(e().scene.MAPA)), nullptr);
+  EXPECT_EQ(e().p.images.peek(platformInt(e().world.MAPA)), nullptr);
 
   // A second unload of the same frames is the recoverable 258, once for each.
   clearLog();
@@ -367,17 +367,17 @@ TEST_F(WorldTest, SameMapNumberAfterStartUpDoesNothingButIsReadAgainDuringStartU
   map(1, village());
   loadAtStartUp(1);
   const std::vector<int> sprites = characterHandles(1);
-  const float frame = e().scene.MAPA;
+  const float frame = e().world.MAPA;
 
   // After start-up: nothing unloaded, read, logged, played or faded.
   e().boot.SETUPBOOT = 0;
-  e().scene.OLDMAPNO = 1;
+  e().world.OLDMAPNO = 1;
   e().audio.PLAYMUSIC = "elsewhere";
   clearLog();
   LOADMAP(e());
   EXPECT_FALSE(fs::exists(logPath()));
   EXPECT_EQ(characterHandles(1), sprites);
-  EXPECT_EQ(e().scene.MAPA, frame);
+  EXPECT_EQ(e().world.MAPA, frame);
   EXPECT_TRUE(live(frame));
   EXPECT_EQ(e().audio.PLAYMUSIC, "elsewhere");
 
@@ -387,7 +387,7 @@ TEST_F(WorldTest, SameMapNumberAfterStartUpDoesNothingButIsReadAgainDuringStartU
   EXPECT_EQ(count(ev("PLAYER LOADED:", "moss", 1)), 1u);
   EXPECT_EQ(count(ev("NO PLAYERS ATTACHED TO MAP", "")), 0u);
   EXPECT_TRUE(live(frame));
-  EXPECT_NE(e().scene.MAPA, frame);
+  EXPECT_NE(e().world.MAPA, frame);
 }
 
 TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic) {
@@ -410,11 +410,11 @@ TEST_F(WorldTest, MapWithoutObjectsOrCharactersLogsBothAndStillRequestsItsMusic)
                      }));
   EXPECT_EQ(e().audio.CURRENTMUSIC, "shore");
   // Slot 1 still gets a phase; the map's phase is drawn too.
-  EXPECT_GT(e().world.OBJECTOFFSET.get(e(), 1), 0);
-  EXPECT_GT(e().world.PLAYEROFFSET.get(e(), 1), 0);
-  EXPECT_EQ(e().world.OBJECTOFFSET.get(e(), 2), 0);
-  EXPECT_GT(e().scene.MAPANIOFFSET, 0);
-  EXPECT_LT(e().scene.MAPANIOFFSET, 1);
+  EXPECT_GT(e().tables.OBJECTOFFSET.get(e(), 1), 0);
+  EXPECT_GT(e().tables.PLAYEROFFSET.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.OBJECTOFFSET.get(e(), 2), 0);
+  EXPECT_GT(e().world.MAPANIOFFSET, 0);
+  EXPECT_LT(e().world.MAPANIOFFSET, 1);
 
   // Its unloaders: the two lines again, and no image of an object or character is touched.
   clearLog();
@@ -488,7 +488,7 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
   loadAtStartUp(2);
 
   // What the script command leaves: two characters' values.
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   const int16_t carried[2][6] = {{31, 42, 4, 2, 1, 90}, {-7, 300, 1, 1, 2, 95}};
   for (int i = 1; i <= 2; ++i) {
     const int16_t* v = carried[i - 1];
@@ -499,11 +499,11 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
     w.CARRYPLAYERLAYER.set(e(), i, v[4]);
     w.CARRYPLAYERPERIOD.set(e(), i, v[5]);
   }
-  e().scene.CARRYVALUES = 1;
+  e().world.CARRYVALUES = 1;
 
   // A map without characters keeps them waiting.
   change(2 + 0.5f);  // no such map: nothing read, but still no characters
-  EXPECT_EQ(e().scene.CARRYVALUES, 1);
+  EXPECT_EQ(e().world.CARRYVALUES, 1);
   EXPECT_EQ(w.CARRYPLAYERX.get(e(), 1), 31);
 
   clearLog();
@@ -532,7 +532,7 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
     for (I16Table* t : {&w.CARRYPLAYERX, &w.CARRYPLAYERY, &w.CARRYPLAYERD, &w.CARRYPLAYERJOURNEY,
                         &w.CARRYPLAYERLAYER, &w.CARRYPLAYERPERIOD})
       EXPECT_EQ(t->get(e(), i), 0);
-  EXPECT_EQ(e().scene.CARRYVALUES, 0);
+  EXPECT_EQ(e().world.CARRYVALUES, 0);
 
   const auto l = events();
   const auto at = std::find(l.begin(), l.end(), ev("PLAYER LOCATION VALUES CARRIED!", ""));
@@ -554,7 +554,7 @@ TEST_F(WorldTest, AllTwentyFourCharacterSlotsAreReadFromAMapOfThree) {
   map(1, f);
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(w.PLAYERNAME.get(e(), 24), "ghost24");
   EXPECT_EQ(w.PLAYERX.get(e(), 24), 240);
   EXPECT_EQ(w.PLAYERY.get(e(), 4), 41);
@@ -578,20 +578,20 @@ TEST_F(WorldTest, MissingMapFileReloadsThePreviousMapsValuesUnderTheNewNumber) {
   clearLog();
 
   change(7);
-  const WorldState& m = e().scene;
+  const WorldState& m = e().world;
   EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
   EXPECT_EQ(m.MAPFILE, "map7");
   EXPECT_EQ(m.MAPX, 640);
   EXPECT_EQ(m.MAPOBJECTNO, 3);
   EXPECT_EQ(e().audio.PLAYMUSIC, "marsh");
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 3), "edda");
-  EXPECT_EQ(e().world.TRIGGERNAME.get(e(), 1), "tolighthouse");
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 3), "edda");
+  EXPECT_EQ(e().tables.TRIGGERNAME.get(e(), 1), "tolighthouse");
   // The frames are missing: invalid handles, which the shutdown's unload reports.
   EXPECT_EQ(m.MAPA, -1);
   EXPECT_EQ(m.MAPB, -1);
   // The old map's objects and characters are loaded afresh.
-  EXPECT_TRUE(live(e().world.OBJECTA.get(e(), 3)));
-  EXPECT_TRUE(live(e().world.PLAYERFACE2.get(e(), 2)));
+  EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 3)));
+  EXPECT_TRUE(live(e().tables.PLAYERFACE2.get(e(), 2)));
 
   const auto l = events();
   const auto loaded = std::find(l.begin(), l.end(), ev("MAP LOADED: ", "Saltmarsh Village", 7));
@@ -630,10 +630,10 @@ TEST_F(WorldTest, CollisionBoxNumbersUnpackToTheirRectangle) {
   MapFile f;
   for (const Case& c : cases) f.objects.push_back({"[COLLISIONONLY]", c.x, c.y});
   map(1, f);
-  e().world.OBJECTA.set(e(), 2, 77);  // a box's image fields are not touched
+  e().tables.OBJECTA.set(e(), 2, 77);  // a box's image fields are not touched
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   for (int i = 1; i <= 6; ++i) {
     const Case& c = cases[i - 1];
     SCOPED_TRACE(c.x);
@@ -660,11 +660,11 @@ TEST_F(WorldTest, CollisionBoxNumbersUnpackToTheirRectangle) {
 TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   game();
   model("wren", "16", "24", "8", "523", "659", {"fi2", "face1"});
-  e().scene.MPLAYERMODEL = "wren";
+  e().world.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
-  EXPECT_EQ(e().scene.MPFI2, -1);
-  EXPECT_EQ(e().scene.MPFACE1, -1);
-  EXPECT_TRUE(live(e().scene.MPFI1));
+  EXPECT_EQ(e().world.MPFI2, -1);
+  EXPECT_EQ(e().world.MPFACE1, -1);
+  EXPECT_TRUE(live(e().world.MPFI1));
   EXPECT_TRUE(errorLines().empty());
 
   MapFile f;
@@ -672,15 +672,15 @@ TEST_F(WorldTest, MissingSpriteLeavesAnInvalidHandleWhoseDrawIsLogged) {
   model("moss", "16", "24", "8", "220", "0", {"li1"});
   map(1, f);
   loadAtStartUp(1);
-  EXPECT_EQ(e().world.PLAYERLI1.get(e(), 1), -1);
-  EXPECT_TRUE(live(e().world.PLAYERLI2.get(e(), 1)));
+  EXPECT_EQ(e().tables.PLAYERLI1.get(e(), 1), -1);
+  EXPECT_TRUE(live(e().tables.PLAYERLI2.get(e(), 1)));
 
   clearLog();
   const int screen = e().p.screen();
   at(e(), 5555);
-  e().p.images.draw(screen, platformInt(e().scene.MPFI2), 0, 0);
-  e().p.images.draw(screen, e().world.PLAYERLI1.get(e(), 1), 0, 0);
-  e().p.images.draw(screen, platformInt(e().scene.MPFI1), 0, 0);
+  e().p.images.draw(screen, platformInt(e().world.MPFI2), 0, 0);
+  e().p.images.draw(screen, e().tables.PLAYERLI1.get(e(), 1), 0, 0);
+  e().p.images.draw(screen, platformInt(e().world.MPFI1), 0, 0);
   EXPECT_EQ(errorLines(), std::vector<std::string>(2, err(258, 5555, "INVALID HANDLE")));
 
   clearLog();
@@ -708,13 +708,13 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
     e().meta.RESX = c.resx;
     e().meta.RESY = c.resy;
     model("wren", c.w, c.h, "8", "523", "659");
-    e().scene.MPLAYERMODEL = "wren";
+    e().world.MPLAYERMODEL = "wren";
     LOADMAINPLAYER(e());
-    EXPECT_EQ(e().scene.MPPOSX, c.x);
-    EXPECT_EQ(e().scene.MPPOSY, c.y);
-    EXPECT_EQ(e().scene.MPNOTE1, 523);
-    EXPECT_EQ(e().scene.MPNOTE2, 659);
-    EXPECT_EQ(e().scene.MPFOOT, 1);
+    EXPECT_EQ(e().world.MPPOSX, c.x);
+    EXPECT_EQ(e().world.MPPOSY, c.y);
+    EXPECT_EQ(e().world.MPNOTE1, 523);
+    EXPECT_EQ(e().world.MPNOTE2, 659);
+    EXPECT_EQ(e().world.MPFOOT, 1);
     EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER LOADED: ", "wren")}));
     TearDown();
   }
@@ -722,16 +722,16 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   game();
   model("wren", "16", "24");
   model("gull", "12", "12", "4", "880", "988");
-  e().scene.MPLAYERMODEL = "wren";
+  e().world.MPLAYERMODEL = "wren";
   LOADMAINPLAYER(e());
   const std::vector<int> old = mainHandles();
   for (int h : old) EXPECT_TRUE(live(h));
   // The main player's sprites load in the order f, fl, fr, b, ...
-  EXPECT_LT(e().scene.MPFR, e().scene.MPB);
-  EXPECT_LT(e().scene.MPLR, e().scene.MPFI1);
+  EXPECT_LT(e().world.MPFR, e().world.MPB);
+  EXPECT_LT(e().world.MPLR, e().world.MPFI1);
 
   // The same name again does nothing at all, at start-up or after it.
-  e().scene.OLDMPLAYERMODEL = "wren";
+  e().world.OLDMPLAYERMODEL = "wren";
   clearLog();
   LOADMAINPLAYER(e());
   e().boot.SETUPBOOT = 0;
@@ -740,16 +740,16 @@ TEST_F(WorldTest, MainPlayerIsCentredAndAModelChangeReplacesAllTwentyTwoSprites)
   EXPECT_EQ(mainHandles(), old);
 
   // A change after start-up frees the old set first; the facing and the map origin stay.
-  e().scene.DIRECTION = 3;
-  e().scene.POSX = -40;
-  e().scene.MPLAYERMODEL = "gull";
+  e().world.DIRECTION = 3;
+  e().world.POSX = -40;
+  e().world.MPLAYERMODEL = "gull";
   LOADMAINPLAYER(e());
   for (int h : old) EXPECT_FALSE(live(h));
   for (int h : mainHandles()) EXPECT_TRUE(live(h));
-  EXPECT_EQ(e().scene.MPX, 12);
-  EXPECT_EQ(e().scene.MPPOSX, 154);
-  EXPECT_EQ(e().scene.DIRECTION, 3);
-  EXPECT_EQ(e().scene.POSX, -40);
+  EXPECT_EQ(e().world.MPX, 12);
+  EXPECT_EQ(e().world.MPPOSX, 154);
+  EXPECT_EQ(e().world.DIRECTION, 3);
+  EXPECT_EQ(e().world.POSX, -40);
   EXPECT_EQ(events(), (std::vector<std::string>{ev("MAIN PLAYER UNLOADED:", "wren"), ev("MAIN PLAYER LOADED: ", "gull")}));
 }
 
@@ -768,7 +768,7 @@ TEST_F(WorldTest, CharactersStartFromTheMapsValuesAndTheClock) {
   f.characters = {{"moss", "100.5", "200.5", "0", "0", "5", "3"}};
   map(1, f);
   map(2, f);
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
 
   // At start-up the game clock has not started (it counts from midnight until then, here 9:30,
   // beyond 16 bits): the pause counts from 0, where the clock is about to start.
@@ -814,11 +814,11 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   writeFile(dir / "maps/m1/map1.ddf", "Short\r\nmarsh\r\n0\r\n320\r\n");
   clearLog();
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPNAME, "Short");
-  EXPECT_EQ(e().scene.MAPX, 320);
-  EXPECT_EQ(e().scene.MAPY, 400);
-  EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 2), "tamsin");
+  EXPECT_EQ(e().world.MAPNAME, "Short");
+  EXPECT_EQ(e().world.MAPX, 320);
+  EXPECT_EQ(e().world.MAPY, 400);
+  EXPECT_EQ(e().world.MAPOBJECTNO, 3);
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 2), "tamsin");
   EXPECT_EQ(errorLines().front(), err(62, 4152, "INPUT PAST END OF FILE"));
   EXPECT_EQ(count(err(62, 4153, "INPUT PAST END OF FILE")), 18u);
 
@@ -832,12 +832,12 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   map(1, f);
   clearLog();
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPY, 0);
-  EXPECT_EQ(e().scene.MAPOBJECTNO, 3);
-  EXPECT_EQ(e().world.MPLAYERX.get(e(), 1), 0);
-  EXPECT_EQ(e().world.MPLAYERY.get(e(), 1), -32768);
-  EXPECT_EQ(e().world.PLAYERGRACE.get(e(), 2), 0);
-  EXPECT_EQ(e().world.PLAYERDEFAULT.get(e(), 2), 3);
+  EXPECT_EQ(e().world.MAPY, 0);
+  EXPECT_EQ(e().world.MAPOBJECTNO, 3);
+  EXPECT_EQ(e().tables.MPLAYERX.get(e(), 1), 0);
+  EXPECT_EQ(e().tables.MPLAYERY.get(e(), 1), -32768);
+  EXPECT_EQ(e().tables.PLAYERGRACE.get(e(), 2), 0);
+  EXPECT_EQ(e().tables.PLAYERDEFAULT.get(e(), 2), 3);
   EXPECT_EQ(errorLines(), (std::vector<std::string>{err(6, 4152, "OVERFLOW"), err(6, 4154, "OVERFLOW"),
                                                      err(6, 4154, "OVERFLOW"), err(6, 4155, "OVERFLOW")}));
 
@@ -865,7 +865,7 @@ TEST_F(WorldTest, MalformedMapFilesAreReportedAndNeverOverrunTheTables) {
   for (int i = 0; i < 4000; ++i) junk += char((i * 131 + 7) % 256);
   writeFile(dir / "maps/m1/map1.ddf", junk);
   loadAtStartUp(1);
-  EXPECT_EQ(e().scene.MAPFILE, "map1");
+  EXPECT_EQ(e().world.MAPFILE, "map1");
 }
 
 // A capacity below 1: the slot loops still visit slot 1, which is error 9, and its items are
@@ -878,9 +878,9 @@ TEST_F(WorldTest, CapacityOfNoObjectsSkipsTheMissingSlotAndStaysInStep) {
   f.triggers = {{"door", "1", "2", "3", "4"}};
   map(1, f);
   loadAtStartUp(1);
-  EXPECT_EQ(e().world.PLAYERNAME.get(e(), 1), "moss");
-  EXPECT_EQ(e().world.PLAYERX.get(e(), 1), 64);
-  EXPECT_EQ(e().world.TRIGGERY2.get(e(), 1), 4);
+  EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 1), "moss");
+  EXPECT_EQ(e().tables.PLAYERX.get(e(), 1), 64);
+  EXPECT_EQ(e().tables.TRIGGERY2.get(e(), 1), 4);
   EXPECT_EQ(errorLines(), (std::vector<std::string>{err(9, 4153, "SUBSCRIPT OUT OF RANGE"),
                                                      err(9, 4401, "SUBSCRIPT OUT OF RANGE")}));
 }
@@ -895,11 +895,11 @@ TEST_F(WorldTest, MalformedAndMissingDefinitionFiles) {
   f.objects = {{"post", "5", "5"}, {"nothing", "9", "9"}};
   f.characters = {{"heron", "0", "0"}};
   map(1, f);
-  e().world.OBJECTRESX.set(e(), 2, 21);
-  e().world.OBJECTS.set(e(), 2, 3);
+  e().tables.OBJECTRESX.set(e(), 2, 21);
+  e().tables.OBJECTS.set(e(), 2, 3);
   loadAtStartUp(1);
 
-  WorldTables& w = e().world;
+  WorldTables& w = e().tables;
   EXPECT_EQ(w.OBJECTRESX.get(e(), 1), 0);
   EXPECT_EQ(w.OBJECTRESY.get(e(), 1), 40);
   EXPECT_EQ(w.PLAYERRESY.get(e(), 1), 0);

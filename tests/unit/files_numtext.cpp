@@ -7,6 +7,7 @@
 
 #include "files_recorder.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::files {
 namespace {
@@ -94,7 +95,7 @@ TEST(ToNumber, Forms) {
       {"12abc", 12},      {"1,5", 1},        {"-", 0},           {"1e-400", 0},
       {"1E400", DBL_MAX}, {"-1E400", -DBL_MAX},
   };
-  for (const auto& c : cases) EXPECT_EQ(toNumber(c.text), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(strings::toNumber(c.text), c.want) << c.text;
 }
 
 // The number text of any float reads back as a float with the same number text.
@@ -108,7 +109,7 @@ TEST(ToNumber, FloatTextIsStable) {
     float back = 0;
     ASSERT_TRUE(r.read(back)) << t;
     EXPECT_EQ(numberText(back), t);
-    EXPECT_EQ(numberText(float(toNumber(t))), t);
+    EXPECT_EQ(numberText(float(strings::toNumber(t))), t);
   }
   EXPECT_TRUE(rec.codes.empty());
 }
@@ -127,14 +128,14 @@ TEST(RoundHalfEven, NearestAndTiesToEven) {
       {belowHalf, 0},  {-belowHalf, 0},   {1e300, 1e300},    {4503599627370497.0, 4503599627370497.0},
       {-1e-300, 0},    {inf, inf},        {-inf, -inf},      {32767.5, 32768}, {-32768.5, -32768},
   };
-  for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.v), c.want) << c.v;
-  EXPECT_TRUE(std::isnan(roundHalfEven(std::nan(""))));
+  for (const auto& c : cases) EXPECT_EQ(strings::roundHalfEven(c.v), c.want) << c.v;
+  EXPECT_TRUE(std::isnan(strings::roundHalfEven(std::nan(""))));
 }
 
 TEST(Casing, AsciiLettersOnly) {
-  EXPECT_EQ(upper("abcXYZ 123 \xe4\xc3\xa9{}`@["), "ABCXYZ 123 \xe4\xc3\xa9{}`@[");
-  EXPECT_EQ(lower("ABCxyz 123 \xc4\xc3\x89{}`@["), "abcxyz 123 \xc4\xc3\x89{}`@[");
-  EXPECT_EQ(upper(std::string("a\0b", 3)), std::string("A\0B", 3));
+  EXPECT_EQ(strings::upper("abcXYZ 123 \xe4\xc3\xa9{}`@["), "ABCXYZ 123 \xe4\xc3\xa9{}`@[");
+  EXPECT_EQ(strings::lower("ABCxyz 123 \xc4\xc3\x89{}`@["), "abcxyz 123 \xc4\xc3\x89{}`@[");
+  EXPECT_EQ(strings::upper(std::string("a\0b", 3)), std::string("A\0B", 3));
 }
 
 }  // namespace

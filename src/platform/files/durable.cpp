@@ -28,10 +28,10 @@ void note(std::string_view step, const std::string& path) {
 
 // fsync of the file or folder `path` names, opened read-only (which is enough for fsync on Linux
 // and macOS).
-int flush(const std::string& path, bool folder) {
+error::Code flush(const std::string& path, bool folder) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return errnoToCode(errno, false);
-  int code = 0;
+  error::Code code = error::None;
   if (::fsync(fd) != 0) {
     const int err = errno;
     // A file system that cannot flush folders keeps no state that a flush would write.
@@ -43,19 +43,19 @@ int flush(const std::string& path, bool folder) {
 
 }  // namespace
 
-int flushFile(const std::string& path) {
+error::Code flushFile(const std::string& path) {
   note("flush file", path);
   return flush(path, false);
 }
 
-int flushFolderOf(const std::string& path) {
+error::Code flushFolderOf(const std::string& path) {
   const std::string folder = parentOf(path);
   note("flush folder", folder);
   return flush(folder, true);
 }
 
-int replaceDurably(const std::string& temp, const std::string& target) {
-  if (const int code = flushFile(temp)) return code;
+error::Code replaceDurably(const std::string& temp, const std::string& target) {
+  if (const error::Code code = flushFile(temp)) return code;
   note("rename", target);
   if (std::rename(temp.c_str(), target.c_str()) != 0) return errnoToCode(errno, false);
   return flushFolderOf(target);
@@ -80,10 +80,10 @@ int createExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-int writeNew(const std::string& path, std::string_view bytes) {
+error::Code writeNew(const std::string& path, std::string_view bytes) {
   const int fd = createExclusive(path);
   if (fd < 0) return errnoToCode(errno, false);
-  int code = 0;
+  error::Code code = error::None;
   for (size_t done = 0; code == 0 && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -95,7 +95,7 @@ int writeNew(const std::string& path, std::string_view bytes) {
   return code;
 }
 
-int copyToNew(const std::string& from, const std::string& to, Refusal* refused) {
+error::Code copyToNew(const std::string& from, const std::string& to, Refusal* refused) {
   InFile in(from, kMaxTextBytes);
   std::string bytes;
   const int err = in.isOpen() ? in.readAll(bytes) : in.error();

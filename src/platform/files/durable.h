@@ -7,21 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errorcodes.h"
 #include "platform/files/infile.h"
 
 namespace gorv::files {
 
 // Flushes a file's data to the disk. 0, or the platform's code of the failure.
-int flushFile(const std::string& path);
+error::Code flushFile(const std::string& path);
 
 // Flushes the folder that holds `path` (its entries: a rename or a new name). Folders that
 // cannot be flushed on their file system count as flushed. 0, or the platform's code.
-int flushFolderOf(const std::string& path);
+error::Code flushFolderOf(const std::string& path);
 
 // Puts the finished file `temp` in place of `target`: flushes it, renames it over the target
 // and flushes the folder. 0, or the code of the step that failed; when the flush or the rename
 // failed, `target` is as it was.
-int replaceDurably(const std::string& temp, const std::string& target);
+error::Code replaceDurably(const std::string& temp, const std::string& target);
 
 // Clears a name for a file to be created there exclusively: removes whatever stands at `path`
 // but a folder. A temporary file that an earlier run left when it was killed before its rename,
@@ -43,12 +44,12 @@ int createExclusive(const std::string& path);
 
 // Writes `bytes` to the new file `path` (createExclusive). Nothing is flushed. 0, or the
 // platform's code; a partial file is removed.
-int writeNew(const std::string& path, std::string_view bytes);
+error::Code writeNew(const std::string& path, std::string_view bytes);
 
 // Copies the text file `from` (a regular file of at most kMaxTextBytes, through links) to the
 // new file `to` (writeNew). 0, or the platform's code: 53 when `from` is missing, or is refused
 // (then `refused` tells why, when given).
-int copyToNew(const std::string& from, const std::string& to, Refusal* refused = nullptr);
+error::Code copyToNew(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
 // Whether anything stands at `path`: a file, a folder, a link (a broken one too).
 bool somethingAt(const std::string& path);

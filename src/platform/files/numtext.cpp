@@ -1,4 +1,4 @@
-// Number text both ways: the number grammar of items and toNumber, and numberText.
+// Number text both ways: the number grammar of items and of strings::toNumber, and numberText.
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -7,6 +7,7 @@
 
 #include "platform/files/numscan.h"
 #include "platform/files/textfile.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::files {
 
@@ -222,34 +223,6 @@ std::string ltrim(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return std::string(s.substr(i));
-}
-
-double toNumber(std::string_view text) {
-  std::string packed;
-  packed.reserve(text.size());
-  for (char c : text)
-    if (c != ' ' && c != '\t') packed += c;
-  detail::NumberValue v;
-  std::string scratch;
-  detail::scanNumber(packed, v, scratch);
-  if (!v.digits) return 0;
-  // Kept finite so that callers never meet an infinity from text.
-  if (v.doubleOverflow) return v.negative ? -DBL_MAX : DBL_MAX;
-  return v.d;
-}
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return r;
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return r;
 }
 
 }  // namespace gorv::files

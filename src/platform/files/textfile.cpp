@@ -16,6 +16,7 @@
 #include "platform/files/durable.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
+#include "platform/strings/strings.h"
 
 namespace gorv::files {
 
@@ -39,7 +40,7 @@ bool waitsForAReader(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_I
 // file of the player's or as a FIFO: a link is never followed, and a FIFO or a socket is neither
 // opened nor waited for. (A device node there can only be the machine administrator's.) The
 // stream, or null with the platform's code in `code`.
-std::FILE* openForWriting(const std::string& p, int extra, int& code) {
+std::FILE* openForWriting(const std::string& p, int extra, error::Code& code) {
   struct stat st {};
   // An exclusive create opens nothing that stands at the name: it fails as at any other file.
   if (!(extra & O_EXCL) && ::lstat(p.c_str(), &st) == 0 && waitsForAReader(st)) {
@@ -68,8 +69,8 @@ std::FILE* openForWriting(const std::string& p, int extra, int& code) {
 }
 
 // Write failures: the open-only codes make no sense once the file is open.
-int writeCode(int err) {
-  const int c = errnoToCode(err, false);
+error::Code writeCode(int err) {
+  const error::Code c = errnoToCode(err, false);
   return (c == error::FileNotFound || c == error::BadFileName || c == error::PathNotFound) ? error::PathFileAccess : c;
 }
 
@@ -115,7 +116,7 @@ std::string parentOf(const std::string& p) {
   return p.substr(0, s);
 }
 
-int errnoToCode(int err, bool forReading) {
+error::Code errnoToCode(int err, bool forReading) {
   switch (err) {
     case ENOENT: return forReading ? error::FileNotFound : error::PathNotFound;
     case ENOTDIR:
@@ -151,7 +152,7 @@ Reader::~Reader() = default;
 bool Reader::open(std::string_view path, std::string* whole) {
   close();
   const std::string p = fixPath(path);
-  int code = 0;
+  error::Code code = error::None;
   Refusal refused = Refusal::None;
   if (badName(p)) {
     code = error::BadFileName;
@@ -224,7 +225,7 @@ size_t Reader::consumeDelimiter(size_t p) const {
   return p;
 }
 
-bool Reader::done(int code) {
+bool Reader::done(error::Code code) {
   if (code != error::FileNotOpen && code != error::InputPastEnd) ++items_;  // an item was taken, also one out of range
   if (code == 0) return true;
   if (code == error::InputPastEnd && !toldEnd_) {
@@ -257,7 +258,7 @@ bool Reader::read(std::string& item) {
     item.clear();
     last_.endsLine = true;
     pos_ = skipLineEnd(p);
-    return done(0);
+    return done(error::None);
   }
   if (d[p] == '"') {
     const void* q = std::memchr(d + p + 1, '"', n - p - 1);
@@ -268,7 +269,7 @@ bool Reader::read(std::string& item) {
     while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;  // whatever trails the quote is dropped
     last_.endsLine = p >= n || isLineEnd(d[p]);
     pos_ = consumeDelimiter(p);
-    return done(0);
+    return done(error::None);
   }
   const size_t start = p;
   while (p < n && d[p] != ',' && !isLineEnd(d[p])) ++p;
@@ -277,7 +278,7 @@ bool Reader::read(std::string& item) {
   item.assign(d + start, end - start);
   last_.endsLine = p >= n || isLineEnd(d[p]);
   pos_ = consumeDelimiter(p);
-  return done(0);
+  return done(error::None);
 }
 
 bool Reader::readNumber(Number& num) {
@@ -318,7 +319,7 @@ bool Reader::onlyBlanksLeft() const {
 
 bool Reader::read(float& value) {
   Number num;
-  int code = 0;
+  error::Code code = error::None;
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
@@ -328,7 +329,7 @@ bool Reader::read(float& value) {
 
 bool Reader::read(double& value) {
   Number num;
-  int code = 0;
+  error::Code code = error::None;
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   value = code ? 0.0 : num.doubleOverflow ? (num.negative ? -DBL_MAX : DBL_MAX) : num.d;
@@ -337,30 +338,30 @@ bool Reader::read(double& value) {
 
 bool Reader::read(int16_t& value) {
   Number num;
-  int code = 0;
+  error::Code code = error::None;
   double r = 0;
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
+  else if ((r = strings::roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
   value = code ? int16_t(0) : int16_t(r);
   return done(code);
 }
 
 bool Reader::read(int32_t& value) {
   Number num;
-  int code = 0;
+  error::Code code = error::None;
   double r = 0;
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
+  else if ((r = strings::roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
   value = code ? 0 : int32_t(r);
   return done(code);
 }
 
 bool Reader::readLine(std::string& line) {
-  int code = 0;
+  error::Code code = error::None;
   if (!open_) code = error::FileNotOpen;
   else if (pos_ >= data_.size()) code = error::InputPastEnd;
   if (code) {
@@ -373,7 +374,7 @@ bool Reader::readLine(std::string& line) {
   while (p < n && !isLineEnd(d[p])) ++p;
   line.assign(d + pos_, p - pos_);
   pos_ = p < n ? skipLineEnd(p) : n;
-  return done(0);
+  return done(error::None);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,7 +419,7 @@ Writer::~Writer() {
 bool Writer::openMode(std::string_view path, int extra) {
   if (f_) close();
   const std::string p = fixPath(path);
-  int code = 0;
+  error::Code code = error::None;
   if (badName(p)) code = error::BadFileName;
   else f_ = openForWriting(p, extra, code);
   if (code) fail_.raise(code, p);

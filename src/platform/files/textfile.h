@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errorcodes.h"
 #include "platform/files/infile.h"
 #include "platform/files/names.h"
 
@@ -83,7 +84,7 @@ class Reader {
   bool readNumber(Number& n);  // false at the end of the file (nothing raised yet)
   // Counts a read that worked, or raises the failure of one that did not (naming the file and
   // the item for the first read past the end and for a number out of range), and says which.
-  bool done(int code);
+  bool done(error::Code code);
   size_t consumeDelimiter(size_t p) const;
   size_t skipLineEnd(size_t p) const;
 
@@ -150,24 +151,7 @@ std::string numberText(int32_t v);
 std::string numberText(int16_t v);
 std::string ltrim(std::string_view s);
 
-// Text to number: blanks and tabs skipped, sign, digits, point, E/D exponent, &H &O &B.
-// Always finite: a value beyond the 64-bit range gives the largest one of its sign.
-double toNumber(std::string_view text);
-
-// The nearest whole number, halves to the even one (2.5 gives 2, 3.5 gives 4, -2.5 gives -2):
-// how the engine makes every number whole. NaN and the infinities come back as they are, for
-// the caller's range test. Exact for every value, whatever the processor's rounding mode.
-inline double roundHalfEven(double v) {
-  const double whole = std::floor(v);
-  const double diff = v - whole;
-  return diff > 0.5 || (diff == 0.5 && std::fmod(whole, 2.0) != 0) ? whole + 1 : whole;
-}
-
-// Upper- and lower-casing of A-Z and a-z only.
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
-
 // The platform error code for a failed open/read/write, from errno (53, 64, 68, 70, 75, 76...).
-int errnoToCode(int err, bool forReading);
+error::Code errnoToCode(int err, bool forReading);
 
 }  // namespace gorv::files
