@@ -71,7 +71,7 @@ using files::tempName;
 
 // Puts a finished temporary file in place; false, with the failure raised, when that failed.
 bool place(Engine& e, TempFile& temp) {
-  const int code = temp.place();
+  const error::Code code = temp.place();
   if (code) RAISE(e, code, temp.target());
   return code == 0;
 }
@@ -91,16 +91,16 @@ std::string asideName(Engine& e, const std::string& stem) {
 // Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
 // free name, and tells standard error: "`why`, moved aside to NAME". 0, or the code of the
 // rename that failed.
-int moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
+error::Code moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
   const std::string aside = asideName(e, stem);
   if (std::rename(path.c_str(), aside.c_str()) != 0) {
-    const int code = files::errnoToCode(errno, false);
+    const error::Code code = files::errnoToCode(errno, false);
     e.p.fail.tellFile(path, why + ", could not be moved aside");
     return code;
   }
   files::flushFolderOf(aside);
   e.p.fail.tellFile(path, why + ", moved aside to " + shownPath(aside));
-  return 0;
+  return error::None;
 }
 
 // The save folder's entries whose names start with `prefix` and end with `suffix`.
@@ -157,7 +157,7 @@ bool copyOver(Engine& e, const std::string& from, const std::string& to, const s
 // next. False, with the code raised, when it failed; no partial copy is left.
 bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   files::Refusal refused = files::Refusal::None;
-  const int code = files::copyDurably(from, to, &refused);
+  const error::Code code = files::copyDurably(from, to, &refused);
   if (code) raiseCopyFailure(e, code, from, to, refused);
   return code == 0;
 }
@@ -181,18 +181,18 @@ std::string keptCopyOf(Engine& e, const std::string& bytes) {
 // the save folder holds already are not copied again (a run that never saves loads the same
 // damaged save at every start). 0, or the code of the copy that failed: the bytes are then
 // noted as unkept, and no save of this run writes over the save until a copy is made.
-int keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
-  if (e.save.damagedKept == bytes) return 0;  // this run has kept these very bytes already
+error::Code keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
+  if (e.save.damagedKept == bytes) return error::None;  // this run has kept these very bytes already
   if (const std::string kept = keptCopyOf(e, bytes); !kept.empty()) {
     e.save.damagedKept = bytes;
     e.save.unkeptBytes.reset();
     e.p.fail.tellFile(save, "damaged, a copy of it is kept already as " + shownPath(kept));
-    return 0;
+    return error::None;
   }
   const std::string copy = asideName(e, "savedata");
   TempFile temp(copy);
   clearTempName(e, temp.path(), "savedata");
-  int code = files::writeNew(temp.path(), bytes);
+  error::Code code = files::writeNew(temp.path(), bytes);
   if (!code) {
     temp.made();
     code = temp.place();
@@ -205,15 +205,15 @@ int keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
   e.save.damagedKept = bytes;
   e.save.unkeptBytes.reset();
   e.p.fail.tellFile(save, "damaged, copied to " + shownPath(copy));
-  return 0;
+  return error::None;
 }
 
 // A save that stands but cannot be read (no permission to read it, a loop of links): moved aside
 // as it stands (a rename needs only the folder's permission) before anything can replace it.
 // 0, or the code of the rename that failed: no save of this run then writes over it until a
 // retry moves it.
-int moveUnreadableAside(Engine& e, const std::string& save, int openCode) {
-  const int code = moveAside(e, save, "savedata", "cannot be read (error " + std::to_string(openCode) + ")");
+error::Code moveUnreadableAside(Engine& e, const std::string& save, error::Code openCode) {
+  const error::Code code = moveAside(e, save, "savedata", "cannot be read (error " + std::to_string(openCode) + ")");
   e.save.unreadableStands = code != 0;
   return code;
 }
@@ -226,14 +226,14 @@ bool keepWhatTheLoadCouldNot(Engine& e, const std::string& save) {
     files::InFile in(save, files::kMaxTextBytes);
     if (in.isOpen() || in.refusal() != files::Refusal::None || in.error() == ENOENT) {
       e.save.unreadableStands = false;  // replaced or removed by someone else meanwhile
-    } else if (const int code = moveUnreadableAside(e, save, files::errnoToCode(in.error(), true))) {
+    } else if (const error::Code code = moveUnreadableAside(e, save, files::errnoToCode(in.error(), true))) {
       e.p.fail.raise(code, save, "cannot be read, nor moved aside: not saved over");
       return false;
     }
   }
   if (e.save.unkeptBytes) {
     const std::string bytes = *e.save.unkeptBytes;
-    if (const int code = keepDamaged(e, save, bytes)) {
+    if (const error::Code code = keepDamaged(e, save, bytes)) {
       e.p.fail.raise(code, save, "damaged, and no copy of it could be made: not saved over");
       return false;
     }

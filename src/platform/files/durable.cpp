@@ -118,14 +118,14 @@ TempFile::~TempFile() {
   std::filesystem::remove(path_, ec);
 }
 
-int TempFile::place() {
-  const int code = replaceDurably(path_, target_);
+error::Code TempFile::place() {
+  const error::Code code = replaceDurably(path_, target_);
   made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
   return code;
 }
 
-int copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
-  int code = copyToNew(from, to, refused);
+error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
+  error::Code code = copyToNew(from, to, refused);
   if (code) return code;
   code = flushFile(to);
   if (!code) code = flushFolderOf(to);

@@ -74,7 +74,7 @@ class TempFile {
   // Puts it in place of the target (replaceDurably): 0, or the failure's code. A folder that
   // could not be flushed after the rename is a failure too: the new file is in place but might
   // not survive a power cut.
-  int place();
+  error::Code place();
 
  private:
   std::string target_;
@@ -85,7 +85,7 @@ class TempFile {
 // Copies the text file `from` to the new file `to` (copyToNew) and flushes the copy and its
 // folder to the disk, for a caller that deletes `from` next. 0, or the code of the step that
 // failed; a partial copy is removed then.
-int copyDurably(const std::string& from, const std::string& to, Refusal* refused = nullptr);
+error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.
