@@ -47,11 +47,11 @@ constexpr std::size_t MAX_STEREO_FRAMES = INT_MAX / (2 * sizeof(int16_t));  // o
 // A stream keeps about two seconds queued ahead of the output (24 blocks at 48 kHz, 0.4 MB), so
 // that it plays on through a second or more in which its feeder is held: by a loaded machine's
 // scheduler, by the disk, or by a device that fell behind and then mixes what it owes at once.
-// The feeder looks at it far more often than a block lasts. A start queues a fifth of a second
+// The feeder looks at it far more often than a block lasts. A start queues half a second
 // itself, so that the feeder is not needed at once either.
 constexpr std::size_t STREAM_BLOCK = 4096;  // frames
 constexpr double STREAM_AHEAD = 2.0;        // seconds
-constexpr double START_AHEAD = 0.2;         // seconds
+constexpr double START_AHEAD = 0.5;         // seconds
 constexpr auto FEED_PERIOD = std::chrono::milliseconds(20);
 
 // Blocks of STREAM_BLOCK frames that hold `seconds` at this output rate, at least one.
