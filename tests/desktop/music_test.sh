@@ -5,12 +5,14 @@
 # menu, the fade-out, the map's load, its fade-in and the engine loop, until a close fades out
 # and stops it. The track is continuous sound and the save has effects off, so what the device
 # played must be sound without a break from the first note to the last: the stream never ran
-# dry while the engine was busy.
+# dry while the engine was busy. A file writer that fell behind real time (held by a busy disk
+# or scheduler) mixes what it owes at once when it runs again, faster than any feeder refills a
+# queue: a gap after the device fell behind further than the stream holds is not the engine's.
 # Arguments: the gorv binary and the build folder (the source tree's demo is copied). Exit 77: skipped.
 set -u
 
 . "$(dirname "$0")/lib/xvfb.sh"
-demo_test "$0" xvfb-run xdotool od awk -- "$@"
+demo_test "$0" xvfb-run xdotool od awk perl -- "$@"
 fixtures=$(cd "$(dirname "$0")/../fixtures/sound" && pwd)
 
 start_work
@@ -35,6 +37,13 @@ EOF
 
 (cd "$game" && ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf" exec ./gorv) >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
+
+# The device's clock: what it had written by when, every 20 ms. The time is taken before the
+# size, so a sampler that is itself held late only makes the device look less behind.
+perl -MTime::HiRes=time,sleep -e '$| = 1;
+  while (1) { my $t = time; my $s = -s $ARGV[0] // 0; printf "%.4f %d\n", $t, $s; sleep 0.02 }' \
+  "$played" >"$work/clock.txt" &
+helpers+=($!)
 
 # The device writes what it plays as it plays it, in real time: 48000 frames of two 32-bit
 # samples a second. played_for BYTES SECONDS: it has played SECONDS since it had written BYTES.
@@ -67,9 +76,28 @@ read -r first last gap < <(od -An -v -tf4 -w8 -j $((data + 8)) "$played" | awk '
   silent && first > 0 { run++ }
   END { print first, last, gap + 0 }')
 seconds=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", (b - a) / 48000 }')
-echo "sound for $seconds s; longest silence within it: $gap frames"
+# How far the device fell behind real time at worst: the frames it owed (the time since a
+# sample at 48000 frames a second, less the frames written since) beyond the least it owed
+# before; while it was open (until the file reached its final size).
+kill "${helpers[0]}"
+behind=$(awk 'NR == FNR { final = $2; next }
+  $2 == 0 || (ended && $2 == final) { next }
+  $2 == final { ended = 1 }
+  { owed = ($1 - t0) * 48000 - ($2 - s0) / 8
+    if (!started) { t0 = $1; s0 = $2; owed = 0; least = 0; started = 1 }
+    if (owed < least) least = owed
+    if (owed - least > most) most = owed - least }
+  END { printf "%.2f", most / 48000 }' "$work/clock.txt" "$work/clock.txt")
+echo "sound for $seconds s; longest silence within it: $gap frames; the device fell behind real time by up to $behind s"
 awk -v s="$seconds" 'BEGIN { exit !(s >= 8) }' || fail "only $seconds s of sound"
 # A stream that ran dry leaves at least one of the device's mixing steps (over 20 ms) silent;
-# a tone crosses zero on both channels for a frame at most.
-[ "$gap" -lt 240 ] || fail "$gap silent frames: the music broke off"
+# a tone crosses zero on both channels for a frame at most. The stream holds through a second
+# of its feeder's or the device's delay.
+if [ "$gap" -ge 240 ]; then
+  if awk -v b="$behind" 'BEGIN { exit !(b >= 1) }'; then
+    echo "$gap silent frames after the device fell $behind s behind real time: the device, not the stream, broke off"
+    exit 77
+  fi
+  fail "$gap silent frames while the device kept time: the stream ran dry"
+fi
 echo "PASS"

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fail.h"
@@ -465,23 +466,54 @@ TEST(StreamedDevice, ChildLoopsWhileTheCallerIsBusy) {
   EXPECT_EQ(fail.count, 0);
 }
 
-TEST(StreamedDevice, FeederKeepsABusyEnginesMusicWhole) {
-  if (std::getenv(kChild)) GTEST_SKIP();
-  test::TempDir dir;
-  expectChildPasses("ChildLoopsWhileTheCallerIsBusy", dir);
-  // What the device played: silence, then the sound looped without a gap.
+// What the device of a child test wrote: silence, then `frames` frames of the fixture looped
+// without a gap.
+void expectLoopedWithoutAGap(const test::TempDir& dir, const std::string& name, std::size_t frames) {
   const std::vector<int16_t> played = wavSamples(dir / "out.wav");
-  const std::vector<int16_t> once = wholeSound(fixture("tone1000_stereo.ogg"));
+  const std::vector<int16_t> once = wholeSound(fixture(name));
   std::size_t onset = 0;
   while (onset < played.size() && played[onset] == 0) ++onset;
   onset -= onset % 2;
-  ASSERT_GT(played.size(), onset + RATE * 2 * 3 / 2) << "less than 1.5 s of sound";
+  ASSERT_GT(played.size(), onset + frames * 2) << "less than " << frames << " frames of sound";
   std::vector<int16_t> got(played.begin() + static_cast<std::ptrdiff_t>(onset),
-                           played.begin() + static_cast<std::ptrdiff_t>(onset + RATE * 2 * 3 / 2));
+                           played.begin() + static_cast<std::ptrdiff_t>(onset + frames * 2));
   std::vector<int16_t> want;
   while (want.size() < got.size()) want.insert(want.end(), once.begin(), once.end());
   want.resize(got.size());
   EXPECT_TRUE(sameSamples(got, want));
+}
+
+TEST(StreamedDevice, FeederKeepsABusyEnginesMusicWhole) {
+  if (std::getenv(kChild)) GTEST_SKIP();
+  test::TempDir dir;
+  expectChildPasses("ChildLoopsWhileTheCallerIsBusy", dir);
+  expectLoopedWithoutAGap(dir, "tone1000_stereo.ogg", RATE * 3 / 2);
+}
+
+// The feeder held for 0.8 s a second into the track, as a loaded machine's disk or scheduler
+// may hold it: the queue carries the sound through.
+TEST(StreamedDevice, ChildHoldsTheFeederMidTrack) {
+  if (!std::getenv(kChild)) GTEST_SKIP() << "run by HoldsThroughAStall";
+  Failures fail;
+  Sound sound{fail};
+  ASSERT_TRUE(sound.openDevice());
+  ASSERT_EQ(sound.outputRate(), RATE);
+  const int h = sound.loadStreamed(soundFixture("music44k.ogg"));
+  sound.stallStreamReads(RATE, std::chrono::milliseconds(800));
+  sound.loop(h);
+  // The stall and a second after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+  EXPECT_GE(sound.streamPosition(h), RATE * 5 / 2);
+  EXPECT_TRUE(sound.playing(h));
+  EXPECT_EQ(sound.streamStats().starved, 0u);
+  EXPECT_EQ(fail.count, 0);
+}
+
+TEST(StreamedDevice, HoldsThroughAStall) {
+  if (std::getenv(kChild)) GTEST_SKIP();
+  test::TempDir dir;
+  expectChildPasses("ChildHoldsTheFeederMidTrack", dir);
+  expectLoopedWithoutAGap(dir, "music44k.ogg", RATE * 5 / 2);
 }
 
 TEST(StreamedDevice, ChildEndsItsFeeder) {

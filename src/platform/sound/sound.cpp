@@ -44,11 +44,20 @@ constexpr double BEEP_SECONDS = 0.25;
 // nor hears them ever later: a beep, or four talk tones of one clock tick, still queue whole.
 constexpr double TONE_MAX_LAG = 0.25;
 constexpr std::size_t MAX_STEREO_FRAMES = INT_MAX / (2 * sizeof(int16_t));  // one AL buffer
-// A stream keeps its buffers queued: 4 to 5 blocks, a third of a second or more at 48 kHz,
-// ahead of the output. The feeder looks at it far more often than a block lasts.
+// A stream keeps about two seconds queued ahead of the output (24 blocks at 48 kHz, 0.4 MB), so
+// that it plays on through a second or more in which its feeder is held: by a loaded machine's
+// scheduler, by the disk, or by a device that fell behind and then mixes what it owes at once.
+// The feeder looks at it far more often than a block lasts. A start queues half a second
+// itself, so that the feeder is not needed at once either.
 constexpr std::size_t STREAM_BLOCK = 4096;  // frames
-constexpr int STREAM_BUFFERS = 5;
+constexpr double STREAM_AHEAD = 2.0;        // seconds
+constexpr double START_AHEAD = 0.5;         // seconds
 constexpr auto FEED_PERIOD = std::chrono::milliseconds(20);
+
+// Blocks of STREAM_BLOCK frames that hold `seconds` at this output rate, at least one.
+int blocksFor(double seconds, int rate) {
+  return std::max(1, static_cast<int>(std::ceil(seconds * rate / static_cast<double>(STREAM_BLOCK))));
+}
 
 // A streamed sound: the file it plays from and, while it plays or is paused, its reader and the
 // blocks queued on its source. While a feeder thread runs, all but `path` is shared with it
@@ -56,7 +65,7 @@ constexpr auto FEED_PERIOD = std::chrono::milliseconds(20);
 struct Stream {
   std::string path;
   ALuint source = 0;                    // the slot's
-  ALuint buffers[STREAM_BUFFERS] = {};  // none without output
+  std::vector<ALuint> buffers;          // none without output
   std::vector<ALuint> idle;             // of those, the ones not queued
   std::deque<std::size_t> queued;       // frames of each queued block, the oldest first
   std::unique_ptr<OggStream> reader;    // none while stopped and once its end is queued
@@ -110,13 +119,16 @@ struct Sound::Impl {
   void* alsa = nullptr;
 
   // Streams. The engine's thread owns `slots`; what a feeder thread also touches (every Stream
-  // but its path, `feeding`, `starved`, `blockScratch`, `feederQuit`) is shared under feedLock.
+  // but its path, `feeding`, `starved`, `blockScratch`, `feederQuit`, the stall) is shared
+  // under feedLock.
   std::mutex feedLock;
   std::condition_variable feedWake;
   std::vector<Stream*> feeding;      // the streams that play
   std::vector<int16_t> blockScratch;
   std::uint64_t starved = 0;
   bool feederQuit = false;
+  long long stallAt = -1;            // stallStreamReads()
+  std::chrono::milliseconds stallFor{0};
   std::thread feeder;                // on a device, from the first play to the last free
   int streams = 0;                   // streamed handles
   PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
@@ -219,7 +231,7 @@ struct Sound::Impl {
     s.source = s.buffer = 0;
     if (s.stream) {
       Stream& st = *s.stream;
-      if (st.buffers[0]) alDeleteBuffers(STREAM_BUFFERS, st.buffers);
+      if (!st.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(st.buffers.size()), st.buffers.data());
       std::string path = std::move(st.path);
       st = Stream{};
       st.path = std::move(path);
@@ -287,7 +299,7 @@ struct Sound::Impl {
       s.ended = false;
       s.active = true;
       try {
-        topUp(s, 1);  // enough to start; the feeder or the next render queues the rest
+        topUp(s, blocksFor(START_AHEAD, rate));  // the feeder or the next render queues the rest
         if (s.active) feeding.push_back(&s);
       } catch (const std::bad_alloc&) {
         clearQueue(s);
@@ -330,7 +342,7 @@ struct Sound::Impl {
     alSourceStop(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     alSourceRewind(s.source);
-    s.idle.assign(std::begin(s.buffers), std::end(s.buffers));
+    s.idle = s.buffers;
     s.queued.clear();
     s.played = 0;
   }
@@ -338,7 +350,7 @@ struct Sound::Impl {
   // Played blocks come off the queue and new ones go on until every buffer is queued or the
   // sound has ended; a playing source whose queue ran dry starts again. Under feedLock, with
   // the context current on the calling thread.
-  void topUp(Stream& s, int maxBlocks = STREAM_BUFFERS) {
+  void topUp(Stream& s, int maxBlocks = INT_MAX) {
     ALint done = 0;
     alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
     for (; done > 0 && !s.queued.empty(); --done) {
@@ -377,6 +389,10 @@ struct Sound::Impl {
   // decoder and the filter afresh, as the loop of the whole sound sounded.
   std::size_t fill(Stream& s) {
     if (!s.reader) return 0;
+    if (stallAt >= 0 && s.played >= stallAt) {
+      stallAt = -1;
+      std::this_thread::sleep_for(stallFor);
+    }
     std::size_t got = 0;
     try {
       blockScratch.resize(STREAM_BLOCK * 2);
@@ -694,14 +710,15 @@ int Sound::loadStreamed(const std::string& path) {
       alGetError();
       alGenSources(1, &s.source);
       if (alGetError() != AL_NO_ERROR) return 0;
-      alGenBuffers(STREAM_BUFFERS, st.buffers);
+      st.buffers.assign(static_cast<std::size_t>(blocksFor(STREAM_AHEAD, m.rate)), 0);
+      alGenBuffers(static_cast<ALsizei>(st.buffers.size()), st.buffers.data());
       if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &s.source);
         return 0;
       }
       m.configureSource(s.source);
       st.source = s.source;
-      st.idle.assign(std::begin(st.buffers), std::end(st.buffers));
+      st.idle = st.buffers;
     }
     ++m.streams;
     s.live = true;
@@ -780,6 +797,13 @@ long long Sound::streamPosition(int handle) const {
   ALint offset = 0;
   if (!s->stream->queued.empty()) alGetSourcei(s->source, AL_SAMPLE_OFFSET, &offset);
   return s->stream->played + offset;
+}
+
+void Sound::stallStreamReads(long long frame, std::chrono::milliseconds hold) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.feedLock);
+  m.stallAt = frame;
+  m.stallFor = hold;
 }
 
 void Sound::beep() { impl_->queueTone(BEEP_FREQUENCY, BEEP_SECONDS); }

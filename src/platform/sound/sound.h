@@ -2,6 +2,7 @@
 // through OpenAL Soft, on a real device or on the loopback device the tests render. A sound is
 // decoded whole when it is loaded, or, streamed, a block at a time while it plays.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,9 @@ class Sound {
   // Output frames of a streamed handle's current play that have been played (loops count on);
   // held while it is paused. -1 for other handles.
   long long streamPosition(int handle) const;
+  // Holds the streams' feeding once, as a loaded machine may: the first read for a stream that
+  // has played `frame` frames or more of its current play waits `hold` first.
+  void stallStreamReads(long long frame, std::chrono::milliseconds hold);
 
   struct Impl;
  private:

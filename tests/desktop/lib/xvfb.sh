@@ -53,17 +53,21 @@ demo_test() {
   build=$3
 }
 
-# start_work: a fresh folder $work, removed at the end with the process whose id is in $pid;
-# SDL draws to the server at one window pixel per screen pixel, as screenshots are read.
+# start_work: a fresh folder $work, removed at the end with the process whose id is in $pid
+# and the test's helper processes in $helpers; SDL draws to the server at one window pixel per
+# screen pixel, as screenshots are read.
 start_work() {
   work=$(mktemp -d)
   pid=
+  helpers=()
   trap cleanup EXIT
   export SDL_VIDEODRIVER=x11
   export GORV_WINDOW_SCALE=1
 }
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  local helper
+  for helper in "${helpers[@]}"; do kill "$helper" 2>/dev/null; done
   rm -rf "$work"
 }
 
