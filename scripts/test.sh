@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through ctest:
-# the normal build (unit, end-to-end, real window under Xvfb), the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded sound tests under
+# the normal build (unit, end-to-end, real window under Xvfb), the unit tests and the hostile-number
+# table again under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded sound tests under
 # ThreadSanitizer, and a short fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +22,11 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGORV_TESTS=ON 
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir "$root/build-asan" -j"$jobs" -L unit --output-on-failure --timeout 300
+echo "== hostile numbers on the sanitizer build"
+# Every number a game holds, set in turn beyond the integer range, played by the sanitizer build
+# of the binary: any overflow or out-of-range conversion is a report that ends the run.
+GORV_HOSTILE_VALUES=3E9,1E38,-1E38 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir "$root/build-asan" -j"$jobs" -L numbers --output-on-failure --timeout 300
 
 echo "== sound tests with a second thread under ThreadSanitizer"
 # Only the sound tests are built and run: they hold the threaded code (the music feeder, and

@@ -63,8 +63,10 @@ void drawAndMoveDrops(Engine& e, int screen, int n, gfx::Pixel colour) {
   EffectState& s = e.effects;
   at(e, step(loc::DRAWMAPEFFECT, 2));
   for (int i = 1; i <= n; ++i) {
-    const int x = platformInt(s.RAINX[i]), y = platformInt(s.RAINY[i]);
-    e.p.images.line(screen, x, y, x - 2, y + 3, colour);
+    // The stroke's far end is reckoned before the conversion: a drop of a huge screen sits at
+    // the int range's edge, where one more pixel would overflow.
+    const double x = s.RAINX[i], y = s.RAINY[i];
+    e.p.images.line(screen, platformInt(x), platformInt(y), platformInt(x - 2), platformInt(y + 3), colour);
   }
   const float resy = e.meta.RESY;
   for (int i = 1; i <= n; ++i) {
