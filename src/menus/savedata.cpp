@@ -66,6 +66,11 @@ error::Code codeOf(const std::error_code& ec) {
 }
 
 using files::somethingAt;
+
+// A control character (a NUL among them) is in no name a game gives its models.
+bool hasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+}
 using files::TempFile;
 using files::tempName;
 
@@ -291,10 +296,11 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
 
   // A model name that leads out of the characters folder was never loaded (its files count as
-  // missing) and must not come back at every start: its line holds no name.
+  // missing) and must not come back at every start: its line holds no name. Nor does one with
+  // a control character, which the next load would take for damage at every start.
   at(e, step(r, 61));
   const std::string& model = e.world.MPLAYERMODEL;
-  line("\"" + (files::staysInFolder(model) ? model : std::string()) + "\"");
+  line("\"" + (files::staysInFolder(model) && !hasControlCharacter(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
   if (!w.close() || !ok) return false;
@@ -364,9 +370,7 @@ class SaveItems {
     const bool read = readItem(e_, r_, target);
     const files::Reader::Item& item = r_.lastItem();
     if (!read || !item.quoted || !item.endsLine || !r_.onlyBlanksLeft()) damaged = true;
-    // A control character (a NUL among them) is in no name a game gives its models.
-    if (std::any_of(target.begin(), target.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); }))
-      damaged = true;
+    if (hasControlCharacter(target)) damaged = true;
   }
 
   bool damaged = false;

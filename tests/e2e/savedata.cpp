@@ -566,7 +566,8 @@ TEST(SaveData, ANonFileAtTheBackupNameNeverBlocksTheErase) {
 }
 
 // A model name with a control character in it (a NUL among them) is damage: the save's bytes
-// are kept as any damaged save's are, before the exit save writes the name out.
+// are kept as any damaged save's are, and the exit save holds no name, so that the next start
+// reads a whole save instead of finding the same damage again.
 TEST(SaveData, AControlCharacterInTheModelNameIsDamage) {
   for (const std::string& name : {std::string("Wr\0en", 5), std::string("Wr\x01" "en"), std::string("Wr\ten"),
                                  std::string("Wr\x7f" "en")}) {
@@ -579,5 +580,9 @@ TEST(SaveData, AControlCharacterInTheModelNameIsDamage) {
     EXPECT_EQ(told(r, "gorv: save/savedata.ddf: damaged, copied to " + kCopy), 1u) << r.err;
     ASSERT_EQ(g.aside(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
     EXPECT_EQ(readFile(g.path(kCopy)), saved);
+    EXPECT_EQ(g.save().substr(g.save().rfind('\n', g.save().size() - 2) + 1), "\"\"\r\n");
+    const RunResult again = g.run("1 close\n", {}, 20);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err.find("damaged"), std::string::npos) << again.err;
   }
 }

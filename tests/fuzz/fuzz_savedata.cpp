@@ -5,8 +5,10 @@
 // and raise only recoverable codes, and a load that does not read cleanly must have kept the
 // file's bytes whole beside it first (a clean one keeps nothing). The save it leaves must then
 // load again cleanly, without a failure (apart from the error 9 of a capacity below 1) and give
-// back the same states and model (none for a model named out of its folder), and numbers within
-// the rounding of their 7-digit text.
+// back the same states and model (none for a model named out of its folder or holding a
+// control character), and numbers within the rounding of their 7-digit text.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -116,9 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (entry > 0) check(first.states[k] == second.states[k]);
   }
   // A double quote ends the model's text item: such a name does not survive. A name that
-  // would lead out of the characters folder is not kept: the save holds no name for it.
-  if (first.model.find('"') == std::string::npos)
-    check(second.model == (files::staysInFolder(first.model) ? first.model : std::string()));
+  // would lead out of the characters folder, or that holds a control character, is not kept:
+  // the save holds no name for it.
+  const bool keepable = files::staysInFolder(first.model) &&
+                        std::none_of(first.model.begin(), first.model.end(),
+                                     [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+  if (first.model.find('"') == std::string::npos) check(second.model == (keepable ? first.model : std::string()));
 
   return 0;
 }
