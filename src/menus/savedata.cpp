@@ -314,10 +314,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
 // is taken as missing.
 void requireDefaultSave(Engine& e) {
   const std::string path = e.meta.SLOC + kDefaultName;
-  if (const files::Refusal why = files::refusalAt(files::fixPath(path), files::kMaxTextBytes); why != files::Refusal::None)
-    e.p.fail.raise(error::MissingDefaultSave, path, files::refusalText(why, files::kMaxTextBytes) + ", taken as missing");
-  else if (!files::fileExists(path))
-    RAISE(e, error::MissingDefaultSave, path);
+  if (std::string why; !files::fileToRead(path, &why)) RAISE(e, error::MissingDefaultSave, path, why);
 }
 
 // The missing save: tell the user, put the default save in its place and end; the user
