@@ -87,10 +87,7 @@ bool place(Engine& e, TempFile& temp) {
 std::string asideName(Engine& e, const std::string& stem) {
   std::string time = e.p.timeText();
   std::erase(time, ':');
-  const std::string base = files::fixPath(e.meta.SLOC + stem + e.p.dateText() + "-" + time);
-  std::string name = base + ".damaged";
-  for (int n = 1; somethingAt(name); ++n) name = base + "-" + std::to_string(n) + ".damaged";
-  return name;
+  return files::asideName(e.meta.SLOC, stem, e.p.dateText() + "-" + time);
 }
 
 // Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
@@ -98,12 +95,10 @@ std::string asideName(Engine& e, const std::string& stem) {
 // rename that failed.
 error::Code moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
   const std::string aside = asideName(e, stem);
-  if (std::rename(path.c_str(), aside.c_str()) != 0) {
-    const error::Code code = files::errnoToCode(errno, false);
+  if (const error::Code code = files::moveAside(path, aside)) {
     e.p.fail.tellFile(path, why + ", could not be moved aside");
     return code;
   }
-  files::flushFolderOf(aside);
   e.p.fail.tellFile(path, why + ", moved aside to " + shownPath(aside));
   return error::None;
 }

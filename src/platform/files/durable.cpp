@@ -136,6 +136,19 @@ error::Code copyDurably(const std::string& from, const std::string& to, Refusal*
   return code;
 }
 
+std::string asideName(const std::string& folder, const std::string& stem, const std::string& stamp) {
+  const std::string base = fixPath(folder + stem + stamp);
+  std::string name = base + ".damaged";
+  for (int n = 1; somethingAt(name); ++n) name = base + "-" + std::to_string(n) + ".damaged";
+  return name;
+}
+
+error::Code moveAside(const std::string& path, const std::string& aside) {
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return errnoToCode(errno, false);
+  flushFolderOf(aside);
+  return error::None;
+}
+
 void setDurableTrace(DurableTrace t) { trace() = std::move(t); }
 
 }  // namespace gorv::files

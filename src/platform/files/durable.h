@@ -87,6 +87,18 @@ class TempFile {
 // failed; a partial copy is removed then.
 error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
+// A free name for an entry put aside in `folder` (which ends in "/", or is empty for the
+// current folder): `folder` + `stem` + `stamp` + ".damaged", or with "-" and the smallest free
+// number from 1 before ".damaged" when anything at all stands at that name (a broken link, a
+// folder, a FIFO too), so that nothing is ever renamed over. The caller's stamp dates it.
+std::string asideName(const std::string& folder, const std::string& stem, const std::string& stamp);
+
+// Renames the entry at `path` itself (a link, never what it points to; a folder with what it
+// holds) to `aside`, and flushes the folder that holds it. 0, or the code of the rename that
+// failed. A folder flush that fails is no failure: a power cut then at worst leaves the entry
+// at its old name, where the next start finds it again.
+error::Code moveAside(const std::string& path, const std::string& aside);
+
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.
 using DurableTrace = std::function<void(std::string_view step, const std::string& path)>;
