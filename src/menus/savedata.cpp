@@ -103,19 +103,6 @@ error::Code moveAside(Engine& e, const std::string& path, const std::string& ste
   return error::None;
 }
 
-// The save folder's entries whose names start with `prefix` and end with `suffix`.
-std::vector<std::string> entriesNamed(Engine& e, std::string_view prefix, std::string_view suffix) {
-  std::vector<std::string> found;
-  const std::string folder = e.meta.SLOC.empty() ? "." : files::fixPath(e.meta.SLOC);
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix))
-      found.push_back(it->path().string());
-  }
-  return found;
-}
-
 // Clears the temporary name beside a file the engine writes, for a file to be created there
 // exclusively: a file a kill left, or a link, a FIFO or a socket a game shipped, is removed (a
 // link, never what it points to). A folder there would fail every save: it is moved aside.
@@ -128,7 +115,7 @@ void clearTempName(Engine& e, const std::string& temp, const std::string& stem) 
 void removeLeftovers(Engine& e) {
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kSaveName)), "savedata");
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kDefaultName)), "defaultsave");
-  for (const std::string& leftover : entriesNamed(e, "savedata", tempName(".damaged")))
+  for (const std::string& leftover : files::entriesNamed(e.meta.SLOC, "savedata", tempName(".damaged")))
     clearTempName(e, leftover, "savedata");
 }
 
@@ -162,19 +149,6 @@ bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   return code == 0;
 }
 
-// A copy of a damaged save already in the save folder that holds exactly `bytes`; empty when
-// there is none. Only copies of the same size are read.
-std::string keptCopyOf(Engine& e, const std::string& bytes) {
-  for (const std::string& copy : entriesNamed(e, "savedata", ".damaged")) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(copy, ec)) || fs::file_size(copy, ec) != bytes.size() || ec) continue;
-    files::InFile in(copy, files::kMaxTextBytes);
-    std::string held;
-    if (in.readAll(held) == 0 && in.refusal() == files::Refusal::None && held == bytes) return copy;
-  }
-  return "";
-}
-
 // Keeps the bytes of a damaged save under a free name before anything can write over the save:
 // written whole under a temporary name, flushed with its folder, and renamed into place. The
 // log is the load's as ever; standard error names the save and its copy. Bytes that a copy in
@@ -183,7 +157,8 @@ std::string keptCopyOf(Engine& e, const std::string& bytes) {
 // noted as unkept, and no save of this run writes over the save until a copy is made.
 error::Code keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
   if (e.save.damagedKept == bytes) return error::None;  // this run has kept these very bytes already
-  if (const std::string kept = keptCopyOf(e, bytes); !kept.empty()) {
+  const std::string kept = files::fileHolding(files::entriesNamed(e.meta.SLOC, "savedata", ".damaged"), bytes);
+  if (!kept.empty()) {
     e.save.damagedKept = bytes;
     e.save.unkeptBytes.reset();
     e.p.fail.tellFile(save, "damaged, a copy of it is kept already as " + shownPath(kept));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errorcodes.h"
 #include "platform/files/infile.h"
@@ -98,6 +99,15 @@ std::string asideName(const std::string& folder, const std::string& stem, const 
 // failed. A folder flush that fails is no failure: a power cut then at worst leaves the entry
 // at its old name, where the next start finds it again.
 error::Code moveAside(const std::string& path, const std::string& aside);
+
+// The entries of `folder` (empty for the current folder) whose names start with `prefix` and
+// end with `suffix`, the two not overlapping: their paths, in no particular order.
+std::vector<std::string> entriesNamed(const std::string& folder, std::string_view prefix, std::string_view suffix);
+
+// The first of `paths` that is a regular file (not a link, which could point anywhere and
+// change) holding exactly `bytes`; empty when there is none. Only files of the same size are
+// read.
+std::string fileHolding(const std::vector<std::string>& paths, std::string_view bytes);
 
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.
