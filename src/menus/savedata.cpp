@@ -165,14 +165,8 @@ error::Code keepDamaged(Engine& e, const std::string& save, const std::string& b
     return error::None;
   }
   const std::string copy = asideName(e, "savedata");
-  TempFile temp(copy);
-  clearTempName(e, temp.path(), "savedata");
-  error::Code code = files::writeNew(temp.path(), bytes);
-  if (!code) {
-    temp.made();
-    code = temp.place();
-  }
-  if (code) {
+  clearTempName(e, tempName(copy), "savedata");
+  if (const error::Code code = files::writeWhole(copy, bytes)) {
     e.save.unkeptBytes = bytes;
     e.p.fail.tellFile(save, "damaged, and no copy of it could be made (error " + std::to_string(code) + ")");
     return code;

@@ -124,6 +124,13 @@ error::Code TempFile::place() {
   return code;
 }
 
+error::Code writeWhole(const std::string& target, std::string_view bytes) {
+  TempFile temp(target);
+  if (const error::Code code = writeNew(temp.path(), bytes)) return code;
+  temp.made();
+  return temp.place();
+}
+
 error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
   error::Code code = copyToNew(from, to, refused);
   if (code) return code;

@@ -83,6 +83,12 @@ class TempFile {
   bool made_ = false;
 };
 
+// Writes `bytes` whole as the file `target`: a new file under its temporary name (which the
+// caller has cleared, clearName), put in place (TempFile::place). 0, or the code of the step
+// that failed; when the write, its flush or the rename failed, `target` is as it was, and no
+// temporary file is left.
+error::Code writeWhole(const std::string& target, std::string_view bytes);
+
 // Copies the text file `from` to the new file `to` (copyToNew) and flushes the copy and its
 // folder to the disk, for a caller that deletes `from` next. 0, or the code of the step that
 // failed; a partial copy is removed then.
