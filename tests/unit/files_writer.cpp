@@ -1,4 +1,5 @@
-// Lines and the writer: zones, joins, number items, CR LF, create/append and write failures.
+// Lines and the writer: zones, joins, number items, CR LF, create/append and write failures;
+// the durable-file helpers: new files, names put aside, whole writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -351,6 +352,124 @@ TEST(Writer, ACopyOfWhatIsNotARegularFileIsRefused) {
     EXPECT_EQ(why, std::string(from) == "missing" ? Refusal::None : Refusal::NotRegular);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "copy")));
   }
+}
+
+
+using MakeEntry = void (*)(const std::string& at);
+const MakeEntry kFile = [](const std::string& at) { test::writeFile(at, "kept"); };
+const MakeEntry kFolder = [](const std::string& at) { test::writeFile(at + "/inside", "inside"); };
+const MakeEntry kFifo = [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); };
+const MakeEntry kDangling = [](const std::string& at) { std::filesystem::create_symlink(at + ".gone", at); };
+
+// Whatever stands at a name takes it, so that nothing is ever renamed over: a broken link (which
+// a test that follows links finds free), a folder or a FIFO too. The smallest free number wins.
+TEST(Durable, AnAsideNameIsFreeOfAnythingThatStandsThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, MakeEntry>> standing;  // number part, what stands there
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"a file", {{"", kFile}}, "-1"},
+      {"a broken link", {{"", kDangling}}, "-1"},
+      {"a folder", {{"", kFolder}}, "-1"},
+      {"a FIFO", {{"", kFifo}}, "-1"},
+      {"the first two", {{"", kFolder}, {"-1", kDangling}}, "-2"},
+      {"a gap", {{"", kFile}, {"-2", kFifo}}, "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    for (const auto& [number, make] : c.standing) make(dir / ("save06-15-2024-093000" + number + ".damaged"));
+    EXPECT_EQ(asideName(dir.str() + "/", "save", "06-15-2024-093000"),
+              dir / ("save06-15-2024-093000" + c.expected + ".damaged"));
+  }
+}
+
+// An entry is moved aside as it stands: a link as a link (its target stays where it is, as it
+// is), a folder with what it holds. A missing entry is a failure, and nothing appears aside.
+TEST(Durable, MovingAsideMovesTheEntryItself) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::writeFile(dir / "target.txt", "target");
+  struct Case {
+    const char* name;
+    MakeEntry make;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"a link", [](const std::string& at) { fs::create_symlink(fs::path(at).parent_path() / "target.txt", at); },
+       fs::file_type::symlink},
+      {"a broken link", kDangling, fs::file_type::symlink},
+      {"a folder", kFolder, fs::file_type::directory},
+      {"a FIFO", kFifo, fs::file_type::fifo},
+      {"a file", kFile, fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string entry = dir / c.name;
+    const std::string aside = entry + ".damaged";
+    c.make(entry);
+    EXPECT_EQ(moveAside(entry, aside), 0);
+    EXPECT_FALSE(somethingAt(entry));
+    EXPECT_EQ(fs::symlink_status(aside).type(), c.type);
+  }
+  EXPECT_EQ(test::readFile(dir / "target.txt"), "target");
+  EXPECT_EQ(test::readFile(dir / "a folder.damaged/inside"), "inside");
+
+  EXPECT_EQ(moveAside(dir / "missing", dir / "missing.damaged"), error::PathNotFound);
+  EXPECT_FALSE(somethingAt(dir / "missing.damaged"));
+}
+
+// A copy kept already is only a regular file of the copies' name that holds exactly the bytes:
+// not one of the same size with other bytes, not one that holds more, not a link to the same
+// bytes (its target could change), not a folder, not an entry of another name.
+TEST(Durable, AKeptCopyIsARegularFileOfTheCopiesNameHoldingExactlyTheBytes) {
+  namespace fs = std::filesystem;
+  const std::string bytes = "3,-12.5\r\n1\r\n";
+  test::TempDir dir;
+  const std::string folder = dir.str() + "/";
+  test::writeFile(dir / "elsewhere.txt", bytes);
+  test::writeFile(dir / "savedata-a.damaged", "3,-12.6\r\n1\r\n");
+  test::writeFile(dir / "savedata-b.damaged", bytes + "0\r\n");
+  fs::create_symlink(dir / "elsewhere.txt", dir / "savedata-c.damaged");
+  kFolder(dir / "savedata-d.damaged");
+  test::writeFile(dir / "savedata-e.damaged.tmp", bytes);
+  test::writeFile(dir / "other-f.damaged", bytes);
+  EXPECT_EQ(entriesNamed(folder, "savedata", ".damaged").size(), 4u);
+  EXPECT_EQ(fileHolding(entriesNamed(folder, "savedata", ".damaged"), bytes), "");
+
+  test::writeFile(dir / "savedata-g.damaged", bytes);
+  EXPECT_EQ(fileHolding(entriesNamed(folder, "savedata", ".damaged"), bytes), dir / "savedata-g.damaged");
+  EXPECT_EQ(fileHolding(entriesNamed(folder, "savedata", ".damaged"), ""), "");
+}
+
+// A whole write replaces its target, or, when a step fails, leaves the target as it was and no
+// temporary file behind. A link at the temporary name (a caller that did not clear it) is never
+// written through.
+TEST(Durable, AWholeWriteReplacesItsTargetOrLeavesItAsItWas) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string save = dir / "save.ddf";
+  test::writeFile(save, "old");
+  EXPECT_EQ(writeWhole(save, "new"), 0);
+  EXPECT_EQ(test::readFile(save), "new");
+  EXPECT_FALSE(somethingAt(tempName(save)));
+
+  // The rename over a folder fails.
+  const std::string folder = dir / "folder.ddf";
+  kFolder(folder);
+  EXPECT_NE(writeWhole(folder, "new"), 0);
+  EXPECT_EQ(test::readFile(folder + "/inside"), "inside");
+  EXPECT_FALSE(somethingAt(tempName(folder)));
+
+  test::writeFile(dir / "bait.txt", "bait");
+  fs::create_symlink(dir / "bait.txt", tempName(save));
+  EXPECT_NE(writeWhole(save, "newer"), 0);
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  EXPECT_EQ(test::readFile(save), "new");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tempName(save))));
 }
 
 }  // namespace
