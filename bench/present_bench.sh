@@ -48,7 +48,7 @@ if [ "${1:-}" != --inside ]; then
   for tool in xvfb-run xdotool awk; do
     command -v "$tool" >/dev/null || { echo "present_bench: $tool is not installed" >&2; exit 1; }
   done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" --inside "$@"  # -noreset: see tests/desktop/lib/xvfb.sh
 fi
 shift
 # poll, stage_demo, in_play and engine_ended, shared with the real-window tests.

@@ -5,7 +5,8 @@
 # own allocations show up as leaks of unknown modules. Every other check stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# fail MESSAGE: shows the files of $work matching the patterns in fail_files, then exits 1.
+# fail MESSAGE: shows the files of $work matching the patterns in fail_files and the end of the
+# console log $log, then exits 1.
 fail_files=(err.txt)
 fail() {
   echo "FAIL: $*"
@@ -15,6 +16,7 @@ fail() {
       [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
     done
   done
+  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "--- the console log's last lines"; tail -n 20 "$log"; }
   exit 1
 }
 
@@ -27,8 +29,12 @@ need_tools() {
 }
 
 # run_inside_xvfb SCRIPT ARG...: becomes "SCRIPT --inside ARG..." under a server of its own.
+# -noreset: by default the server resets whenever its last client leaves, and the reset closes
+# a connection that was still being set up, so the engine opening its window just as one of
+# the test's xdotool calls left would fail ("x11 not available"), about one start in a hundred
+# on a busy machine.
 run_inside_xvfb() {
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$1" --inside "${@:2}"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$1" --inside "${@:2}"
 }
 
 # demo_test SCRIPT TOOL... -- ARG...: the start of a test on the demo, whose arguments ARG are
@@ -76,10 +82,18 @@ cleanup() {
 guard=90
 
 # poll SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds (then status 0) or
-# SECONDS (whole) have passed (then status 1).
+# SECONDS (whole) have passed (then status 1). An engine ($pid) that ends meanwhile fails the
+# test at once with its exit code, unless COMMAND came true by then: nothing it waits for can
+# come true any more.
 poll() {
-  local end=$((SECONDS + $1))
+  local end=$((SECONDS + $1)) rc=0
   until "${@:2}"; do
+    if [ -n "${pid:-}" ] && engine_ended; then
+      "${@:2}" && return 0
+      wait "$pid" || rc=$?
+      pid=
+      fail "the engine ended with exit code $rc while the test waited for: ${*:2}"
+    fi
     ((SECONDS < end)) || return 1
     sleep 0.05
   done
