@@ -66,13 +66,13 @@ error::Code codeOf(const std::error_code& ec) {
 }
 
 using files::somethingAt;
+using files::TempFile;
+using files::tempName;
 
 // A control character (a NUL among them) is in no name a game gives its models.
 bool hasControlCharacter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
 }
-using files::TempFile;
-using files::tempName;
 
 // Puts a finished temporary file in place; false, with the failure raised, when that failed.
 bool place(Engine& e, TempFile& temp) {

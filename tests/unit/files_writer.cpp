@@ -354,7 +354,6 @@ TEST(Writer, ACopyOfWhatIsNotARegularFileIsRefused) {
   }
 }
 
-
 using MakeEntry = void (*)(const std::string& at);
 const MakeEntry kFile = [](const std::string& at) { test::writeFile(at, "kept"); };
 const MakeEntry kFolder = [](const std::string& at) { test::writeFile(at + "/inside", "inside"); };
