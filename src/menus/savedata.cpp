@@ -4,21 +4,28 @@
 // save folder is written whole under a temporary name beside it, flushed to the disk and then
 // renamed over its target, and the folder is flushed after the rename, so a write that fails
 // part-way (a full disk, a kill, a power cut) leaves the earlier file intact. A temporary file
-// that a kill left behind is removed at the next load or save.
+// that a kill left behind is removed at the next load or save; one that another run of the game
+// is still writing (it holds the file's lock) is left alone, and waited for before a save.
 //
 // Every file the save code makes is created anew and exclusively, never through a link: a game
 // folder could ship a link at a temporary name, through which a save would overwrite any file
 // the player may write, and the rename would then turn the save itself into a link.
+//
+// One guard stands before every write that replaces the save (mayReplaceSave): whatever stands
+// there that this run did not read whole and cleanly or write itself is kept first, so that no
+// failure to read it, no damage and no change made during play costs the player a save.
 #include "menus/savedata.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,11 +46,26 @@ namespace gorv {
 namespace {
 
 namespace fs = std::filesystem;
+using files::Standing;
+using files::TempFile;
+using files::tempName;
 using loc::step;
 using world::readItem;
 
 constexpr const char* kSaveName = "savedata.ddf";
 constexpr const char* kDefaultName = "defaultsave.ddf";
+// What the save folder keeps of a save: the copies and entries put aside, and the erase's
+// backups.
+constexpr const char* kAside = ".damaged";
+constexpr const char* kBackup = ".old";
+
+// A failure of a moment (a disk that drops out) need not cost the player the save: a look at it
+// that fails is tried once more after this pause.
+constexpr std::chrono::milliseconds kSecondLookPause{200};
+// A save that another run of the game is writing takes a moment; one that takes longer is
+// stuck, and this run's save fails rather than wait for ever.
+constexpr std::chrono::seconds kOtherRunWait{10};
+constexpr std::chrono::milliseconds kOtherRunPoll{20};
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
@@ -65,37 +87,43 @@ error::Code codeOf(const std::error_code& ec) {
   return error::PathFileAccess;
 }
 
-using files::somethingAt;
-using files::TempFile;
-using files::tempName;
-
 // A control character (a NUL among them) is in no name a game gives its models.
 bool hasControlCharacter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
 }
 
-// Puts a finished temporary file in place; false, with the failure raised, when that failed.
-bool place(Engine& e, TempFile& temp) {
-  const error::Code code = temp.place();
-  if (code) RAISE(e, code, temp.target());
-  return code == 0;
-}
+std::string errorText(error::Code code) { return "(error " + std::to_string(code) + ")"; }
 
-// A free name in the save folder for a file put aside there, beside the erase's backups, under
-// a name nothing else takes or overwrites: `stem` + "MM-DD-YYYY-HHMMSS.damaged", with "-" and
-// the smallest free number from 1 before ".damaged" when that is taken.
-std::string asideName(Engine& e, const std::string& stem) {
+// The dated start of a name put aside in the save folder: SLOC + `stem` + "MM-DD-YYYY-HHMMSS".
+// The free-name rule adds "-" and the smallest free number from 1 when that is taken.
+std::string asideBase(Engine& e, const std::string& stem) {
   std::string time = e.p.timeText();
   std::erase(time, ':');
-  return files::asideName(e.meta.SLOC, stem, e.p.dateText() + "-" + time);
+  return files::fixPath(e.meta.SLOC + stem + e.p.dateText() + "-" + time);
+}
+
+// Whether `name` is one the engine gives the copy of a damaged save while it is written:
+// "savedata" + MM-DD-YYYY-HHMMSS, with "-" and a number or without, + ".damaged.tmp". No other
+// name is a leftover of the engine's, whatever it looks like.
+bool isCopyInTheMaking(std::string_view name) {
+  constexpr std::string_view stem = "savedata", tail = ".damaged.tmp", stamp = "00-00-0000-000000";
+  if (!name.starts_with(stem) || !name.ends_with(tail)) return false;
+  name.remove_prefix(stem.size());
+  name.remove_suffix(tail.size());
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (name.size() < stamp.size()) return false;
+  for (size_t k = 0; k < stamp.size(); ++k)
+    if (stamp[k] == '-' ? name[k] != '-' : !digit(name[k])) return false;
+  name.remove_prefix(stamp.size());
+  return name.empty() || (name.size() >= 2 && name[0] == '-' && std::all_of(name.begin() + 1, name.end(), digit));
 }
 
 // Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
-// free name, and tells standard error: "`why`, moved aside to NAME". 0, or the code of the
+// free dated name, and tells standard error: "`why`, moved aside to NAME". 0, or the code of the
 // rename that failed.
 error::Code moveAside(Engine& e, const std::string& path, const std::string& stem, const std::string& why) {
-  const std::string aside = asideName(e, stem);
-  if (const error::Code code = files::moveAside(path, aside)) {
+  std::string aside;
+  if (const error::Code code = files::moveToFreeName(path, asideBase(e, stem), kAside, &aside)) {
     e.p.fail.tellFile(path, why + ", could not be moved aside");
     return code;
   }
@@ -103,41 +131,68 @@ error::Code moveAside(Engine& e, const std::string& path, const std::string& ste
   return error::None;
 }
 
-// Clears the temporary name beside a file the engine writes, for a file to be created there
-// exclusively: a file a kill left, or a link, a FIFO or a socket a game shipped, is removed (a
-// link, never what it points to). A folder there would fail every save: it is moved aside.
-void clearTempName(Engine& e, const std::string& temp, const std::string& stem) {
-  if (!files::clearName(temp)) moveAside(e, temp, stem, "a folder");
+// Clears a temporary name in the save folder, telling standard error what it removed or moved:
+// a file an earlier run left, a link, a FIFO or a socket a game shipped is removed (a link, never
+// what it points to). A folder there would fail every save: it is moved aside. A file another
+// run of the game is writing is left alone (files::clearTemp).
+files::Cleared clearTempName(Engine& e, const std::string& temp, const std::string& stem) {
+  std::string what;
+  const files::Cleared cleared = files::clearTemp(temp, &what);
+  if (cleared == files::Cleared::Removed) e.p.fail.tellFile(temp, what + ", removed");
+  if (cleared == files::Cleared::Folder) moveAside(e, temp, stem, "a folder");
+  return cleared;
+}
+
+// Makes the temporary name `temp` free for a file of this run. A file that another run of the
+// game is writing there is waited for; false, with the failure raised, when it is still there
+// after a while.
+bool freeTempName(Engine& e, const std::string& temp, const std::string& stem) {
+  const auto until = std::chrono::steady_clock::now() + kOtherRunWait;
+  while (clearTempName(e, temp, stem) == files::Cleared::InUse) {
+    if (std::chrono::steady_clock::now() >= until) {
+      RAISE(e, error::FileAlreadyOpen, temp, "being written by another run of the game");
+      return false;
+    }
+    std::this_thread::sleep_for(kOtherRunPoll);
+  }
+  return true;
 }
 
 // The temporary names of the save and the default save, and the temporary copies of damaged
-// saves that a kill left (savedataMM-DD-YYYY-HHMMSS.damaged.tmp).
+// saves, that a run left when it ended before their rename. Only the engine's own names.
 void removeLeftovers(Engine& e) {
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kSaveName)), "savedata");
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kDefaultName)), "defaultsave");
-  for (const std::string& leftover : files::entriesNamed(e.meta.SLOC, "savedata", tempName(".damaged")))
-    clearTempName(e, leftover, "savedata");
+  for (const std::string& leftover : files::entriesNamed(e.meta.SLOC, "savedata", tempName(kAside)))
+    if (isCopyInTheMaking(fs::path(leftover).filename().string())) clearTempName(e, leftover, "savedata");
+}
+
+// Tells a TempFile that its writer made it: 0, or the code raised when something took it away
+// first.
+error::Code made(Engine& e, TempFile& temp) {
+  const error::Code code = temp.made();
+  if (code) RAISE(e, code, temp.path(), "taken away before it was put in place");
+  return code;
+}
+
+// Puts a finished temporary file in place: 0, or the code raised when that failed.
+error::Code place(Engine& e, TempFile& temp) {
+  const error::Code code = temp.place();
+  if (code && temp.takenAway()) RAISE(e, code, temp.path(), "taken away before it was put in place");
+  else if (code) RAISE(e, code, temp.target());
+  return code;
 }
 
 // The code of a copy that failed, raised: a source that is not a text file the engine reads is
-// taken as missing, as the reader takes it.
-void raiseCopyFailure(Engine& e, error::Code code, const std::string& from, const std::string& to, files::Refusal refused) {
-  if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
-  else RAISE(e, code, code == error::FileNotFound ? from : to);
-}
-
-// Copies `from` over `to` by way of a temporary copy beside `to`. False, with the code raised,
-// when either step fails; `to` is then as it was.
-bool copyOver(Engine& e, const std::string& from, const std::string& to, const std::string& stem) {
-  TempFile temp(to);
-  clearTempName(e, temp.path(), stem);
-  files::Refusal refused = files::Refusal::None;
-  if (const error::Code code = files::copyToNew(from, temp.path(), &refused)) {
-    raiseCopyFailure(e, code, from, temp.path(), refused);
-    return false;
+// taken as missing, as the reader takes it (53). The code raised.
+error::Code raiseCopyFailure(Engine& e, error::Code code, const std::string& from, const std::string& to,
+                             files::Refusal refused) {
+  if (refused != files::Refusal::None) {
+    files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
+    return error::FileNotFound;
   }
-  temp.made();
-  return place(e, temp);
+  RAISE(e, code, code == error::FileNotFound ? from : to);
+  return code;
 }
 
 // Copies `from` to the free name `to`, flushed with its folder, since the caller deletes `from`
@@ -149,65 +204,98 @@ bool copyTo(Engine& e, const std::string& from, const std::string& to) {
   return code == 0;
 }
 
-// Keeps the bytes of a damaged save under a free name before anything can write over the save:
-// written whole under a temporary name, flushed with its folder, and renamed into place. The
-// log is the load's as ever; standard error names the save and its copy. Bytes that a copy in
-// the save folder holds already are not copied again (a run that never saves loads the same
-// damaged save at every start). 0, or the code of the copy that failed: the bytes are then
-// noted as unkept, and no save of this run writes over the save until a copy is made.
-error::Code keepDamaged(Engine& e, const std::string& save, const std::string& bytes) {
-  if (e.save.damagedKept == bytes) return error::None;  // this run has kept these very bytes already
-  const std::string kept = files::fileHolding(files::entriesNamed(e.meta.SLOC, "savedata", ".damaged"), bytes);
-  if (!kept.empty()) {
-    e.save.damagedKept = bytes;
-    e.save.unkeptBytes.reset();
-    e.p.fail.tellFile(save, "damaged, a copy of it is kept already as " + shownPath(kept));
+// What stands at the save. A look that fails is tried once more after a pause, and a second
+// look that reads the save whole is taken, with a line on standard error.
+Standing lookAtSave(Engine& e, const std::string& save) {
+  Standing found = files::readStanding(save, files::kMaxTextBytes);
+  if (found.kind != Standing::Kind::Unreadable) return found;
+  std::this_thread::sleep_for(kSecondLookPause);
+  const int firstErr = found.err;
+  found = files::readStanding(save, files::kMaxTextBytes);
+  if (found.kind == Standing::Kind::Bytes)
+    e.p.fail.tellFile(save, "could not be read " + errorText(files::errnoToCode(firstErr, true)) +
+                                ", read whole at a second try");
+  return found;
+}
+
+// Why what stands at the save cannot be taken as a save: "cannot be read (error N)", "not a
+// regular file", "larger than 16 MB".
+std::string whyNotASave(const Standing& found) {
+  if (found.kind == Standing::Kind::Refused) return files::refusalText(found.refusal, files::kMaxTextBytes);
+  return "cannot be read " + errorText(files::errnoToCode(found.err, true));
+}
+
+// Keeps the bytes that stand at the save in the save folder, before anything can write over
+// them: a file there that holds them already (a copy, an entry put aside, a backup) is enough;
+// otherwise a copy is written whole under a temporary name, flushed, and renamed to a free
+// dated name without ever replacing anything. Standard error says "`why`, copied to NAME", or,
+// when `tellKept`, "`why`, a copy of it is kept already as NAME". 0, or the code of the copy
+// that failed ("`why`, and no copy of it could be made (error N)").
+error::Code keepBytes(Engine& e, const std::string& save, const std::string& bytes, const std::string& why,
+                      bool tellKept) {
+  std::vector<std::string> kept = files::entriesNamed(e.meta.SLOC, "savedata", kAside);
+  for (std::string& backup : files::entriesNamed(e.meta.SLOC, "savedata", kBackup)) kept.push_back(std::move(backup));
+  if (const std::string copy = files::fileHolding(kept, bytes); !copy.empty()) {
+    if (tellKept) e.p.fail.tellFile(save, why + ", a copy of it is kept already as " + shownPath(copy));
     return error::None;
   }
-  const std::string copy = asideName(e, "savedata");
-  clearTempName(e, tempName(copy), "savedata");
-  if (const error::Code code = files::writeWhole(copy, bytes)) {
-    e.save.unkeptBytes = bytes;
-    e.p.fail.tellFile(save, "damaged, and no copy of it could be made (error " + std::to_string(code) + ")");
+  // The temporary name is the stamp's own, cleared first; the copy's free name is taken by its
+  // rename, so that nothing that appears meanwhile is ever renamed over.
+  const std::string base = asideBase(e, "savedata");
+  TempFile temp(base + kAside);
+  error::Code code = freeTempName(e, temp.path(), "savedata") ? files::writeNew(temp.path(), bytes) : error::FileAlreadyOpen;
+  if (!code) code = temp.made();
+  std::string copy;
+  if (!code) code = temp.placeAtFreeName(base, kAside, &copy);
+  if (code) {
+    e.p.fail.tellFile(save, why + ", and no copy of it could be made " + errorText(code));
     return code;
   }
-  e.save.damagedKept = bytes;
-  e.save.unkeptBytes.reset();
-  e.p.fail.tellFile(save, "damaged, copied to " + shownPath(copy));
+  e.p.fail.tellFile(save, why + ", copied to " + shownPath(copy));
   return error::None;
 }
 
-// A save that stands but cannot be read (no permission to read it, a loop of links): moved aside
-// as it stands (a rename needs only the folder's permission) before anything can replace it.
-// 0, or the code of the rename that failed: no save of this run then writes over it until a
-// retry moves it.
-error::Code moveUnreadableAside(Engine& e, const std::string& save, error::Code openCode) {
-  const error::Code code = moveAside(e, save, "savedata", "cannot be read (error " + std::to_string(openCode) + ")");
-  e.save.unreadableStands = code != 0;
+// The one guard of every write that replaces the save (the exit save, `savegame`, the prompt's
+// save, the updater's save, the repair and the erase): what stands there now may be replaced
+// when nothing stands there, when it holds the bytes this run last read whole and cleanly or
+// wrote itself, or when a file in the save folder holds its bytes already. Anything else is kept
+// first: its bytes copied under a free dated name ("damaged" when they are the damaged save the
+// load read, "changed during play" otherwise), or, when it cannot be read or is no file, the
+// entry moved aside as it stands. 0 when the save may be replaced; otherwise the failure is
+// raised, standard error has said why, and what stands is left as it is.
+error::Code mayReplaceSave(Engine& e, const std::string& save) {
+  const SaveState& s = e.save;
+  const Standing found = lookAtSave(e, save);
+  if (found.kind == Standing::Kind::Nothing) return error::None;
+  if (found.kind == Standing::Kind::Bytes) {
+    const bool read = s.knownBytes == found.bytes;
+    if (read && !s.knownDamaged) return error::None;
+    const std::string why = read ? "damaged" : "changed during play";
+    const error::Code code = keepBytes(e, save, found.bytes, why, false);
+    if (code) e.p.fail.raise(code, save, why + ", and no copy of it could be made: not saved over");
+    return code;
+  }
+  const std::string why = whyNotASave(found);
+  const error::Code code = moveAside(e, save, "savedata", why);
+  if (code) {
+    const std::string what = found.kind == Standing::Kind::Refused ? why : "cannot be read";
+    e.p.fail.raise(code, save, what + ", nor moved aside: not saved over");
+  }
   return code;
 }
 
-// Before a save writes over the save file: a damaged save that the load could not keep is kept
-// now, or the save fails, raising the code of the retry that failed, and the damaged save
-// stands. True when nothing stands in the way.
-bool keepWhatTheLoadCouldNot(Engine& e, const std::string& save) {
-  if (e.save.unreadableStands) {
-    files::InFile in(save, files::kMaxTextBytes);
-    if (in.isOpen() || in.refusal() != files::Refusal::None || in.error() == ENOENT) {
-      e.save.unreadableStands = false;  // replaced or removed by someone else meanwhile
-    } else if (const error::Code code = moveUnreadableAside(e, save, files::errnoToCode(in.error(), true))) {
-      e.p.fail.raise(code, save, "cannot be read, nor moved aside: not saved over");
-      return false;
-    }
-  }
-  if (e.save.unkeptBytes) {
-    const std::string bytes = *e.save.unkeptBytes;
-    if (const error::Code code = keepDamaged(e, save, bytes)) {
-      e.p.fail.raise(code, save, "damaged, and no copy of it could be made: not saved over");
-      return false;
-    }
-  }
-  return true;
+// Copies the default save `from` over the save `to` by way of a temporary copy beside it,
+// where the guard lets it. 0, or the code raised; `to` is then as it was.
+error::Code copyOver(Engine& e, const std::string& from, const std::string& to) {
+  TempFile temp(to);
+  if (!freeTempName(e, temp.path(), "savedata")) return error::FileAlreadyOpen;
+  files::Refusal refused = files::Refusal::None;
+  if (const error::Code code = files::copyToNew(from, temp.path(), &refused))
+    return raiseCopyFailure(e, code, from, temp.path(), refused);
+  error::Code code = made(e, temp);
+  if (!code) code = mayReplaceSave(e, to);
+  if (!code) code = place(e, temp);
+  return code;
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -222,20 +310,23 @@ void eachEntry(Engine& e, I16Table& table, float capacity, F&& f) {
   }
 }
 
-// Writes the whole layout to `path` (under a temporary name, then renamed over it). False when
-// the file could not be written; the failure has been raised and `path` is as it was.
-bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
+// Writes the whole layout to `path` (under a temporary name, then renamed over it); a write over
+// the save (`overTheSave`) passes the guard first. False when the file could not be written; the
+// failure has been raised and `path` is as it was.
+bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheSave) {
   removeLeftovers(e);
   TempFile temp(files::fixPath(path));
   files::Writer w(e.p.fail);
 
   at(e, step(r, 2));
-  if (!w.createNew(temp.path())) return false;
-  temp.made();
+  if (!freeTempName(e, temp.path(), overTheSave ? "savedata" : "defaultsave")) return false;
+  if (!w.createNew(temp.path()) || made(e, temp)) return false;
 
   bool ok = true;
+  std::string written;  // what the file holds once it is in place
   const auto line = [&](const std::string& text) {
     if (ok) ok = w.write(files::Line().text(text));
+    if (ok) written += text + "\r\n";
     return ok;
   };
 
@@ -269,8 +360,20 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path) {
   at(e, step(r, 62));
   if (!w.close() || !ok) return false;
 
+  // Last before the rename, with this run's temporary file held, so that no other run's save
+  // can come between the look and the rename. A save the guard refuses fails at its first step.
+  if (overTheSave) {
+    at(e, step(r, 1));
+    if (mayReplaceSave(e, temp.target())) return false;
+  }
+
   at(e, step(r, 63));
-  return place(e, temp);
+  if (place(e, temp)) return false;
+  if (overTheSave) {
+    e.save.knownBytes = std::move(written);
+    e.save.knownDamaged = false;
+  }
+  return true;
 }
 
 // The default save, needed for a repair or an erase: a missing one is the fatal error 422, and
@@ -281,28 +384,42 @@ void requireDefaultSave(Engine& e) {
   if (std::string why; !files::fileToRead(path, &why)) RAISE(e, error::MissingDefaultSave, path, why);
 }
 
+// A repair that could not put the default save in place ends as a failure does.
+constexpr int kRepairFailedExit = 1;
+
+// The repair's screen: the default save put in place, or the code of what kept it out.
+void showRepair(Engine& e, error::Code failed) {
+  e.p.text.print("SAVE FILE MISSING OR CORRUPT");
+  e.p.text.print(failed ? "could not reset to default " + errorText(failed) : std::string("resetting to default"));
+  e.p.text.print("");
+  e.p.text.print(e.meta.TITLE + (failed ? " WILL NOW CLOSE!" : " WILL NOW CLOSE! PLEASE RELAUNCH!"));
+}
+
 // The missing save: tell the user, put the default save in its place and end; the user
-// relaunches to play from it.
+// relaunches to play from it. The screen says what the copy did, so it follows the copy, but
+// for a missing default save, whose fatal report follows the screen.
 [[noreturn]] void repairMissingSave(Engine& e) {
   const std::string& folder = e.meta.SLOC;
+  const std::string save = files::fixPath(folder + kSaveName);
 
   at(e, step(loc::LOADSAVEDATA, 21));
   logEvent(e, "SAVE FILE MISSING OR CORRUPT", "resetting to default", 0);
 
   at(e, step(loc::LOADSAVEDATA, 22));
-  e.p.text.print("SAVE FILE MISSING OR CORRUPT");
-  e.p.text.print("resetting to default");
-  e.p.text.print("");
-  e.p.text.print(e.meta.TITLE + " WILL NOW CLOSE! PLEASE RELAUNCH!");
+  if (!files::fileToRead(folder + kDefaultName)) showRepair(e, error::None);
 
   at(e, step(loc::LOADSAVEDATA, 23));
   requireDefaultSave(e);  // fatal when missing: ends here
 
   at(e, step(loc::LOADSAVEDATA, 24));
-  copyOver(e, files::fixPath(folder + kDefaultName), files::fixPath(folder + kSaveName), "savedata");
+  const error::Code failed = copyOver(e, files::fixPath(folder + kDefaultName), save);
+  if (failed) e.p.fail.tellFile(save, "could not be reset to default " + errorText(failed));
+
+  at(e, step(loc::LOADSAVEDATA, 22));
+  showRepair(e, failed);
 
   at(e, step(loc::LOADSAVEDATA, 25));
-  e.p.endAfterKey(0);
+  e.p.endAfterKey(failed ? kRepairFailedExit : 0);
 }
 
 // The save's items, read as the load always reads them, with a note of every fault of the file
@@ -350,28 +467,28 @@ bool LOADSAVEDATA(Engine& e) {
 
   at(e, step(loc::LOADSAVEDATA, 1));
   removeLeftovers(e);
-  // What the load finds now is what later saves must not lose.
-  e.save.unkeptBytes.reset();
-  e.save.unreadableStands = false;
-  // A folder, FIFO or device at the save's name would fail or hang every start: it is moved
-  // aside, and the save is repaired as a missing one.
-  if (const files::Refusal why = files::refusalAt(file, files::kMaxTextBytes); why != files::Refusal::None) {
-    moveAside(e, file, "savedata", files::refusalText(why, files::kMaxTextBytes));
+  // What this load reads whole is what the saves of the run may write over, unless damaged.
+  e.save.knownBytes.reset();
+  e.save.knownDamaged = false;
+  const Standing found = lookAtSave(e, file);
+  if (found.kind == Standing::Kind::Nothing) repairMissingSave(e);
+  // What is no file to read (a folder, a FIFO, a device, far too large) would fail or hang every
+  // start, and a save that cannot be read would be replaced by the first save of the run: either
+  // is moved aside as it stands, and the save repaired as a missing one. An unreadable save that
+  // cannot even be moved is read (and fails) as ever; the guard keeps every save from it.
+  if (found.kind == Standing::Kind::Refused) {
+    moveAside(e, file, "savedata", whyNotASave(found));
     repairMissingSave(e);
   }
-  if (!files::fileExists(path)) repairMissingSave(e);
-  // A save that stands but cannot be opened would be replaced by the first save of the run: it
-  // is moved aside and repaired as a missing one. One that cannot even be moved is read (and
-  // fails) as ever, and no save of the run writes over it.
-  if (files::InFile in(file, files::kMaxTextBytes); !in.isOpen() && in.refusal() == files::Refusal::None &&
-                                                     in.error() != ENOENT) {
-    if (moveUnreadableAside(e, file, files::errnoToCode(in.error(), true)) == 0) repairMissingSave(e);
-  }
+  if (found.kind == Standing::Kind::Unreadable && moveAside(e, file, "savedata", whyNotASave(found)) == 0)
+    repairMissingSave(e);
 
   files::Reader r(e.p.fail);
-  std::string bytes;
+  std::string bytes = found.bytes;
   at(e, step(loc::LOADSAVEDATA, 11));
-  const bool opened = r.open(path, &bytes);
+  bool opened = true;
+  if (found.kind == Standing::Kind::Bytes) r.openBytes(bytes, file);
+  else opened = r.open(file, &bytes);
   SaveItems items(e, r);
 
   // One read request: it stops at the first item that fails.
@@ -395,7 +512,11 @@ bool LOADSAVEDATA(Engine& e) {
   at(e, step(loc::LOADSAVEDATA, 15));
   items.model(e.world.MPLAYERMODEL);
   r.close();
-  if (opened && items.damaged) keepDamaged(e, file, bytes);
+  if (opened) {
+    e.save.knownBytes = bytes;
+    e.save.knownDamaged = items.damaged;
+    if (items.damaged) keepBytes(e, file, bytes, "damaged", true);
+  }
 
   at(e, step(loc::LOADSAVEDATA, 16));
   logEvent(e, "SAVEDATA LOADED:", path, 0);
@@ -410,8 +531,7 @@ bool SAVEGAME(Engine& e) {
   if (e.sw.NOSAVE == 1) return true;
 
   const std::string path = e.meta.SLOC + kSaveName;
-  if (!keepWhatTheLoadCouldNot(e, files::fixPath(path))) return false;  // the damaged save stands
-  if (!writeSave(e, loc::SAVEGAME, path)) return false;  // nothing was saved: the old save stands
+  if (!writeSave(e, loc::SAVEGAME, path, true)) return false;  // nothing was saved: what stood there stands
 
   at(e, step(loc::SAVEGAME, 64));
   logEvent(e, "SAVEDATA SAVED:", path, 0);
@@ -421,7 +541,7 @@ bool SAVEGAME(Engine& e) {
 bool WRITEDEFAULTSAVE(Engine& e) {
   KeepLocation keep(e);
   const std::string path = e.meta.SLOC + kDefaultName;
-  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path)) return false;
+  if (!writeSave(e, loc::WRITEDEFAULTSAVE, path, false)) return false;
 
   at(e, step(loc::WRITEDEFAULTSAVE, 64));
   logEvent(e, "DEFAULT SAVE OVERWRITTEN:", path, 0);
@@ -430,20 +550,15 @@ bool WRITEDEFAULTSAVE(Engine& e) {
 
 std::string backupName(Engine& e, const std::string& date) {
   SaveState& s = e.save;
-  const std::string stem = e.meta.SLOC + "savedata" + date;
-  s.backupNumber = 0;
+  const std::string base = e.meta.SLOC + "savedata" + date;
   // Anything at a name takes it: a broken link or a folder there would fail the backup's copy
-  // for the whole day.
-  const auto isFree = [](const std::string& name) { return !somethingAt(files::fixPath(name)); };
-  s.backupFound = isFree(stem + ".old");
-  if (s.backupFound) return stem + ".old";
-  // The first gap wins, so the numbers need not be contiguous. A name is only ever taken by a
-  // backup file, of which there are finitely many.
-  while (!s.backupFound) {
-    ++s.backupNumber;
-    s.backupFound = isFree(stem + "-" + plain(s.backupNumber) + ".old");
+  // for the whole day. The first gap wins, so the numbers need not be contiguous; the folder
+  // holds finitely many entries, so a gap is found.
+  s.backupFound = false;
+  for (s.backupNumber = 0;; ++s.backupNumber) {
+    s.backupFound = !files::somethingAt(files::fixPath(files::numberedName(base, s.backupNumber, kBackup)));
+    if (s.backupFound) return files::numberedName(base, s.backupNumber, kBackup);
   }
-  return stem + "-" + plain(s.backupNumber) + ".old";
 }
 
 void ERASESAVEDATA(Engine& e) {
@@ -480,7 +595,7 @@ void ERASESAVEDATA(Engine& e) {
     }
     if (!kept) {
       at(e, step(loc::ERASESAVEDATA, 33));
-      const bool replaced = copyOver(e, fallback, save, "savedata");
+      const bool replaced = copyOver(e, fallback, save) == error::None;
       kept = !replaced && !gone;
     }
   }

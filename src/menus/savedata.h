@@ -26,40 +26,41 @@ struct SaveState {
   int32_t backupNumber = 0;
   bool backupFound = false;
 
-  // The bytes of the damaged save this run has kept a copy of, so that loading the same file
-  // again makes no second copy.
-  std::optional<std::string> damagedKept;
-
-  // A damaged save that could not be kept when it was loaded: no save may write over it until
-  // a retry keeps it. Its bytes, to be copied; or, for a save that could not even be read, the
-  // note that it is to be moved aside as it stands.
-  std::optional<std::string> unkeptBytes;
-  bool unreadableStands = false;
+  // The bytes that stand at the save as this run last read them whole or wrote them itself, and
+  // whether the load found them damaged. A write replaces the save only where it still holds
+  // these bytes (not damaged), holds nothing, or holds bytes kept in the save folder already:
+  // anything else is kept first.
+  std::optional<std::string> knownBytes;
+  bool knownDamaged = false;
 };
 
-// Reads the save into the engine variables. A missing save file is repaired from the default
-// save, after which the program ends once a key is pressed (ProgramEnd, exit status 0); a
-// missing default save is the fatal error 422. A save that is not a regular file (a folder, a
-// FIFO, a device) or is far too large is moved aside under a free dated name and repaired as a
-// missing one.
+// Reads the save into the engine variables. A missing save file (no such file) is repaired
+// from the default save, after which the program ends once a key is pressed (ProgramEnd, exit
+// status 0; 1 when the default save could not be put in place, which the screen and standard
+// error then say); a missing default save is the fatal error 422. A save that is not a regular
+// file (a folder, a FIFO, a device) or is far too large, or that stands but cannot be looked
+// at, opened or read (no permission, a failing disk) at a first try and at a second a moment
+// later, is moved aside under a free dated name and repaired as a missing one. A save read
+// whole at the second try is played.
 //
 // A damaged save (an item past its end, an item that is not the number it must be, a line of
-// the wrong shape) is read all the same, as every save is, but its bytes are first kept under a
-// free dated name beside the erase's backups (savedataMM-DD-YYYY-HHMMSS.damaged), since the next
-// save would write what was read over it; standard error names both. A copy is made once: a
-// save whose bytes equal a copy already in the save folder is named with that copy instead. A
-// model name holding a control character is damage too. A save that stands but cannot be read
-// (no permission) is moved aside as it stands and repaired as a missing one. While a damaged
-// save could be neither copied nor moved, no SAVEGAME of the run writes over it. True when the
-// save read cleanly; false when it was damaged or could not be read.
+// the wrong shape, a control character in the model name) is read all the same, as every save
+// is, but its bytes are first kept under a free dated name beside the erase's backups
+// (savedataMM-DD-YYYY-HHMMSS.damaged), since the next save would write what was read over it;
+// standard error names both. A copy is made once: a save whose bytes a file in the save folder
+// holds already is named with that file instead. The start removes the temporary files that a
+// run ended before their rename left, the engine's own names only, and names each on standard
+// error. True when the save read cleanly; false when it was damaged or could not be read.
 bool LOADSAVEDATA(Engine& e);
 
 // Writes the save from the engine variables; nothing at all with "-NOSAVE" (NOSAVE = 1). The
 // file is written whole under a temporary name in the same folder and then renamed over the
-// save, so a save that fails half-way leaves the previous one as it was. False when the save
-// failed (the failure has been raised and logged, the previous save stands); true when it was
-// written, or when "-NOSAVE" switched saving off. A damaged save the load could not keep is
-// first kept again; when that still fails, the save fails and the damaged save stands.
+// save, so a save that fails half-way leaves the previous one as it was. Before the rename, the
+// guard looks at what stands at the save: anything but what this run last read whole and
+// cleanly or wrote itself, or bytes kept in the save folder already, is kept first (copied, or
+// moved aside when it cannot be read); when that fails the save fails and what stands is left.
+// False when the save failed (the failure has been raised and logged); true when it was
+// written, or when "-NOSAVE" switched saving off.
 bool SAVEGAME(Engine& e);
 
 // Writes the current state as the default save, the same way; NOSAVE does not stop it. False

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_harness.h"
+#include "save_game.h"
 
 namespace {
 
@@ -26,31 +26,7 @@ using gorv::test::RunResult;
 using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
-// A copy of the minimal fixture game (two pocket items, two checkpoints, the exit save on),
-// run by the real binary on 06-15-2024.
-class Game : public GameCopy {
- public:
-  Game() : GameCopy(GORV_FIXTURES "/minimal") {}
-
-  std::string save() const { return readFile(path("save/savedata.ddf")); }
-  void setSave(const std::string& bytes) const { writeFile(path("save/savedata.ddf"), bytes); }
-  std::string fallback() const { return readFile(path("save/defaultsave.ddf")); }
-  // The log lines from column 29 on (after the date and the time).
-  std::vector<std::string> log() const { return bodies(splitLines(logText(), "\r\n")); }
-
-  RunResult run(const std::string& events, const std::vector<std::string>& args = {}, int maxSeconds = 120) {
-    return GameCopy::run(events, args, datedAndPrinted(maxSeconds));
-  }
-
-  // What the save folder holds under the names of things put aside (".damaged").
-  std::vector<std::string> aside() const {
-    std::vector<std::string> names;
-    for (const auto& f : fs::directory_iterator(path("save")))
-      if (f.path().extension() == ".damaged") names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using Game = SaveGame;
 
 // Every value of the save, a model name with a comma among them, is loaded at start-up and
 // written back unchanged by the exit save, byte for byte. The engine loop runs one pass before
@@ -356,12 +332,6 @@ TEST(SaveData, MissingSaveWithoutADefaultSaveIsFatal422) {
 
 namespace {
 
-const std::string kWhole = "3,-12.5,1,160,90,4,3,.7,.3,2\r\n1\r\n2\r\n0\r\n1\r\n\"lantern\"\r\n";
-const std::string kCopy = "save/savedata06-15-2024-093000.damaged";
-
-// Whether standard error holds `line` exactly, and how often.
-size_t told(const RunResult& r, const std::string& line) { return count(splitLines(r.err, "\n"), line); }
-
 // Makes a socket at `path` (bound, then closed: the name stays).
 void makeSocket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -384,19 +354,6 @@ void plantNonFile(const std::string& path, const std::string& kind) {
   else if (kind == "link to /dev/zero") fs::create_symlink("/dev/zero", path);
   else if (kind == "broken link") fs::create_symlink("nothing-here", path);
   else ASSERT_EQ(kind, "missing");
-}
-
-const std::string kSetpriv = "/usr/bin/setpriv";
-const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-
-// Why the engine cannot be run as another user here; empty when it can.
-std::string noOtherUser() {
-  if (geteuid() != 0) return "needs root, to run the engine as another user";
-  if (!fs::exists(kSetpriv)) return "needs " + kSetpriv + " (util-linux)";
-  std::vector<std::string> probe = kAsNobody;
-  probe.insert(probe.end(), {"/bin/sh", "-c", "test -x " GORV_BINARY_DIR "/gorv"});
-  if (gorv::test::run(probe).exitCode != 0) return "the user nobody cannot run " GORV_BINARY_DIR "/gorv";
-  return "";
 }
 
 }  // namespace

@@ -390,6 +390,76 @@ TEST_F(SaveDataTest, EachDamagedSaveIsKeptOnceUnderAFreeName) {
   EXPECT_FALSE(fs::exists(dir / "bait.txt"));
 }
 
+// A save writes over what stands at the save only when that is what the run read whole and
+// cleanly or wrote itself, nothing, or bytes that the save folder keeps already. Whatever else
+// stands there when the run saves is kept first and named on standard error: bytes changed
+// during play are copied, a folder is moved aside, and the bytes of a damaged save whose copy
+// the player removed meanwhile are copied again.
+TEST_F(SaveDataTest, ASaveWritesOverOnlyWhatTheRunReadOrWhatIsKept) {
+  const std::string whole = "1,0,2,-16,48,2,2,.8,.8,1\r\n0\r\n1\r\n2\r\n1\r\n0\r\n\"wren\"\r\n";
+  const std::string copied = "save/savedata06-15-2024-093000.damaged";
+  struct Case {
+    const char* name;
+    std::string loaded;                      // the save as the run loads it
+    void (*during)(const std::string& save); // what happens to it during play
+    std::string told;                        // standard error of the save
+    fs::file_type kept;                      // what is put aside, if anything
+  };
+  const Case cases[] = {
+      {"nothing happened", whole, [](const std::string&) {}, "", fs::file_type::none},
+      {"written again as it was", whole, [](const std::string& p) { writeFile(p, readFile(p)); }, "",
+       fs::file_type::none},
+      {"removed", whole, [](const std::string& p) { fs::remove(p); }, "", fs::file_type::none},
+      {"changed", whole,
+       [](const std::string& p) { writeFile(p, "9,0,2,-16,48,2,2,.8,.8,1\r\n0\r\n1\r\n2\r\n1\r\n0\r\n\"edda\"\r\n"); },
+       "changed during play, copied to " + copied, fs::file_type::regular},
+      {"changed to what a backup holds", whole,
+       [](const std::string& p) {
+         const std::string bytes = "9,0,2,-16,48,2,2,.8,.8,1\r\n0\r\n1\r\n2\r\n1\r\n0\r\n\"edda\"\r\n";
+         writeFile(p, bytes);
+         writeFile(fs::path(p).parent_path() / "savedata06-14-2024.old", bytes);
+       },
+       "", fs::file_type::none},
+      {"a folder in its place", whole,
+       [](const std::string& p) {
+         fs::remove(p);
+         writeFile(p + "/inside", "x");
+       },
+       "not a regular file, moved aside to " + copied, fs::file_type::directory},
+      // Its line is the load's own, told once a run.
+      {"damaged, its copy removed", "damaged",
+       [](const std::string& p) { fs::remove(fs::path(p).parent_path() / "savedata06-15-2024-093000.damaged"); },
+       "", fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game();
+    writeFile(savePath(), c.loaded);
+    LOADSAVEDATA(e());
+    c.during(savePath());
+    const std::string before = fs::is_regular_file(savePath()) ? save() : "";
+    e().pockets.CURRENCY = 5;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SAVEGAME(e()));
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(told, c.told.empty() ? "" : "gorv: save/savedata.ddf: " + c.told + "\n");
+    EXPECT_EQ(splitLines(save(), ",")[1], "5");
+    if (c.kept == fs::file_type::none) {
+      EXPECT_TRUE(asideNames().empty());
+    } else {
+      ASSERT_EQ(asideNames(), std::vector<std::string>{"savedata06-15-2024-093000.damaged"});
+      EXPECT_EQ(fs::symlink_status(asidePath()).type(), c.kept);
+      if (c.kept == fs::file_type::regular) {
+        EXPECT_EQ(readFile(asidePath()), before);
+      } else {
+        EXPECT_EQ(readFile(asidePath() + "/inside"), "x");
+      }
+    }
+    TearDown();
+  }
+}
+
 // A save that is no regular file would fail or hang every start: a folder, a FIFO (whose open
 // would wait for ever), a link to /dev/zero (read without end), a file beyond 16 MB. It is moved
 // aside as it stands (a link as a link) under a free dated name, standard error says so, and the
@@ -544,23 +614,26 @@ TEST_F(SaveDataTest, AModelNameLeadingOutOfItsFolderIsNeverWritten) {
 // the next load or save removes it, and the save it stood beside is what counts. Whatever else
 // stands at a temporary name goes the same way, so that no save is ever written through it: a
 // link (never what it points to, here a bait outside the save folder, or /dev/full), a FIFO. A
-// folder there would fail every save: it is moved aside with what it holds, and standard error
-// says so.
+// folder there would fail every save: it is moved aside with what it holds. Standard error
+// names each.
 TEST_F(SaveDataTest, WhateverStandsAtATemporaryNameGoesAtTheNextLoadOrSave) {
   const std::string kept = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n1\r\n0\r\n1\r\n0\r\n\"kept\"\r\n";
   const std::string bait = dir / "bait.txt";
   struct Kind {
     const char* name;
     void (*make)(const std::string& temp, const std::string& bait);
-    bool folder;
+    const char* told;  // what standard error says of it, after its name; empty for a folder
   };
   const Kind kinds[] = {
-      {"a file cut short by a kill", [](const std::string& t, const std::string&) { writeFile(t, "9,9,9"); }, false},
-      {"a link to a bait", [](const std::string& t, const std::string& b) { fs::create_symlink(b, t); }, false},
+      {"a file cut short by a kill", [](const std::string& t, const std::string&) { writeFile(t, "9,9,9"); },
+       "a temporary file left by an earlier run, removed"},
+      {"a link to a bait", [](const std::string& t, const std::string& b) { fs::create_symlink(b, t); },
+       "a link, removed"},
       {"a link to /dev/full", [](const std::string& t, const std::string&) { fs::create_symlink("/dev/full", t); },
-       false},
-      {"a FIFO", [](const std::string& t, const std::string&) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); }, false},
-      {"a folder", [](const std::string& t, const std::string&) { writeFile(t + "/inside", "x"); }, true},
+       "a link, removed"},
+      {"a FIFO", [](const std::string& t, const std::string&) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); },
+       "not a regular file, removed"},
+      {"a folder", [](const std::string& t, const std::string&) { writeFile(t + "/inside", "x"); }, ""},
   };
   struct Case {
     const char* name;
@@ -574,6 +647,9 @@ TEST_F(SaveDataTest, WhateverStandsAtATemporaryNameGoesAtTheNextLoadOrSave) {
       writeFile(bait, "bait");
       writeFile(savePath(), kept);
       writeFile(defaultPath(), kept);
+      if (c.routine != LOADSAVEDATA) {
+        EXPECT_TRUE(LOADSAVEDATA(e()));  // a run saves what it loaded
+      }
       k.make(savePath() + ".tmp", bait);
       k.make(defaultPath() + ".tmp", bait);
       testing::internal::CaptureStderr();
@@ -586,14 +662,15 @@ TEST_F(SaveDataTest, WhateverStandsAtATemporaryNameGoesAtTheNextLoadOrSave) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savePath())));
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(defaultPath())));
       if (std::string(c.name) == "load") expectValues({{1, 0, 2, 0, 0, 2, 2, .8f, .8f, 0}, {0, 1, 0}, {1, 0}, "kept"});
-      if (k.folder) {
+      if (!*k.told) {
         EXPECT_EQ(readFile(asidePath() + "/inside"), "x");
         EXPECT_EQ(readFile(dir / "save/defaultsave06-15-2024-093000.damaged/inside"), "x");
         EXPECT_EQ(told,
                   "gorv: save/savedata.ddf.tmp: a folder, moved aside to save/savedata06-15-2024-093000.damaged\n"
                   "gorv: save/defaultsave.ddf.tmp: a folder, moved aside to save/defaultsave06-15-2024-093000.damaged\n");
       } else {
-        EXPECT_EQ(told, "");
+        EXPECT_EQ(told, "gorv: save/savedata.ddf.tmp: " + std::string(k.told) + "\ngorv: save/defaultsave.ddf.tmp: " +
+                            k.told + "\n");
         EXPECT_TRUE(asideNames().empty());
       }
       EXPECT_EQ(countPrefix(logBodies(), "ERROR:"), 0u) << log();
@@ -839,7 +916,7 @@ TEST_F(EraseTest, BackupNameTakesTheFirstFreeNumber) {
 // folder after it, so a power cut leaves the old file or the new one. The backup of an erase is
 // flushed before the save it copies is deleted.
 TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
-  const std::string before = "before";
+  const std::string before = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"before\"\r\n";
   const std::string missing = "(missing)";
   struct Case {
     const char* name;
@@ -850,7 +927,14 @@ TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
     std::vector<std::string> steps;      // step and path, one after the other
   };
   const Case cases[] = {
-      {"save", [](Engine& en) { SAVEGAME(en); }, false, "save/savedata.ddf", before,
+      // The save a run loaded (a whole one: its load writes nothing), and then changed by playing.
+      {"save",
+       [](Engine& en) {
+         LOADSAVEDATA(en);
+         en.pockets.CURRENCY += 1;
+         SAVEGAME(en);
+       },
+       false, "save/savedata.ddf", before,
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
       {"default save", [](Engine& en) { WRITEDEFAULTSAVE(en); }, false, "save/defaultsave.ddf", fallback,
        {"flush file", "save/defaultsave.ddf.tmp", "rename", "save/defaultsave.ddf", "flush folder", "save"}},

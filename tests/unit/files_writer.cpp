@@ -1,7 +1,9 @@
 // Lines and the writer: zones, joins, number items, CR LF, create/append and write failures;
-// the durable-file helpers: new files, names put aside, whole writes.
+// the durable-file helpers: new files, names put aside, temporary files and their locks.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -362,7 +364,10 @@ const MakeEntry kDangling = [](const std::string& at) { std::filesystem::create_
 
 // Whatever stands at a name takes it, so that nothing is ever renamed over: a broken link (which
 // a test that follows links finds free), a folder or a FIFO too. The smallest free number wins.
-TEST(Durable, AnAsideNameIsFreeOfAnythingThatStandsThere) {
+// The free name is taken by the rename itself, also where the file system lacks a rename that
+// never replaces.
+TEST(Durable, AFreeNameIsTakenByItsRenameAndNothingIsEverRenamedOver) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, MakeEntry>> standing;  // number part, what stands there
@@ -377,21 +382,39 @@ TEST(Durable, AnAsideNameIsFreeOfAnythingThatStandsThere) {
       {"the first two", {{"", kFolder}, {"-1", kDangling}}, "-2"},
       {"a gap", {{"", kFile}, {"-2", kFifo}}, "-1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    for (const auto& [number, make] : c.standing) make(dir / ("save06-15-2024-093000" + number + ".damaged"));
-    EXPECT_EQ(asideName(dir.str() + "/", "save", "06-15-2024-093000"),
-              dir / ("save06-15-2024-093000" + c.expected + ".damaged"));
+  for (const bool fallback : {false, true}) {
+    setNoReplaceFallback(fallback);
+    for (const Case& c : cases) {
+      for (const auto& [movedName, moved] : {std::pair{"a file", kFile}, std::pair{"a folder", kFolder}}) {
+        SCOPED_TRACE(std::string(fallback ? "fallback, " : "") + c.name + ", moving " + movedName);
+        test::TempDir dir;
+        std::vector<std::pair<std::string, fs::file_type>> stood;
+        for (const auto& [number, make] : c.standing) {
+          const std::string at = dir / ("save06-15-2024-093000" + number + ".damaged");
+          make(at);
+          stood.emplace_back(at, fs::symlink_status(at).type());
+        }
+        moved(dir / "entry");
+        std::string to;
+        ASSERT_EQ(moveToFreeName(dir / "entry", dir / "save06-15-2024-093000", ".damaged", &to), 0);
+        EXPECT_EQ(to, dir / ("save06-15-2024-093000" + c.expected + ".damaged"));
+        EXPECT_FALSE(somethingAt(dir / "entry"));
+        EXPECT_EQ(fs::symlink_status(to).type(), std::string(movedName) == "a file" ? fs::file_type::regular
+                                                                                   : fs::file_type::directory);
+        for (const auto& [at, type] : stood) EXPECT_EQ(fs::symlink_status(at).type(), type) << at;
+        if (std::string(movedName) == "a file") {
+          EXPECT_EQ(test::readFile(to), "kept");
+        }
+      }
+    }
   }
+  setNoReplaceFallback(false);
 }
 
-// An entry is moved aside as it stands: a link as a link (its target stays where it is, as it
-// is), a folder with what it holds. A missing entry is a failure, and nothing appears aside.
-TEST(Durable, MovingAsideMovesTheEntryItself) {
+// An entry is moved as it stands: a link as a link (its target stays where it is, as it is), a
+// folder with what it holds. A missing entry is a failure, and nothing appears at the new name.
+TEST(Durable, MovingToAFreeNameMovesTheEntryItself) {
   namespace fs = std::filesystem;
-  test::TempDir dir;
-  test::writeFile(dir / "target.txt", "target");
   struct Case {
     const char* name;
     MakeEntry make;
@@ -405,20 +428,29 @@ TEST(Durable, MovingAsideMovesTheEntryItself) {
       {"a FIFO", kFifo, fs::file_type::fifo},
       {"a file", kFile, fs::file_type::regular},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string entry = dir / c.name;
-    const std::string aside = entry + ".damaged";
-    c.make(entry);
-    EXPECT_EQ(moveAside(entry, aside), 0);
-    EXPECT_FALSE(somethingAt(entry));
-    EXPECT_EQ(fs::symlink_status(aside).type(), c.type);
-  }
-  EXPECT_EQ(test::readFile(dir / "target.txt"), "target");
-  EXPECT_EQ(test::readFile(dir / "a folder.damaged/inside"), "inside");
+  for (const bool fallback : {false, true}) {
+    setNoReplaceFallback(fallback);
+    test::TempDir dir;
+    test::writeFile(dir / "target.txt", "target");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(fallback ? "fallback, " : "") + c.name);
+      const std::string entry = dir / c.name;
+      c.make(entry);
+      std::string to;
+      EXPECT_EQ(moveToFreeName(entry, entry, ".damaged", &to), 0);
+      EXPECT_EQ(to, entry + ".damaged");
+      EXPECT_FALSE(somethingAt(entry));
+      EXPECT_EQ(fs::symlink_status(to).type(), c.type);
+    }
+    EXPECT_EQ(test::readFile(dir / "target.txt"), "target");
+    EXPECT_EQ(test::readFile(dir / "a folder.damaged/inside"), "inside");
 
-  EXPECT_EQ(moveAside(dir / "missing", dir / "missing.damaged"), error::PathNotFound);
-  EXPECT_FALSE(somethingAt(dir / "missing.damaged"));
+    std::string to = "unchanged";
+    EXPECT_EQ(moveToFreeName(dir / "missing", dir / "missing", ".damaged", &to), error::PathNotFound);
+    EXPECT_EQ(to, "unchanged");
+    EXPECT_FALSE(somethingAt(dir / "missing.damaged"));
+  }
+  setNoReplaceFallback(false);
 }
 
 // A copy kept already is only a regular file of the copies' name that holds exactly the bytes:
@@ -444,31 +476,123 @@ TEST(Durable, AKeptCopyIsARegularFileOfTheCopiesNameHoldingExactlyTheBytes) {
   EXPECT_EQ(fileHolding(entriesNamed(folder, "savedata", ".damaged"), ""), "");
 }
 
-// A whole write replaces its target, or, when a step fails, leaves the target as it was and no
-// temporary file behind. A link at the temporary name (a caller that did not clear it) is never
-// written through.
-TEST(Durable, AWholeWriteReplacesItsTargetOrLeavesItAsItWas) {
-  namespace fs = std::filesystem;
+// A temporary file replaces its target, or, when a step fails, leaves the target as it was and
+// nothing behind; put at a free name, it never replaces anything; taken away, it says so.
+TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
   test::TempDir dir;
   const std::string save = dir / "save.ddf";
   test::writeFile(save, "old");
-  EXPECT_EQ(writeWhole(save, "new"), 0);
+  {
+    TempFile temp(save);
+    ASSERT_EQ(writeNew(temp.path(), "new"), 0);
+    ASSERT_EQ(temp.made(), 0);
+    EXPECT_EQ(temp.place(), 0);
+  }
   EXPECT_EQ(test::readFile(save), "new");
   EXPECT_FALSE(somethingAt(tempName(save)));
 
-  // The rename over a folder fails.
+  // The rename over a folder fails; the temporary file goes with its TempFile.
   const std::string folder = dir / "folder.ddf";
   kFolder(folder);
-  EXPECT_NE(writeWhole(folder, "new"), 0);
+  {
+    TempFile temp(folder);
+    ASSERT_EQ(writeNew(temp.path(), "new"), 0);
+    ASSERT_EQ(temp.made(), 0);
+    EXPECT_NE(temp.place(), 0);
+    EXPECT_FALSE(temp.takenAway());
+  }
   EXPECT_EQ(test::readFile(folder + "/inside"), "inside");
   EXPECT_FALSE(somethingAt(tempName(folder)));
 
-  test::writeFile(dir / "bait.txt", "bait");
-  fs::create_symlink(dir / "bait.txt", tempName(save));
-  EXPECT_NE(writeWhole(save, "newer"), 0);
-  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+  // At a free name: the one taken stays as it was.
+  const std::string base = dir / "copy";
+  test::writeFile(base + ".damaged", "taken");
+  std::string placed;
+  {
+    TempFile temp(base + ".damaged");
+    ASSERT_EQ(writeNew(temp.path(), "bytes"), 0);
+    ASSERT_EQ(temp.made(), 0);
+    EXPECT_EQ(temp.placeAtFreeName(base, ".damaged", &placed), 0);
+  }
+  EXPECT_EQ(placed, base + "-1.damaged");
+  EXPECT_EQ(test::readFile(placed), "bytes");
+  EXPECT_EQ(test::readFile(base + ".damaged"), "taken");
+  EXPECT_FALSE(somethingAt(tempName(base + ".damaged")));
+
+  // Taken away from its name while it was written (by a program that does not honour the lock):
+  // its placing fails as such, and the file that took the name meanwhile is neither put in
+  // place nor removed.
+  {
+    TempFile temp(save);
+    ASSERT_EQ(writeNew(temp.path(), "newer"), 0);
+    ASSERT_EQ(temp.made(), 0);
+    ASSERT_EQ(unlink(temp.path().c_str()), 0);
+    test::writeFile(temp.path(), "someone else's");
+    EXPECT_NE(temp.place(), 0);
+    EXPECT_TRUE(temp.takenAway());
+  }
   EXPECT_EQ(test::readFile(save), "new");
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tempName(save))));
+  EXPECT_EQ(test::readFile(tempName(save)), "someone else's");
+}
+
+// A temporary file that a run is writing holds its lock until it is in place: another run's
+// clearing of leftovers leaves it alone, and removes it only once no run holds it (the writer
+// was killed). Whatever else stands at a temporary name is removed (a link, never what it
+// points to) and said what it was; a folder is left to the caller.
+TEST(Durable, OnlyATemporaryFileThatNoRunHoldsIsALeftover) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string save = dir / "save.ddf";
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    TempFile temp(save);
+    const bool ok = writeNew(temp.path(), "half") == 0 && temp.made() == 0;
+    char c = ok ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(go[0], &c, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+  std::string what = "unchanged";
+  EXPECT_EQ(clearTemp(tempName(save), &what), Cleared::InUse);
+  EXPECT_EQ(what, "");
+  EXPECT_EQ(test::readFile(tempName(save)), "half");
+
+  kill(writer, SIGKILL);  // ended before its rename: the file stays, unheld
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  ASSERT_TRUE(somethingAt(tempName(save)));
+
+  struct Case {
+    const char* name;
+    MakeEntry make;
+    Cleared cleared;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"the killed run's file", nullptr, Cleared::Removed, "a temporary file left by an earlier run"},
+      {"a link", [](const std::string& at) { fs::create_symlink(fs::path(at).parent_path() / "bait.txt", at); },
+       Cleared::Removed, "a link"},
+      {"a FIFO", kFifo, Cleared::Removed, "not a regular file"},
+      {"nothing", [](const std::string&) {}, Cleared::Nothing, ""},
+      {"a folder", kFolder, Cleared::Folder, ""},
+  };
+  test::writeFile(dir / "bait.txt", "bait");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.make) k.make(tempName(save));
+    EXPECT_EQ(clearTemp(tempName(save), &what), k.cleared);
+    EXPECT_EQ(what, k.what);
+    EXPECT_EQ(somethingAt(tempName(save)), k.cleared == Cleared::Folder);
+  }
+  EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "platform/files/durable.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -25,6 +27,14 @@ DurableTrace& trace() {
 void note(std::string_view step, const std::string& path) {
   if (trace()) trace()(step, path);
 }
+
+bool& noReplaceFallback() {
+  static bool on = false;
+  return on;
+}
+
+// A name that holds a NUL would be cut short at it by every system call.
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 // fsync of the file or folder `path` names, opened read-only (which is enough for fsync on Linux
 // and macOS).
@@ -67,6 +77,38 @@ bool clearName(const std::string& path) {
   if (std::filesystem::is_directory(st)) return false;
   if (std::filesystem::exists(st)) std::filesystem::remove(path, ec);
   return true;
+}
+
+Cleared clearTemp(const std::string& path, std::string* what) {
+  if (what) what->clear();
+  struct stat st {};
+  if (holdsNul(path) || ::lstat(path.c_str(), &st) != 0) return Cleared::Nothing;
+  if (S_ISDIR(st.st_mode)) return Cleared::Folder;
+  const std::string leftover = "a temporary file left by an earlier run";
+  if (S_ISREG(st.st_mode)) {
+    // A run writing the file holds its lock until the file is in place: a lock that cannot be
+    // had now means the file is no leftover. One that is had is held through the removal, and
+    // only the file locked is removed: one that took the name meanwhile is another run's.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      Cleared cleared = Cleared::InUse;
+      struct stat held {}, standing {};
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+        const bool same = ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &standing) == 0 &&
+                          held.st_ino == standing.st_ino && held.st_dev == standing.st_dev;
+        if (same) cleared = ::unlink(path.c_str()) == 0 ? Cleared::Removed : Cleared::Nothing;
+      }
+      ::close(fd);
+      if (cleared == Cleared::Removed && what) *what = leftover;
+      return cleared;
+    }
+    if (errno == ENOENT) return Cleared::Nothing;
+  }
+  // A link, a FIFO, a socket, a device; or a file that cannot even be opened to look at its
+  // lock, which no run of the engine can be writing either.
+  if (::unlink(path.c_str()) != 0) return Cleared::Nothing;
+  if (what) *what = S_ISLNK(st.st_mode) ? "a link" : S_ISREG(st.st_mode) ? leftover : "not a regular file";
+  return Cleared::Removed;
 }
 
 std::string clearSpecial(const std::string& path) {
@@ -113,22 +155,63 @@ bool somethingAt(const std::string& path) {
 std::string tempName(const std::string& target) { return target + ".tmp"; }
 
 TempFile::~TempFile() {
-  if (!made_) return;
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
+  if (made_ && !gone()) ::unlink(path_.c_str());
+  if (lock_ >= 0) ::close(lock_);
+}
+
+bool TempFile::gone() const {
+  struct stat held {}, standing {};
+  if (lock_ < 0) return !somethingAt(path_);
+  return ::fstat(lock_, &held) != 0 || held.st_nlink == 0 || ::lstat(path_.c_str(), &standing) != 0 ||
+         standing.st_ino != held.st_ino || standing.st_dev != held.st_dev;
+}
+
+error::Code TempFile::made() {
+  lock_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (lock_ < 0) {
+    if (errno != ENOENT) {  // a file made unreadable by the umask: written, if unlocked
+      made_ = true;
+      return error::None;
+    }
+    takenAway_ = true;
+    return errnoToCode(errno, false);
+  }
+  // A run clearing leftovers holds the lock only while it looks and removes: waiting is short.
+  while (::flock(lock_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  made_ = true;
+  if (gone()) {
+    made_ = false;
+    takenAway_ = true;
+    return error::PathNotFound;
+  }
+  return error::None;
 }
 
 error::Code TempFile::place() {
+  // A file that took the name of ours meanwhile is never put in place as ours.
+  if (made_ && gone()) {
+    takenAway_ = true;
+    made_ = false;
+    return error::PathNotFound;
+  }
   const error::Code code = replaceDurably(path_, target_);
-  made_ = made_ && somethingAt(path_);  // renamed: nothing of ours is left at the name
+  if (code && made_ && gone()) takenAway_ = true;
+  made_ = made_ && !gone();  // renamed: nothing of ours is left at the name
   return code;
 }
 
-error::Code writeWhole(const std::string& target, std::string_view bytes) {
-  TempFile temp(target);
-  if (const error::Code code = writeNew(temp.path(), bytes)) return code;
-  temp.made();
-  return temp.place();
+error::Code TempFile::placeAtFreeName(const std::string& base, const std::string& suffix, std::string* placedAs) {
+  if (made_ && gone()) {
+    takenAway_ = true;
+    made_ = false;
+    return error::PathNotFound;
+  }
+  error::Code code = flushFile(path_);
+  if (!code) code = moveToFreeName(path_, base, suffix, placedAs);
+  if (code && made_ && gone()) takenAway_ = true;
+  made_ = made_ && !gone();
+  return code;
 }
 
 error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
@@ -143,17 +226,45 @@ error::Code copyDurably(const std::string& from, const std::string& to, Refusal*
   return code;
 }
 
-std::string asideName(const std::string& folder, const std::string& stem, const std::string& stamp) {
-  const std::string base = fixPath(folder + stem + stamp);
-  std::string name = base + ".damaged";
-  for (int n = 1; somethingAt(name); ++n) name = base + "-" + std::to_string(n) + ".damaged";
-  return name;
+std::string numberedName(const std::string& base, int number, const std::string& suffix) {
+  return number == 0 ? base + suffix : base + "-" + std::to_string(number) + suffix;
 }
 
-error::Code moveAside(const std::string& path, const std::string& aside) {
-  if (std::rename(path.c_str(), aside.c_str()) != 0) return errnoToCode(errno, false);
-  flushFolderOf(aside);
-  return error::None;
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (holdsNul(from) || holdsNul(to)) return EINVAL;
+  if (!noReplaceFallback()) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  }
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    // A hard link never replaces what stands at its name; linkat without a flag links a link
+    // itself, not what it points to.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(to.c_str());
+      return err;
+    }
+    return 0;
+  }
+  if (somethingAt(to)) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+error::Code moveToFreeName(const std::string& path, const std::string& base, const std::string& suffix,
+                           std::string* movedTo) {
+  for (int number = 0; number < INT_MAX; ++number) {
+    const std::string name = numberedName(base, number, suffix);
+    const int err = renameNoReplace(path, name);
+    if (err == EEXIST) continue;
+    if (err) return errnoToCode(err, false);
+    flushFolderOf(name);
+    if (movedTo) *movedTo = name;
+    return error::None;
+  }
+  return errnoToCode(EEXIST, false);
 }
 
 std::vector<std::string> entriesNamed(const std::string& folder, std::string_view prefix, std::string_view suffix) {
@@ -180,6 +291,8 @@ std::string fileHolding(const std::vector<std::string>& paths, std::string_view 
   }
   return "";
 }
+
+void setNoReplaceFallback(bool on) { noReplaceFallback() = on; }
 
 void setDurableTrace(DurableTrace t) { trace() = std::move(t); }
 

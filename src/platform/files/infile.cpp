@@ -84,6 +84,33 @@ long InFile::readSome(void* into, std::size_t n) {
   }
 }
 
+Standing readStanding(const std::string& path, uint64_t bound) {
+  Standing found;
+  const auto unreadable = [&found](int err) {
+    found.kind = Standing::Kind::Unreadable;
+    found.err = err;
+    return found;
+  };
+  if (path.find('\0') != std::string::npos) return unreadable(EINVAL);
+  // Only "no such file" means that nothing is there: a look that fails otherwise (a disk that
+  // drops out, a folder that may not be searched) says nothing of what stands.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? found : unreadable(errno);
+  InFile in(path, bound);
+  if (!in.isOpen() && in.refusal() == Refusal::None) return in.error() == ENOENT ? found : unreadable(in.error());
+  if (in.isOpen()) {
+    if (const int err = in.readAll(found.bytes)) return unreadable(err);
+  }
+  if (in.refusal() != Refusal::None) {
+    found.kind = Standing::Kind::Refused;
+    found.refusal = in.refusal();
+    found.bytes.clear();
+    return found;
+  }
+  found.kind = Standing::Kind::Bytes;
+  return found;
+}
+
 std::FILE* InFile::release() {
   if (fd_ < 0) return nullptr;
   std::FILE* f = ::fdopen(fd_, "rb");

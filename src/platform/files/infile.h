@@ -112,6 +112,22 @@ int InFile::readAll(Bytes& bytes) {
   return 0;
 }
 
+// What stands at a name, read whole, for a caller that must know exactly what it would replace
+// there (the save, before anything is written over it).
+struct Standing {
+  enum class Kind {
+    Nothing,     // no such file: nothing at the name, or a link that leads to nothing
+    Bytes,       // a regular file within the bound, read whole into `bytes`
+    Refused,     // a folder, FIFO, socket or device, or a file beyond the bound: `refusal`
+    Unreadable,  // any other failure to look at the name, open it or read it: its errno, `err`
+  };
+  Kind kind = Kind::Nothing;
+  std::string bytes;
+  Refusal refusal = Refusal::None;
+  int err = 0;
+};
+Standing readStanding(const std::string& path, uint64_t bound);
+
 // Reads a picture, sound or font whole for its decoder: false, with no bytes, when there is
 // nothing to decode (nothing there, not a regular file, empty, larger than kMaxAssetBytes, or a
 // read that failed). `refused` (when given) gets why the file was not read, for the line that

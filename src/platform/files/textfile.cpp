@@ -189,13 +189,15 @@ bool Reader::open(std::string_view path, std::string* whole) {
   return true;
 }
 
-void Reader::openBytes(std::string bytes) {
+void Reader::openBytes(std::string bytes, std::string_view path) {
   close();
   data_ = std::move(bytes);
   const size_t z = data_.find(kEndOfFile);
   if (z != std::string::npos) data_.resize(z);
   pos_ = 0;
   open_ = true;
+  path_ = fixPath(path);
+  last_ = {};
 }
 
 bool Reader::isOpen() const { return open_; }

@@ -52,7 +52,9 @@ class Reader {
   // Opens `path`, built by joining `name` to its folder; a name that would leave the folder
   // (staysInFolder) fails as a missing file does (53) and opens nothing.
   bool openInside(std::string_view name, std::string_view path, Reach reach = Reach::Entry);
-  void openBytes(std::string bytes);  // reads these bytes as if they were a file's content
+  // Reads these bytes as if they were a file's content; `path`, when given, names that file in
+  // the failures of its reads, as open() does (for bytes a caller has read itself).
+  void openBytes(std::string bytes, std::string_view path = {});
   bool isOpen() const;
   void close();
   bool eof() const;                   // also true when nothing is open
