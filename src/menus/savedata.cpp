@@ -582,7 +582,9 @@ void ERASESAVEDATA(Engine& e) {
   bool kept = false;  // the old save still stands
   if (ros == "win" || ros == "lnx" || ros == "mac") {
     bool gone = true;  // the old save is deleted, or there was none
-    if (files::fileExists(save)) {
+    // Whatever stands there, a save that cannot be read or far too large too, is backed up
+    // first; when that fails, it stays.
+    if (lookAtSave(e, save).kind != Standing::Kind::Nothing) {
       at(e, step(loc::ERASESAVEDATA, 31));
       kept = !copyTo(e, save, backup);
       if (!kept) {
