@@ -57,21 +57,21 @@ void scriptSaveGame(Engine& e) {
 // really shown, or at nothing, whenever it would stop the reload.
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
-  const float shownMap = e.world.MAPNO;
-  const std::string shownMapName = m.MAPNAME;
+  WorldState& world = e.world;
+  const float shownMap = world.MAPNO;
+  const std::string shownMapName = world.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.world.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (world.MPLAYERMODEL == world.OLDMPLAYERMODEL) world.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.world.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.world.MAPNO ? shownMap : -1;
-    m.OLDMAPNAME = shownMapName;
+  if (world.MAPNO == world.OLDMAPNO) {
+    world.OLDMAPNO = shownMap != world.MAPNO ? shownMap : -1;
+    world.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));
   LOADMAP(e);
