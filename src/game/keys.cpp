@@ -71,7 +71,7 @@ void HANDLEGAMEKEYS(Engine& e) {
   MovementState& move = e.move;
   // The key of the frame as it came in. A script run from here steps the world and takes keys
   // of its own, whose prompt key its steps have served already: only this frame's key counts.
-  const std::string A = e.loop.frameKey;
+  const std::string key = e.loop.frameKey;
 
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::HANDLEGAMEKEYS, 11));
@@ -100,7 +100,7 @@ void HANDLEGAMEKEYS(Engine& e) {
     move.DIAGONALMOVE = 0;
 
     // Each of these returns when its screen or script has ended.
-    if (A == "Q" && m.BCONTROL == 1) {
+    if (key == "Q" && m.BCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 14));
       FADEOUT(e);
       at(e, step(loc::HANDLEGAMEKEYS, 14));
@@ -114,18 +114,18 @@ void HANDLEGAMEKEYS(Engine& e) {
       at(e, step(loc::HANDLEGAMEKEYS, 14));
       FADEIN(e);
     }
-    if (A == "I" && m.PCONTROL == 1) {
+    if (key == "I" && m.PCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 15));
       OPENPOCKETS(e);
     }
-    if (A == " " && m.SCONTROL == 1) {
+    if (key == " " && m.SCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 16));
       INTERACTOBJECT(e);
     }
   }
 
   // The prompt key acts also while a script runs (from a one-frame step inside its waits).
-  if (m.DEVMODE == 1 && (A == "\\" || A == "/")) {
+  if (m.DEVMODE == 1 && (key == "\\" || key == "/")) {
     at(e, step(loc::HANDLEGAMEKEYS, 2));
     RUNPROMPT(e);
   }
