@@ -90,7 +90,7 @@ void resetScratch(Engine& e) {
   MenuState& menu = e.menu;
   menu.drawn = 0;
   menu.selected = 0;
-  menu.labelFound = 1;
+  menu.labelFound = true;
   menu.FINDMENU = 0;
   e.display.lastKey.clear();
   menu.command.clear();
@@ -111,10 +111,10 @@ void nextLabel(Engine& e) {
         d.CENTRETEXT = menu.file.MENUCHOICE[size_t(menu.drawn) - 1];
         MEASURECENTRETEXT(e);
       }
-      menu.labelFound = 1;
+      menu.labelFound = true;
     }
     if (menu.drawn > 6) menu.drawn = 0;
-  } while (menu.labelFound != 1);
+  } while (!menu.labelFound);
 }
 
 void drawLabel(Engine& e) {
@@ -277,7 +277,7 @@ After showOne(Engine& e) {
 
   at(e, step(loc::SHOWMENU, 6));
   menu.selected = 1;
-  menu.labelFound = 0;
+  menu.labelFound = false;
 
   for (;;) {
     at(e, step(loc::SHOWMENU, 71));
@@ -288,7 +288,7 @@ After showOne(Engine& e) {
       d.lastKey = strings::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
-      menu.labelFound = 0;
+      menu.labelFound = false;
       at(e, step(loc::SHOWMENU, 76));
       if (d.lastKey == INKEY_DOWN && menu.selected + 1 <= menu.file.MENUNOS) {
         playEffect(e, "move");

@@ -50,7 +50,7 @@ void scriptSpeaker(Engine& e) {
   ScriptState& s = e.script;
   at(e, step(loc::SCRIPTSPEAKER, 1));
   s.speakerSaved = s.SELECTOBJECT;
-  s.speakerRestore = 1;
+  s.speakerRestore = true;
   s.SELECTOBJECT = argumentText(s.SCRIPTLINE.text);
   s.OBJECTTYPE = s.SELECTOBJECT == "mainplayer" ? "OBJ" : "NPC";
   s.SCRIPTLINESTATUS = LineStatus::Done;
