@@ -104,7 +104,7 @@ bool LOADMAP(Engine& e) {
   if (e.boot.SETUPBOOT == 0 && MAPNO == world.OLDMAPNO) return false;
 
   atStep(e, 3);
-  const std::string n = files::ltrim(files::numberText(MAPNO));
+  const std::string n = files::plainNumber(MAPNO);
   world.MAPFILE = "map" + n;
   world.MAPDIR = "m" + n + "/";
 
