@@ -69,6 +69,12 @@ bool scriptExists(Engine& e, float kind, const std::string& name, std::string* w
 bool scriptOrFallback(Engine& e, float kind, const std::string& name);
 bool isRight(const std::string& key);
 bool isLeft(const std::string& key);
+// The keys that end a pass of the browsing, the screen's and the combine chooser's: "Q" and "I"
+// leave, space chooses, the arrows step.
+bool endsBrowsingPass(const std::string& key);
+// Acts on the browsing's key: an arrow steps to the next (right) or previous (left) carried item
+// with its sound and its arrow flashed; space plays "select" and runs `choose`, unless it is null.
+void stepOrChoose(Engine& e, void (*choose)(Engine& e));
 }  // namespace pocketparts
 
 }  // namespace gorv
