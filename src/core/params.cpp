@@ -5,7 +5,6 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
-#include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 
 namespace gorv {
