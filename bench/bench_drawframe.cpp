@@ -207,14 +207,14 @@ class Scene {
   // frames are made once at that size; otherwise every draw stretches them.
   void coverScreen(bool enlarged) {
     gorv::Engine& e = *engine_;
-    gorv::WorldState& m = e.world;
-    m.MAPX = e.meta.RESX;
-    m.MAPY = e.meta.RESY;
+    gorv::WorldState& world = e.world;
+    world.MAPX = e.meta.RESX;
+    world.MAPY = e.meta.RESY;
     if (enlarged) {
-      for (float* frame : {&m.MAPA, &m.MAPB}) {
+      for (float* frame : {&world.MAPA, &world.MAPB}) {
         gorv::gfx::Image big;
-        big.width = int(m.MAPX) + 1;
-        big.height = int(m.MAPY) + 1;
+        big.width = int(world.MAPX) + 1;
+        big.height = int(world.MAPY) + 1;
         big.pixels.assign(size_t(big.width) * size_t(big.height), 0);
         gorv::gfx::blitScaled(big, image(int(*frame)), 0, 0, big.width - 1, big.height - 1);
         *frame = float(e.p.images.adopt(std::move(big)));
@@ -241,17 +241,17 @@ class Scene {
     gorv::DRAWFRAME(e);
     const auto odd = [](double t) { return std::fmod(std::floor(t), 2.0) != 0; };
     const float ctime = e.clock.CTIME;
-    const gorv::WorldState& m = e.world;
+    const gorv::WorldState& world = e.world;
     const int px = int(e.world.POSX), py = int(e.world.POSY);
-    list_.push_back({int(odd(ctime + m.MAPANIOFFSET) ? m.MAPA : m.MAPB), px, py, true, int(m.MAPX) + px,
-                     int(m.MAPY) + py});
+    list_.push_back({int(odd(ctime + world.MAPANIOFFSET) ? world.MAPA : world.MAPB), px, py, true,
+                     int(world.MAPX) + px, int(world.MAPY) + py});
     for (int16_t layer : {1, 2}) {
-      for (int i = 1; i <= int(m.MAPOBJECTNO); ++i) {
+      for (int i = 1; i <= int(world.MAPOBJECTNO); ++i) {
         if (e.tables.OBJECTL.get(e, i) != layer || e.tables.OBJECTNAME.get(e, i) == "[COLLISIONONLY]") continue;
         const int image = odd(ctime + e.tables.OBJECTOFFSET.get(e, i)) ? e.tables.OBJECTA.get(e, i) : e.tables.OBJECTB.get(e, i);
         list_.push_back({image, int(e.tables.OBJECTX.get(e, i)) + px, int(e.tables.OBJECTY.get(e, i)) + py, false, 0, 0});
       }
-      for (int i = 1; i <= int(m.MAPPLAYERNO); ++i) {
+      for (int i = 1; i <= int(world.MAPPLAYERNO); ++i) {
         if (e.tables.PLAYERLAYER.get(e, i) != layer) continue;
         // Standing: the idle pair of its facing (up, down, right, left).
         using T = gorv::I16Table gorv::WorldTables::*;
@@ -265,7 +265,9 @@ class Scene {
         const int image = (e.tables.*table).get(e, i);
         list_.push_back({image, int(e.tables.PLAYERX.get(e, i)) + px, int(e.tables.PLAYERY.get(e, i)) + py, false, 0, 0});
       }
-      if (layer == 1) list_.push_back({int(odd(ctime) ? m.MPFI1 : m.MPFI2), int(m.MPPOSX), int(m.MPPOSY), false, 0, 0});
+      if (layer == 1)
+        list_.push_back(
+            {int(odd(ctime) ? world.MPFI1 : world.MPFI2), int(world.MPPOSX), int(world.MPPOSY), false, 0, 0});
     }
   }
 

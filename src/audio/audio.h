@@ -1,9 +1,9 @@
 // Audio state: the music player's current track and requests, and the effect request.
 //
 // The sound handles of the two lists live in the world tables (MUSICDATA, SFXDATA), sized by
-// the capacities; the menu track's handle is kept apart in MENUMUSIC. The names are never
-// kept: every routine reads its list again to turn a name into a handle. The sound mode belongs
-// to the settings; it and the two volumes travel in the save data.
+// the capacities; the handle of the music list's first item is kept apart in MENUMUSIC. The
+// names are never kept: every routine reads its list again to turn a name into a handle. The
+// sound mode belongs to the settings; it and the two volumes travel in the save data.
 #pragma once
 #include <cstdint>
 #include <string>

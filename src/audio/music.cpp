@@ -22,7 +22,7 @@ using audio::walkList;
 
 std::string musicList(Engine& e) { return e.meta.MUSELOC + "musicfiles.ddf"; }
 
-// The handle of list item k: the menu track's apart, the others in MUSICDATA(k - 1). Null
+// The handle of list item k: the first one's apart, the others in MUSICDATA(k - 1). Null
 // after error 9 when the list is longer than the table.
 int16_t* trackHandle(Engine& e, int k) {
   if (k == 1) return &e.audio.MENUMUSIC;

@@ -81,7 +81,7 @@ struct Switches {
   float SPEEDRUN = 0;         // SPEEDRUNSTATE: 1 running, 2 completed
   std::string PARAMETER;      // the argument being examined, as typed
   float argumentIndex = 0;    // TEMP129: the argument being examined, from 1; 0 after
-  float argumentMatched = 0;  // TEMP130: 1 when that argument matched a parameter
+  bool argumentMatched = false;  // TEMP130: that argument matched a parameter
   float controlIndex = 0;     // TEMP139: the control being reported, 1 to 7; 0 after
 };
 

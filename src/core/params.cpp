@@ -5,7 +5,6 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
-#include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 
 namespace gorv {
@@ -28,51 +27,51 @@ void READPARAMETERS(Engine& e) {
     if (u == "-LITE") {
       e.sw.LITELOAD = 1;
       e.settings.SOUNDMODE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-UPDATE") {
       e.sw.UPDATEONLY = 1;
       e.sw.DISABLEFADE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-DEVMODE") {
       e.meta.DEVMODE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-CONSOLE") {
       e.meta.DISPLAYCONSOLE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-ERASESAVE") {
       e.sw.ERASESAVEONLY = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-NOSAVE") {
       e.sw.NOSAVE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-NOFX") {
       e.sw.DISABLEFADE = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-FIX") {
       e.sw.FIXGORV = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
     if (u == "-SPEEDRUN") {
       e.sw.SPEEDRUN = 1;
-      e.sw.argumentMatched = 1;
+      e.sw.argumentMatched = true;
     }
 
     at(e, step(loc::READPARAMETERS, 23));
-    logEvent(e, e.sw.argumentMatched == 1 ? "PARAMETER LOADED:" : "INVALID PARAMETER:", e.sw.PARAMETER, 0);
+    logEvent(e, e.sw.argumentMatched ? "PARAMETER LOADED:" : "INVALID PARAMETER:", e.sw.PARAMETER, 0);
     at(e, step(loc::READPARAMETERS, 24));
-    e.sw.argumentMatched = 0;
+    e.sw.argumentMatched = false;
   }
 
   at(e, step(loc::READPARAMETERS, 3));
   e.sw.argumentIndex = 0;
-  e.sw.argumentMatched = 0;
+  e.sw.argumentMatched = false;
 }
 
 void REPORTINPUTCONTROLS(Engine& e) {

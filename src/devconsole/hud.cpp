@@ -111,10 +111,10 @@ void characterList(Engine& e) {
 // Mode 11: one pending mouse event per frame; without one, where the pointer stands now.
 void mouseRows(Engine& e) {
   at(e, step(loc::DRAWHUD, 5));
-  const MouseEvent m = e.p.nextMouse();
-  e.prompt.MOUSE = m.any ? 1 : 0;
-  int x = m.x, y = m.y;
-  if (!m.any) e.p.device->mousePosition(x, y);
+  const MouseEvent mouse = e.p.nextMouse();
+  e.prompt.MOUSE = mouse.any ? 1 : 0;
+  int x = mouse.x, y = mouse.y;
+  if (!mouse.any) e.p.device->mousePosition(x, y);
   Row(e).number(float(x)).put(1);
   Row(e).number(float(y)).put(2);
 }
@@ -123,7 +123,7 @@ void mouseRows(Engine& e) {
 
 void DRAWHUD(Engine& e) {
   KeepLocation keep(e);
-  const WorldState& w = e.world;
+  const WorldState& world = e.world;
   const Metadata& m = e.meta;
   const float mode = e.loop.HUD;
 
@@ -132,12 +132,12 @@ void DRAWHUD(Engine& e) {
 
   at(e, step(loc::DRAWHUD, 2));
   if (mode == 1) {
-    Row(e).text("X: ").number(w.POSX).put(1);
-    Row(e).text("Y: ").number(w.POSY).put(2);
-    Row(e).text("D: ").number(w.DIRECTION).put(3);
+    Row(e).text("X: ").number(world.POSX).put(1);
+    Row(e).text("Y: ").number(world.POSY).put(2);
+    Row(e).text("D: ").number(world.DIRECTION).put(3);
   } else if (mode == 2) {
-    Row(e).text("oX: ").number(w.OPOSX).put(1);
-    Row(e).text("oY: ").number(w.OPOSY).put(2);
+    Row(e).text("oX: ").number(world.OPOSX).put(1);
+    Row(e).text("oY: ").number(world.OPOSY).put(2);
   } else if (mode == 3) {
     Row(e).text("ctime: ").number(e.clock.CTIME).put(1);
     Row(e).text("time: ").text(e.p.timeText()).put(2);
@@ -145,8 +145,8 @@ void DRAWHUD(Engine& e) {
     Row(e).text("frame: ").number(double(e.clock.FRAMES)).put(1);
     Row(e).text("fps: ").number(e.loop.FPS).put(2);
   } else if (mode == 5) {
-    Row(e).text("MX1: ").number(w.MAPLOC1X).text(" MY1: ").number(w.MAPLOC1Y).put(1);
-    Row(e).text("MX2: ").number(w.MAPLOC2X).text(" MY2: ").number(w.MAPLOC2Y).put(2);
+    Row(e).text("MX1: ").number(world.MAPLOC1X).text(" MY1: ").number(world.MAPLOC1Y).put(1);
+    Row(e).text("MX2: ").number(world.MAPLOC2X).text(" MY2: ").number(world.MAPLOC2Y).put(2);
   } else if (mode == 6) {
     Row(e).text(m.TITLE).text(" ").text(m.VERSIONNO).put(1);
     Row(e).text("Gorv ").text(m.ENGINEVERSIONNO).put(2);
@@ -161,9 +161,9 @@ void DRAWHUD(Engine& e) {
   } else if (mode == 7) {
     layerList(e);
   } else if (mode == 8) {
-    Row(e).text("X: ").number(m.RESX / 2 - w.POSX).put(1);
-    Row(e).text("Y: ").number(m.RESY / 2 - w.POSY).put(2);
-    Row(e).text("D: ").number(w.DIRECTION).put(3);
+    Row(e).text("X: ").number(m.RESX / 2 - world.POSX).put(1);
+    Row(e).text("Y: ").number(m.RESY / 2 - world.POSY).put(2);
+    Row(e).text("D: ").number(world.DIRECTION).put(3);
   } else if (mode == 9) {
     Row(e).text(e.script.SELECTOBJECT).put(1);
   } else if (mode == 10) {

@@ -69,18 +69,19 @@ void drawImage(Engine& e, int16_t handle, double x, double y) {
 
 void PLAYANIMATION(Engine& e) {
   KeepLocation keep(e);
-  AnimationState& a = e.anim;
+  AnimationState& anim = e.anim;
   WorldTables& w = e.tables;
   const Metadata& m = e.meta;
 
   at(e, step(loc::PLAYANIMATION, 1));
-  const std::string folder = m.ALOC + a.ANIFILE + "/";
+  const std::string folder = m.ALOC + anim.ANIFILE + "/";
   // A name that would lead out of the animations folder is taken as a missing file.
-  const std::string file = files::pathInside(a.ANIFILE, folder + a.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
+  const std::string file =
+      files::pathInside(anim.ANIFILE, folder + anim.ANIFILE + ".ddf", files::Reach::Tree, &e.p.fail);
   if (std::string why; !files::fileToRead(file, &why)) {
     RAISE(e, error::MissingAnimation, file, why);  // the error line names ANIFILE, so it is emptied only afterwards
-    a.ANIFILE.clear();
-    a.ANISPRITE.clear();
+    anim.ANIFILE.clear();
+    anim.ANISPRITE.clear();
     return;
   }
 
@@ -89,9 +90,9 @@ void PLAYANIMATION(Engine& e) {
   at(e, step(loc::PLAYANIMATION, 2));
   {
     files::Reader file(e.p.fail);
-    if (file.open(folder + a.ANIFILE + ".ddf")) {
+    if (file.open(folder + anim.ANIFILE + ".ddf")) {
       at(e, step(loc::PLAYANIMATION, 21));
-      file.read(a.ANIFRAMES);
+      file.read(anim.ANIFRAMES);
       at(e, step(loc::PLAYANIMATION, 22));
       int frame = 1;
       do {
@@ -107,7 +108,7 @@ void PLAYANIMATION(Engine& e) {
   // and plays only the frames the table holds: an image loaded without an entry to keep it in
   // could never be freed again.
   at(e, step(loc::PLAYANIMATION, 3));
-  double lastFrame = std::isnan(a.ANIFRAMES) ? 0 : double(a.ANIFRAMES);
+  double lastFrame = std::isnan(anim.ANIFRAMES) ? 0 : double(anim.ANIFRAMES);
   if (lastFrame > double(w.ANIFRAME.last())) {
     RAISE(e, error::SubscriptOutOfRange);
     lastFrame = double(w.ANIFRAME.last());
@@ -122,44 +123,47 @@ void PLAYANIMATION(Engine& e) {
   }
 
   at(e, step(loc::PLAYANIMATION, 4));
-  logEvent(e, "ANIMATION LOADED:", a.ANIFILE, double(a.ANIFRAMES));
+  logEvent(e, "ANIMATION LOADED:", anim.ANIFILE, double(anim.ANIFRAMES));
 
   at(e, step(loc::PLAYANIMATION, 5));
-  a.frameNo = 0;
-  a.frameEnd = 0;
+  anim.frameNo = 0;
+  anim.frameEnd = 0;
 
   // The player presents its own frames: the screen is not shown between the world's drawing
   // and the image's.
   e.p.autoPresent(false);
-  const bool onMainPlayer = a.ANISPRITE == "mainplayer";
+  const bool onMainPlayer = anim.ANISPRITE == "mainplayer";
   do {
     at(e, step(loc::PLAYANIMATION, 61));
-    if (a.frameNo == 0) a.frameNo = 1;
+    if (anim.frameNo == 0) anim.frameNo = 1;
     at(e, step(loc::PLAYANIMATION, 62));
-    if (a.frameEnd == 0) a.frameEnd = int64_t(w.FRAME.get(e, a.frameNo)) + e.clock.FRAMES;
+    if (anim.frameEnd == 0) anim.frameEnd = int64_t(w.FRAME.get(e, anim.frameNo)) + e.clock.FRAMES;
 
     // The slots are looked up at every frame, so the image follows a character that moves.
     if (!onMainPlayer) {
       at(e, step(loc::PLAYANIMATION, 71));
-      a.ANIPLAYER = lastSlotNamed(w.PLAYERNAME, m.TOTALPLAYERS, a.ANISPRITE);
+      anim.ANIPLAYER = lastSlotNamed(w.PLAYERNAME, m.TOTALPLAYERS, anim.ANISPRITE);
     }
     at(e, step(loc::PLAYANIMATION, 63));
-    a.EFFECTANI = 1;
+    anim.EFFECTANI = 1;
     ENGINESTEP(e);
-    a.EFFECTANI = 0;
+    anim.EFFECTANI = 0;
 
     at(e, step(loc::PLAYANIMATION, 64));
-    const int16_t image = w.ANIFRAME.get(e, a.frameNo);
+    const int16_t image = w.ANIFRAME.get(e, anim.frameNo);
+    const WorldState& world = e.world;
     if (onMainPlayer) {
-      drawImage(e, image, e.world.MPPOSX, e.world.MPPOSY);
+      drawImage(e, image, world.MPPOSX, world.MPPOSY);
     } else {
       at(e, step(loc::PLAYANIMATION, 72));
-      if (a.ANIPLAYER > 0)
-        drawImage(e, image, w.PLAYERX.get(e, a.ANIPLAYER) + e.world.POSX, w.PLAYERY.get(e, a.ANIPLAYER) + e.world.POSY);
+      if (anim.ANIPLAYER > 0)
+        drawImage(e, image, w.PLAYERX.get(e, anim.ANIPLAYER) + world.POSX,
+                  w.PLAYERY.get(e, anim.ANIPLAYER) + world.POSY);
       at(e, step(loc::PLAYANIMATION, 73));
-      a.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, a.ANISPRITE);
-      if (a.ANIOBJECT > 0)
-        drawImage(e, image, w.OBJECTX.get(e, a.ANIOBJECT) + e.world.POSX, w.OBJECTY.get(e, a.ANIOBJECT) + e.world.POSY);
+      anim.ANIOBJECT = lastSlotNamed(w.OBJECTNAME, m.TOTALOBJECTS, anim.ANISPRITE);
+      if (anim.ANIOBJECT > 0)
+        drawImage(e, image, w.OBJECTX.get(e, anim.ANIOBJECT) + world.POSX,
+                  w.OBJECTY.get(e, anim.ANIOBJECT) + world.POSY);
     }
 
     at(e, step(loc::PLAYANIMATION, 65));
@@ -167,24 +171,24 @@ void PLAYANIMATION(Engine& e) {
     e.p.present();
 
     at(e, step(loc::PLAYANIMATION, 66));
-    if (e.clock.FRAMES >= a.frameEnd) {
-      ++a.frameNo;
-      a.frameEnd = 0;
+    if (e.clock.FRAMES >= anim.frameEnd) {
+      ++anim.frameNo;
+      anim.frameEnd = 0;
     }
-  } while (!(double(a.frameNo) > lastFrame));
+  } while (!(double(anim.frameNo) > lastFrame));
 
   at(e, step(loc::PLAYANIMATION, 8));
   for (int n = 1; n <= frames; ++n) e.p.images.free(w.ANIFRAME.get(e, n));
   unwind.disarm();
 
   at(e, step(loc::PLAYANIMATION, 9));
-  logEvent(e, "ANIMATION UNLOADED:", a.ANIFILE, double(a.ANIFRAMES));
+  logEvent(e, "ANIMATION UNLOADED:", anim.ANIFILE, double(anim.ANIFRAMES));
 
   at(e, step(loc::PLAYANIMATION, 10));
-  a.ANISPRITE.clear();
-  a.ANIFRAMES = 0;
-  a.frameNo = 0;
-  a.frameEnd = 0;
+  anim.ANISPRITE.clear();
+  anim.ANIFRAMES = 0;
+  anim.frameNo = 0;
+  anim.frameEnd = 0;
 }
 
 }  // namespace gorv

@@ -159,9 +159,9 @@ void PLAYTALKSOUND(Engine& e) {
   }
 
   at(e, step(loc::PLAYTALKSOUND, 3));
-  if (e.meta.AUTOTXTSFX == 2 && b.talkPlayed == 0) {
+  if (e.meta.AUTOTXTSFX == 2 && !b.talkPlayed) {
     playEffect(e, "talk");
-    b.talkPlayed = 1;
+    b.talkPlayed = true;
   }
 }
 
@@ -357,7 +357,7 @@ void SHOWTEXTBANNER(Engine& e) {
   at(e, step(loc::SHOWTEXTBANNER, 11));
   b.slide = 0;
   b.speakerSlot = 0;
-  b.talkPlayed = 0;
+  b.talkPlayed = false;
   b.SPEAKERNAME.clear();
   b.TEXTSPEECH.clear();
   e.p.clearKeys();

@@ -40,7 +40,7 @@ struct BannerState {
   float typingX = 0;          // where the next character is typed; starts at 5
   float row = 0;              // 1 or 2
   float note = 0;             // which talk note sounds next, 1 or 2 (0 before the first)
-  float talkPlayed = 0;       // 1 once the effect "talk" has played in this banner
+  bool talkPlayed = false;    // the effect "talk" has played in this banner
   float wrapLimit = 0;        // typing x from which a blank ends the row
   TypingPause typingPause = TypingPause::None;  // TEMP76: EachCharacter pauses, Skipped (space) does
                                                // not; None outside a banner

@@ -33,20 +33,20 @@ PlayerBox playerBox(const Engine& e) {
 
 void LOGCOLLISIONCONFLICT(Engine& e) {
   KeepLocation keep(e);
-  MovementState& m = e.move;
+  MovementState& move = e.move;
   at(e, step(loc::LOGCOLLISIONCONFLICT, 1));
   logEvent(e, "COLLISION CONFLICT:",
-           m.conflictAxis + m.conflictBefore + " TO " + m.conflictAxis + m.conflictAfter, 0);
+           move.conflictAxis + move.conflictBefore + " TO " + move.conflictAxis + move.conflictAfter, 0);
 }
 
 // One clamp of KEEPINSIDEMAP: moves the coordinate to the edge and logs the move unless the
 // last clamp on that axis ended at the same place.
 void clamp(Engine& e, float& coordinate, float edge, char axis, float& remembered) {
-  MovementState& m = e.move;
-  m.conflictBefore = files::numberText(coordinate);
+  MovementState& move = e.move;
+  move.conflictBefore = files::numberText(coordinate);
   coordinate = edge;
-  m.conflictAfter = files::numberText(coordinate);
-  m.conflictAxis.assign(1, axis);
+  move.conflictAfter = files::numberText(coordinate);
+  move.conflictAxis.assign(1, axis);
   if (coordinate != remembered) {
     LOGCOLLISIONCONFLICT(e);
     remembered = coordinate;
@@ -56,20 +56,20 @@ void clamp(Engine& e, float& coordinate, float edge, char axis, float& remembere
 // Equality counts as reaching an edge. A map narrower or lower than the sprite is clamped to
 // its right or bottom edge last, and that clamp wins.
 void KEEPINSIDEMAP(Engine& e, const PlayerBox& box) {
-  MovementState& m = e.move;
+  MovementState& move = e.move;
   float& POSX = e.world.POSX;
   float& POSY = e.world.POSY;
   at(e, step(loc::KEEPINSIDEMAP, 1));
-  if (POSX >= box.L) clamp(e, POSX, box.L, 'X', m.edgeX);
+  if (POSX >= box.L) clamp(e, POSX, box.L, 'X', move.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 2));
-  if (POSY >= box.T) clamp(e, POSY, box.T, 'Y', m.edgeY);
+  if (POSY >= box.T) clamp(e, POSY, box.T, 'Y', move.edgeY);
   at(e, step(loc::KEEPINSIDEMAP, 3));
-  if (box.R - e.world.MAPX >= POSX) clamp(e, POSX, box.R - e.world.MAPX, 'X', m.edgeX);
+  if (box.R - e.world.MAPX >= POSX) clamp(e, POSX, box.R - e.world.MAPX, 'X', move.edgeX);
   at(e, step(loc::KEEPINSIDEMAP, 4));
-  if (box.B - e.world.MAPY >= POSY) clamp(e, POSY, box.B - e.world.MAPY, 'Y', m.edgeY);
-  m.conflictAxis.clear();
-  m.conflictBefore.clear();
-  m.conflictAfter.clear();
+  if (box.B - e.world.MAPY >= POSY) clamp(e, POSY, box.B - e.world.MAPY, 'Y', move.edgeY);
+  move.conflictAxis.clear();
+  move.conflictBefore.clear();
+  move.conflictAfter.clear();
 }
 
 // What the object and character tests share: the kind's tables and what it remembers.
@@ -97,12 +97,12 @@ const Kind kPlayers = {loc::CHECKPLAYERCOLLISIONS, &WorldTables::PLAYERNAME, &Wo
 // origin back one PACE against the facing, whether or not a step was taken, and makes the
 // entry the interaction target. A facing outside 1 to 4 has no way back: nothing is undone.
 void resolve(Engine& e, const Kind& kind) {
-  MovementState& m = e.move;
+  MovementState& move = e.move;
   float& POSX = e.world.POSX;
   float& POSY = e.world.POSY;
   const float PACE = e.meta.PACE;
   const float DIRECTION = e.world.DIRECTION;
-  if (m.axes == 2) {
+  if (move.axes == 2) {
     at(e, step(kind.routine, 41));
     const bool known = DIRECTION == 1 || DIRECTION == 2 || DIRECTION == 3 || DIRECTION == 4;
     // Up and down undo on Y, right and left on X; up and left toward smaller values.
@@ -115,31 +115,31 @@ void resolve(Engine& e, const Kind& kind) {
     } else if (known) {
       // The letter is stored as a character: g++ 12 at -O2 takes the assignment of a literal
       // here for an overlapping copy (-Wrestrict).
-      m.conflictAxis.assign(1, vertical ? 'Y' : 'X');
-      m.conflictBefore = files::numberText(coordinate);
-      m.conflictAfter = files::numberText(after);
+      move.conflictAxis.assign(1, vertical ? 'Y' : 'X');
+      move.conflictBefore = files::numberText(coordinate);
+      move.conflictAfter = files::numberText(after);
       at(e, step(kind.routine, 42));
-      if (after != (vertical ? m.*kind.rememberedY : m.*kind.rememberedX)) LOGCOLLISIONCONFLICT(e);
+      if (after != (vertical ? move.*kind.rememberedY : move.*kind.rememberedX)) LOGCOLLISIONCONFLICT(e);
       at(e, step(kind.routine, 43));
       coordinate = after;
     }
     at(e, step(kind.routine, 44));
-    e.script.SELECTOBJECT = m.PROPOSEDOBJECT;
+    e.script.SELECTOBJECT = move.PROPOSEDOBJECT;
     e.script.OBJECTTYPE = kind.type;
     at(e, step(kind.routine, 45));
-    m.conflictBefore.clear();
-    m.conflictAfter.clear();
-    m.*kind.rememberedX = POSX;
-    m.*kind.rememberedY = POSY;
+    move.conflictBefore.clear();
+    move.conflictAfter.clear();
+    move.*kind.rememberedX = POSX;
+    move.*kind.rememberedY = POSY;
   }
-  m.axes = 0;
+  move.axes = 0;
 }
 
 // CHECKOBJECTCOLLISIONS and CHECKPLAYERCOLLISIONS. The entry blocks when it overlaps the main
 // player's box narrowed by s on the right and 2s on the left, its top lies at most its step
 // below the main player's top and its bottom at or below the feet line; touching counts.
 void checkKind(Engine& e, const Kind& kind, float count, float capacity, const PlayerBox& box) {
-  MovementState& m = e.move;
+  MovementState& move = e.move;
   WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
   forEachSlot(count, capacity, [&](int i) {
@@ -150,11 +150,11 @@ void checkKind(Engine& e, const Kind& kind, float count, float capacity, const P
     const double x1 = x + POSX, x2 = x + (w.*kind.w).get(e, i) + POSX;
     const double y1 = y + POSY, y2 = y + (w.*kind.h).get(e, i) + POSY;
     const float S = (w.*kind.step).get(e, i);
-    if (x1 <= double(box.R - s) && x2 >= double(box.L + 2 * s)) m.axes += 1;
+    if (x1 <= double(box.R - s) && x2 >= double(box.L + 2 * s)) move.axes += 1;
     at(e, step(kind.routine, 2));
-    if (y1 <= double(box.T + S) && y2 >= double(box.B)) m.axes += 1;
+    if (y1 <= double(box.T + S) && y2 >= double(box.B)) move.axes += 1;
     at(e, step(kind.routine, 3));
-    m.PROPOSEDOBJECT = (w.*kind.name).get(e, i);
+    move.PROPOSEDOBJECT = (w.*kind.name).get(e, i);
     resolve(e, kind);
   });
 }
@@ -162,7 +162,7 @@ void checkKind(Engine& e, const Kind& kind, float count, float capacity, const P
 // The zone must hold the main player's box narrowed by s on the left and 2s on the right
 // (the opposite sides from the collision test) and the feet line must lie within it.
 void CHECKTRIGGERZONES(Engine& e, const PlayerBox& box) {
-  MovementState& m = e.move;
+  MovementState& move = e.move;
   WorldTables& w = e.tables;
   const float s = e.meta.OBJECTSTEP;
   forEachSlot(e.world.MAPTRIGGERNO, e.meta.TOTALTRIGGERS, [&](int i) {
@@ -171,17 +171,17 @@ void CHECKTRIGGERZONES(Engine& e, const PlayerBox& box) {
     const float POSX = e.world.POSX, POSY = e.world.POSY;
     const float X1 = w.TRIGGERX1.get(e, i) + POSX, X2 = w.TRIGGERX2.get(e, i) + POSX;
     const float Y1 = w.TRIGGERY1.get(e, i) + POSY, Y2 = w.TRIGGERY2.get(e, i) + POSY;
-    if (X1 <= box.L + s && X2 >= box.R - 2 * s) m.axes += 1;
+    if (X1 <= box.L + s && X2 >= box.R - 2 * s) move.axes += 1;
     at(e, step(loc::CHECKTRIGGERZONES, 2));
-    if (Y1 <= box.B && Y2 >= box.B) m.axes += 1;
+    if (Y1 <= box.B && Y2 >= box.B) move.axes += 1;
     // ACTIVATETRIGGER: marked and logged again in every pass spent in the zone.
     at(e, step(loc::CHECKTRIGGERZONES, 3));
-    if (m.axes == 2) {
+    if (move.axes == 2) {
       w.TRIGGERA.set(e, i, 1);
       at(e, step(loc::CHECKTRIGGERZONES, 31));
       logEvent(e, "TRIGGER ACVTIVE:", w.TRIGGERNAME.get(e, i), 0);
     }
-    m.axes = 0;
+    move.axes = 0;
   });
 }
 

@@ -42,29 +42,29 @@ void drawAt(Engine& e, int screen, double handle, double x, double y) {
 // Puts every object and character behind the main player (layer 1) when its vertical middle
 // lies more than its step above the main player's feet line, in front of it (2) otherwise.
 void SORTLAYERS(Engine& e) {
-  const WorldState& m = e.world;
+  const WorldState& world = e.world;
   WorldTables& w = e.tables;
   // Formed at 64-bit precision in this order and compared exactly: equality is in front.
-  const double resy = e.meta.RESY, mpy = m.MPY, posy = e.world.POSY;
+  const double resy = e.meta.RESY, mpy = world.MPY, posy = world.POSY;
   const auto layer = [&](double h, double s, double y) -> int16_t {
     return resy / 2 - h / 2 + mpy / 2 - s - posy > y ? 1 : 2;
   };
 
-  const int objects = entriesToVisit(m.MAPOBJECTNO, w.OBJECTL.last());
+  const int objects = entriesToVisit(world.MAPOBJECTNO, w.OBJECTL.last());
   for (int i = 1; i <= objects; ++i)
     w.OBJECTL.set(e, i, layer(w.OBJECTRESY.get(e, i), w.OBJECTS.get(e, i), w.OBJECTY.get(e, i)));
-  const int players = entriesToVisit(m.MAPPLAYERNO, w.PLAYERLAYER.last());
+  const int players = entriesToVisit(world.MAPPLAYERNO, w.PLAYERLAYER.last());
   for (int i = 1; i <= players; ++i)
     w.PLAYERLAYER.set(e, i, layer(w.PLAYERRESY.get(e, i), w.PLAYERS.get(e, i), w.PLAYERY.get(e, i)));
 }
 
 // The background frame of this second, stretched over the map's screen corners.
 void DRAWMAPANIMATION(Engine& e, int screen) {
-  const WorldState& m = e.world;
+  const WorldState& world = e.world;
   at(e, step(loc::DRAWMAPANIMATION, 1));
-  const float frame = odd(e.clock.CTIME + m.MAPANIOFFSET) ? m.MAPA : m.MAPB;
-  e.p.images.drawScaled(screen, platformInt(frame), platformInt(m.MAPLOC1X), platformInt(m.MAPLOC1Y),
-                        platformInt(m.MAPLOC2X), platformInt(m.MAPLOC2Y));
+  const float frame = odd(e.clock.CTIME + world.MAPANIOFFSET) ? world.MAPA : world.MAPB;
+  e.p.images.drawScaled(screen, platformInt(frame), platformInt(world.MAPLOC1X), platformInt(world.MAPLOC1Y),
+                        platformInt(world.MAPLOC2X), platformInt(world.MAPLOC2Y));
 }
 
 // The objects of the layer being drawn: each one's frame of this second (by its own phase),
@@ -133,19 +133,19 @@ constexpr MainSprites kMainFoot2 = {{&WorldState::MPBL, &WorldState::MPFL, &Worl
 // The main player at its place in the centre: standing until the whole seconds of CTIME reach
 // MPIDLE, then its idle pair; walking, the frame of its foot.
 void DRAWMAINPLAYER(Engine& e, int screen) {
-  const WorldState& m = e.world;
+  const WorldState& world = e.world;
   if (e.anim.ANISPRITE == "mainplayer") return;
   const MainSprites* set = nullptr;
-  if (m.MPWALKING == 0) {
-    if (!(std::floor(e.clock.CTIME) >= m.MPIDLE)) set = &kMainStanding;
+  if (world.MPWALKING == 0) {
+    if (!(std::floor(e.clock.CTIME) >= world.MPIDLE)) set = &kMainStanding;
     else set = odd(e.clock.CTIME) ? &kMainIdleOdd : &kMainIdleEven;
-  } else if (m.MPWALKING == 1 && (m.MPFOOT == 1 || m.MPFOOT == 2)) {
-    set = m.MPFOOT == 1 ? &kMainFoot1 : &kMainFoot2;
+  } else if (world.MPWALKING == 1 && (world.MPFOOT == 1 || world.MPFOOT == 2)) {
+    set = world.MPFOOT == 1 ? &kMainFoot1 : &kMainFoot2;
   }
-  const float facing = e.world.DIRECTION;
+  const float facing = world.DIRECTION;
   if (!set || !(facing == 1 || facing == 2 || facing == 3 || facing == 4)) return;
   at(e, step(loc::DRAWMAINPLAYER, 1));
-  drawAt(e, screen, m.*(set->sprite[int(facing) - 1]), m.MPPOSX, m.MPPOSY);
+  drawAt(e, screen, world.*(set->sprite[int(facing) - 1]), world.MPPOSX, world.MPPOSY);
 }
 
 void drawLayer(Engine& e, int screen, float layer) {
@@ -158,7 +158,7 @@ void drawLayer(Engine& e, int screen, float layer) {
 
 void DRAWFRAME(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
+  WorldState& world = e.world;
   LoopState& l = e.loop;
   const int screen = e.p.screen();
 
@@ -171,14 +171,14 @@ void DRAWFRAME(Engine& e) {
 
   // Whole pixels, so a step of less than a pixel toward larger offsets never moves the map.
   at(e, step(loc::DRAWFRAME, 2));
-  m.POSX = std::floor(m.POSX);
-  m.POSY = std::floor(m.POSY);
+  world.POSX = std::floor(world.POSX);
+  world.POSY = std::floor(world.POSY);
 
   at(e, step(loc::DRAWFRAME, 3));
-  m.MAPLOC1X = m.POSX;
-  m.MAPLOC1Y = m.POSY;
-  m.MAPLOC2X = m.MAPX + m.POSX;
-  m.MAPLOC2Y = m.MAPY + m.POSY;
+  world.MAPLOC1X = world.POSX;
+  world.MAPLOC1Y = world.POSY;
+  world.MAPLOC2X = world.MAPX + world.POSX;
+  world.MAPLOC2Y = world.MAPY + world.POSY;
 
   at(e, step(loc::DRAWFRAME, 5));
   SORTLAYERS(e);
@@ -199,7 +199,7 @@ void DRAWFRAME(Engine& e) {
   if (l.HUD != 0) DRAWHUD(e);
 
   at(e, step(loc::DRAWFRAME, 12));
-  if (m.MAPEFFECT > 0) DRAWMAPEFFECT(e);
+  if (world.MAPEFFECT > 0) DRAWMAPEFFECT(e);
 
   at(e, step(loc::DRAWFRAME, 13));
   if (e.script.SCRIPTRUN == 1) {

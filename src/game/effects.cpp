@@ -48,38 +48,38 @@ float randomBelow(Engine& e, float range) { return std::floor(float(e.p.random.n
 
 // Places every drop of 1 to n that is not placed (x 0) somewhere in the band.
 void placeDrops(Engine& e, int n) {
-  EffectState& s = e.effects;
-  s.RAINSPREAD = e.meta.RESX + e.meta.RESY / 2;
+  EffectState& effects = e.effects;
+  effects.RAINSPREAD = e.meta.RESX + e.meta.RESY / 2;
   for (int i = 1; i <= n; ++i) {
-    if (s.RAINX[i] != 0) continue;
-    s.RAINX[i] = randomBelow(e, s.RAINSPREAD);
-    s.RAINY[i] = randomBelow(e, e.meta.RESY);
+    if (effects.RAINX[i] != 0) continue;
+    effects.RAINX[i] = randomBelow(e, effects.RAINSPREAD);
+    effects.RAINY[i] = randomBelow(e, e.meta.RESY);
   }
 }
 
 // Draws drops 1 to n as short strokes down and to the left, then lets each fall: slowly in the
 // top quarter of the screen, faster below; one that leaves the bottom starts again at the top.
 void drawAndMoveDrops(Engine& e, int screen, int n, gfx::Pixel colour) {
-  EffectState& s = e.effects;
+  EffectState& effects = e.effects;
   at(e, step(loc::DRAWMAPEFFECT, 2));
   for (int i = 1; i <= n; ++i) {
     // The stroke's far end is reckoned before the conversion: a drop of a huge screen sits at
     // the int range's edge, where one more pixel would overflow.
-    const double x = s.RAINX[i], y = s.RAINY[i];
+    const double x = effects.RAINX[i], y = effects.RAINY[i];
     e.p.images.line(screen, platformInt(x), platformInt(y), platformInt(x - 2), platformInt(y + 3), colour);
   }
   const float resy = e.meta.RESY;
   for (int i = 1; i <= n; ++i) {
-    if (s.RAINY[i] < resy / 4) {
-      s.RAINY[i] += 4;
-      s.RAINX[i] -= 2;
+    if (effects.RAINY[i] < resy / 4) {
+      effects.RAINY[i] += 4;
+      effects.RAINX[i] -= 2;
     } else {
-      s.RAINY[i] += 8;
-      s.RAINX[i] -= 4;
+      effects.RAINY[i] += 8;
+      effects.RAINX[i] -= 4;
     }
-    if (s.RAINY[i] > resy) {
-      s.RAINY[i] = 0;
-      s.RAINX[i] = randomBelow(e, s.RAINSPREAD);
+    if (effects.RAINY[i] > resy) {
+      effects.RAINY[i] = 0;
+      effects.RAINX[i] = randomBelow(e, effects.RAINSPREAD);
     }
   }
 }
@@ -93,20 +93,20 @@ void rain(Engine& e, int screen) {
 // A dark sky with a flash at a random second within the next minute; the flash lightens the sky
 // for HERTZ + 1 frames and the thunder sounds as it ends.
 void storm(Engine& e, int screen) {
-  EffectState& s = e.effects;
+  EffectState& effects = e.effects;
   const float now = e.clock.CTIME;
-  if (s.nextFlash == 0) s.nextFlash = float(std::floor(e.p.random.next() * 60)) + now;
+  if (effects.nextFlash == 0) effects.nextFlash = float(std::floor(e.p.random.next() * 60)) + now;
   placeDrops(e, kStormDrops);
-  if (s.nextFlash > now) {
+  if (effects.nextFlash > now) {
     veil(e, screen, kDarkAlpha);
   } else {
     veil(e, screen, kRainAlpha);
-    s.flashFrames += 1;
-    if (s.flashFrames > e.meta.HERTZ) {
+    effects.flashFrames += 1;
+    if (effects.flashFrames > e.meta.HERTZ) {
       at(e, step(loc::DRAWMAPEFFECT, 3));
       playEffect(e, "lightning");
-      s.flashFrames = 0;
-      s.nextFlash = 0;
+      effects.flashFrames = 0;
+      effects.nextFlash = 0;
     }
   }
   drawAndMoveDrops(e, screen, kStormDrops, kStormDrop);

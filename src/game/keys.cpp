@@ -67,40 +67,40 @@ void advanceFoot(Foot& foot, Loop& loop, float FOOTPACE) {
 void HANDLEGAMEKEYS(Engine& e) {
   KeepLocation keep(e);
   const Metadata& m = e.meta;
-  WorldState& w = e.world;
-  MovementState& mv = e.move;
+  WorldState& world = e.world;
+  MovementState& move = e.move;
   // The key of the frame as it came in. A script run from here steps the world and takes keys
   // of its own, whose prompt key its steps have served already: only this frame's key counts.
-  const std::string A = e.loop.frameKey;
+  const std::string key = e.loop.frameKey;
 
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::HANDLEGAMEKEYS, 11));
     const Arrows held = heldArrows(e);
     // Any two arrows together stop the main player; the control switches play no part here.
-    if (held.count() >= 2) mv.DIAGONALMOVE = 1;
+    if (held.count() >= 2) move.DIAGONALMOVE = 1;
 
     at(e, step(loc::HANDLEGAMEKEYS, 12));
-    float& POSX = e.world.POSX;
-    float& POSY = e.world.POSY;
-    if (mv.DIAGONALMOVE == 0) {
+    float& POSX = world.POSX;
+    float& POSY = world.POSY;
+    if (move.DIAGONALMOVE == 0) {
       if (held.up && m.UCONTROL == 1) {
-        keyStep(e, POSY, w.OPOSY, m.PACE, 1);
+        keyStep(e, POSY, world.OPOSY, m.PACE, 1);
       } else if (held.down && m.DCONTROL == 1) {
-        keyStep(e, POSY, w.OPOSY, -m.PACE, 2);
+        keyStep(e, POSY, world.OPOSY, -m.PACE, 2);
       } else if (held.right && m.RCONTROL == 1) {
-        keyStep(e, POSX, w.OPOSX, -m.PACE, 3);
+        keyStep(e, POSX, world.OPOSX, -m.PACE, 3);
       } else if (held.left && m.LCONTROL == 1) {
-        keyStep(e, POSX, w.OPOSX, m.PACE, 4);
+        keyStep(e, POSX, world.OPOSX, m.PACE, 4);
       }
-    } else if (mv.DIAGONALMOVE == 1) {
-      w.MPFOOTLOOP = 0;
-      w.MPWALKING = 0;
+    } else if (move.DIAGONALMOVE == 1) {
+      world.MPFOOTLOOP = 0;
+      world.MPWALKING = 0;
     }
     at(e, step(loc::HANDLEGAMEKEYS, 13));
-    mv.DIAGONALMOVE = 0;
+    move.DIAGONALMOVE = 0;
 
     // Each of these returns when its screen or script has ended.
-    if (A == "Q" && m.BCONTROL == 1) {
+    if (key == "Q" && m.BCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 14));
       FADEOUT(e);
       at(e, step(loc::HANDLEGAMEKEYS, 14));
@@ -114,18 +114,18 @@ void HANDLEGAMEKEYS(Engine& e) {
       at(e, step(loc::HANDLEGAMEKEYS, 14));
       FADEIN(e);
     }
-    if (A == "I" && m.PCONTROL == 1) {
+    if (key == "I" && m.PCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 15));
       OPENPOCKETS(e);
     }
-    if (A == " " && m.SCONTROL == 1) {
+    if (key == " " && m.SCONTROL == 1) {
       at(e, step(loc::HANDLEGAMEKEYS, 16));
       INTERACTOBJECT(e);
     }
   }
 
   // The prompt key acts also while a script runs (from a one-frame step inside its waits).
-  if (m.DEVMODE == 1 && (A == "\\" || A == "/")) {
+  if (m.DEVMODE == 1 && (key == "\\" || key == "/")) {
     at(e, step(loc::HANDLEGAMEKEYS, 2));
     RUNPROMPT(e);
   }
@@ -133,24 +133,24 @@ void HANDLEGAMEKEYS(Engine& e) {
   if (e.script.SCRIPTRUN == 0) {
     at(e, step(loc::HANDLEGAMEKEYS, 3));
     if (heldArrows(e).count() == 0) {
-      if (w.MPWALKING == 1) w.MPIDLE = std::floor(e.clock.CTIME) + m.PLAYERIDLE;
-      w.MPWALKING = 0;
+      if (world.MPWALKING == 1) world.MPIDLE = std::floor(e.clock.CTIME) + m.PLAYERIDLE;
+      world.MPWALKING = 0;
     }
   }
 }
 
 void STEPFOOTSTEPS(Engine& e) {
   KeepLocation keep(e);
-  WorldState& w = e.world;
-  WorldTables& t = e.tables;
+  WorldState& world = e.world;
+  WorldTables& w = e.tables;
   const float FOOTPACE = e.meta.FOOTPACE;
-  auto forEachCharacter = [&](auto&& visit) { forEachSlot(w.MAPPLAYERNO, e.meta.TOTALPLAYERS, visit); };
+  auto forEachCharacter = [&](auto&& visit) { forEachSlot(world.MAPPLAYERNO, e.meta.TOTALPLAYERS, visit); };
 
   at(e, step(loc::STEPFOOTSTEPS, 1));
-  w.MPFOOTLOOP = w.MPFOOTLOOP + 1;
+  world.MPFOOTLOOP = world.MPFOOTLOOP + 1;
   forEachCharacter([&](int i) {
     at(e, step(loc::STEPFOOTSTEPS, 11));
-    if (int16_t* loop = t.PFOOTLOOP.at(e, i)) {
+    if (int16_t* loop = w.PFOOTLOOP.at(e, i)) {
       // A 16-bit counter: one past its largest value is an overflow, and it stays where it is.
       if (*loop == INT16_MAX) {
         RAISE(e, error::Overflow);
@@ -161,23 +161,23 @@ void STEPFOOTSTEPS(Engine& e) {
   });
 
   at(e, step(loc::STEPFOOTSTEPS, 2));
-  advanceFoot(w.MPFOOT, w.MPFOOTLOOP, FOOTPACE);
+  advanceFoot(world.MPFOOT, world.MPFOOTLOOP, FOOTPACE);
 
   forEachCharacter([&](int i) {
     at(e, step(loc::STEPFOOTSTEPS, 3));
-    int16_t* foot = t.PFOOT.at(e, i);
-    int16_t* loop = foot ? t.PFOOTLOOP.at(e, i) : nullptr;
+    int16_t* foot = w.PFOOT.at(e, i);
+    int16_t* loop = foot ? w.PFOOTLOOP.at(e, i) : nullptr;
     if (foot && loop) advanceFoot(*foot, *loop, FOOTPACE);
   });
 }
 
 void READMAPMUSIC(Engine& e) {
   KeepLocation keep(e);
-  const WorldState& w = e.world;
+  const WorldState& world = e.world;
   files::Reader file(e.p.fail);
   // The same file the map loader reads; the doubled separators name it all the same.
   at(e, step(loc::READMAPMUSIC, 1));
-  file.open(e.meta.MLOC + "/" + w.MAPDIR + "/" + w.MAPFILE + ".ddf");
+  file.open(e.meta.MLOC + "/" + world.MAPDIR + "/" + world.MAPFILE + ".ddf");
   at(e, step(loc::READMAPMUSIC, 2));
   std::string name, track;
   file.read(name);  // the map's name, not needed here

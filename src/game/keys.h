@@ -6,9 +6,9 @@ namespace gorv {
 
 struct Engine;
 
-// Acts on the held arrow keys and on the key of the frame (A). May open the in-game menu, the
-// pocket screen or the developer prompt, or run an interaction script, and returns when that
-// has ended. While a script runs only the developer prompt key acts.
+// Acts on the held arrow keys and on the key of the frame (LoopState's frameKey). May open the
+// in-game menu, the pocket screen or the developer prompt, or run an interaction script, and
+// returns when that has ended. While a script runs only the developer prompt key acts.
 void HANDLEGAMEKEYS(Engine& e);
 // Advances the walking-frame counters of the main player and of every character.
 void STEPFOOTSTEPS(Engine& e);

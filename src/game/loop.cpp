@@ -13,7 +13,6 @@
 #include "game/draw.h"
 #include "game/keys.h"
 #include "game/patrol.h"
-#include "platform/files/textfile.h"
 #include "script/dispatch.h"
 #include "terminal/terminal.h"
 #include "platform/strings/strings.h"

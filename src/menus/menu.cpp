@@ -87,45 +87,45 @@ bool hasLabel(const MenuDefinition& f) {
 
 // The scratch values as every way out leaves them.
 void resetScratch(Engine& e) {
-  MenuState& m = e.menu;
-  m.drawn = 0;
-  m.selected = 0;
-  m.labelFound = 1;
-  m.FINDMENU = 0;
+  MenuState& menu = e.menu;
+  menu.drawn = 0;
+  menu.selected = 0;
+  menu.labelFound = true;
+  menu.FINDMENU = 0;
   e.display.lastKey.clear();
-  m.command.clear();
+  menu.command.clear();
 }
 
 // Searches the rotation for the next label to draw. Only called while some label exists, so
 // the search always ends within seven passes.
 void nextLabel(Engine& e) {
-  MenuState& m = e.menu;
+  MenuState& menu = e.menu;
   DisplayState& d = e.display;
   do {
     at(e, step(loc::SHOWMENU, 73));
     e.p.limit(1000);
-    m.drawn += 1;
-    if (m.drawn >= 1 && m.drawn <= 6 && !m.file.MENUCHOICE[size_t(m.drawn) - 1].empty()) {
-      if (m.file.MENUPOSX == -1) {
+    menu.drawn += 1;
+    if (menu.drawn >= 1 && menu.drawn <= 6 && !menu.file.MENUCHOICE[size_t(menu.drawn) - 1].empty()) {
+      if (menu.file.MENUPOSX == -1) {
         at(e, step(loc::SHOWMENU, 74));
-        d.CENTRETEXT = m.file.MENUCHOICE[size_t(m.drawn) - 1];
+        d.CENTRETEXT = menu.file.MENUCHOICE[size_t(menu.drawn) - 1];
         MEASURECENTRETEXT(e);
       }
-      m.labelFound = 1;
+      menu.labelFound = true;
     }
-    if (m.drawn > 6) m.drawn = 0;
-  } while (m.labelFound != 1);
+    if (menu.drawn > 6) menu.drawn = 0;
+  } while (!menu.labelFound);
 }
 
 void drawLabel(Engine& e) {
-  MenuState& m = e.menu;
-  const int n = int(m.drawn);
+  MenuState& menu = e.menu;
+  const int n = int(menu.drawn);
   if (n < 1 || n > 6) return;
   at(e, step(loc::SHOWMENU, 75));
-  menuColours(e, m.drawn == m.selected);
-  const double x = m.file.MENUPOSX == -1 ? double(e.meta.RESX) / 2 - double(e.display.CENTRENO) / 2
-                                         : double(m.file.MENUPOSX);
-  e.p.text.drawAt(platformInt(x), platformInt(m.file.MCY[size_t(n) - 1]), m.file.MENUCHOICE[size_t(n) - 1]);
+  menuColours(e, menu.drawn == menu.selected);
+  const double x = menu.file.MENUPOSX == -1 ? double(e.meta.RESX) / 2 - double(e.display.CENTRENO) / 2
+                                         : double(menu.file.MENUPOSX);
+  e.p.text.drawAt(platformInt(x), platformInt(menu.file.MCY[size_t(n) - 1]), menu.file.MENUCHOICE[size_t(n) - 1]);
 }
 
 // The menu screen to black, ticking the clock on every step so a close request gets through.
@@ -168,13 +168,13 @@ void leave(Engine& e) {
 }
 
 After runCommand(Engine& e) {
-  MenuState& m = e.menu;
-  const std::string& c = m.command;
+  MenuState& menu = e.menu;
+  const std::string& c = menu.command;
 
   // "menu " anywhere in the command opens another menu; every other command is matched whole.
   const size_t found = c.find("menu ");
-  m.FINDMENU = found == std::string::npos ? 0 : int16_t(std::min<size_t>(found + 1, 32767));
-  if (m.FINDMENU > 0) {
+  menu.FINDMENU = found == std::string::npos ? 0 : int16_t(std::min<size_t>(found + 1, 32767));
+  if (menu.FINDMENU > 0) {
     at(e, step(loc::MENUCOMMAND, 2));
     const size_t blank = c.find(' ');
     const std::string name = strings::lower(files::ltrim(c.substr(blank + 1)));
@@ -237,7 +237,7 @@ After runCommand(Engine& e) {
 
 // Steps 1 to 6 and the loop of one menu file. Reopen: "menu" named another one.
 After showOne(Engine& e) {
-  MenuState& m = e.menu;
+  MenuState& menu = e.menu;
   DisplayState& d = e.display;
 
   at(e, step(loc::SHOWMENU, 1));
@@ -254,7 +254,7 @@ After showOne(Engine& e) {
 
   // Nothing to draw or select (the first menu of a run whose file is missing): the label
   // search would never end, so the menu is left as if "playgame" had been chosen.
-  if (!hasLabel(m.file)) {
+  if (!hasLabel(menu.file)) {
     at(e, step(loc::SHOWMENU, 35));
     logEvent(e, "MENU HAS NO CHOICES:", e.boot.MENU, 0);
     e.boot.MENU.clear();
@@ -264,19 +264,20 @@ After showOne(Engine& e) {
   }
 
   at(e, step(loc::SHOWMENU, 4));
-  e.audio.PLAYMUSIC = m.file.menuTrack;
+  e.audio.PLAYMUSIC = menu.file.menuTrack;
   STARTMUSIC(e);
 
   // A backdrop whose name would lead out of the menus folder is a picture that is not there.
   at(e, step(loc::SHOWMENU, 51));
-  m.backdropImage = float(e.p.images.load(
-      files::pathInside(m.file.MENUBACKDROP, e.meta.MENULOC + m.file.MENUBACKDROP + ".png", files::Reach::Tree, &e.p.fail)));
+  const std::string& backdrop = menu.file.MENUBACKDROP;
+  menu.backdropImage = float(e.p.images.load(
+      files::pathInside(backdrop, e.meta.MENULOC + backdrop + ".png", files::Reach::Tree, &e.p.fail)));
   at(e, step(loc::SHOWMENU, 52));
   drawBackdrop(e);
 
   at(e, step(loc::SHOWMENU, 6));
-  m.selected = 1;
-  m.labelFound = 0;
+  menu.selected = 1;
+  menu.labelFound = false;
 
   for (;;) {
     at(e, step(loc::SHOWMENU, 71));
@@ -287,16 +288,16 @@ After showOne(Engine& e) {
       d.lastKey = strings::upper(e.p.inkey());
       nextLabel(e);
       drawLabel(e);
-      m.labelFound = 0;
+      menu.labelFound = false;
       at(e, step(loc::SHOWMENU, 76));
-      if (d.lastKey == INKEY_DOWN && m.selected + 1 <= m.file.MENUNOS) {
+      if (d.lastKey == INKEY_DOWN && menu.selected + 1 <= menu.file.MENUNOS) {
         playEffect(e, "move");
-        m.selected += 1;
+        menu.selected += 1;
       }
       at(e, step(loc::SHOWMENU, 77));
-      if (d.lastKey == INKEY_UP && m.selected - 1 >= 1) {
+      if (d.lastKey == INKEY_UP && menu.selected - 1 >= 1) {
         playEffect(e, "move");
-        m.selected -= 1;
+        menu.selected -= 1;
       }
     } while (d.lastKey != " ");
 
@@ -304,11 +305,11 @@ After showOne(Engine& e) {
     playEffect(e, "select");
 
     at(e, step(loc::SHOWMENU, 9));
-    const bool inRange = m.selected >= 1 && m.selected <= 6;
-    m.command = inRange ? m.file.MENUCOMMAND[size_t(m.selected) - 1] : std::string();
+    const bool inRange = menu.selected >= 1 && menu.selected <= 6;
+    menu.command = inRange ? menu.file.MENUCOMMAND[size_t(menu.selected) - 1] : std::string();
     const After next = runCommand(e);
     if (next != After::Stay) return next;
-    m.command.clear();
+    menu.command.clear();
   }
 }
 

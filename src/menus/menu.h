@@ -35,7 +35,7 @@ struct MenuState {
   // Scratch of the running menu, reset whenever a menu is left.
   float selected = 0;       // the selected choice: 1 when a menu opens
   float drawn = 0;          // the label drawn last, 0 to 7 in rotation
-  float labelFound = 0;     // TEMP76: 1 when the label search has found a label to draw
+  bool labelFound = false;  // TEMP76: the label search has found a label to draw
   std::string command;      // the command being run
   int16_t FINDMENU = 0;     // where "menu " stands in that command (1-based; 0: absent)
 };

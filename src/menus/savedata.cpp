@@ -74,11 +74,7 @@ std::array<float*, 10> firstLineValues(Engine& e) {
           &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
 
-// Number text without its leading blank: .5, -.5, 1.234568E+07, 2.
-template <class T>
-std::string plain(T v) {
-  return files::ltrim(files::numberText(v));
-}
+using files::plainNumber;
 
 // The platform's code for a file operation that failed.
 error::Code codeOf(const std::error_code& ec) {
@@ -340,15 +336,15 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheS
       return false;
     }
     if (!first.empty()) first += ',';
-    first += plain(*v);
+    first += plainNumber(*v);
   }
   line(first);
 
   at(e, step(r, 4));
-  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.POCKETITEM, e.meta.TOTALPOCKETS, [&](int16_t& v) { return line(plainNumber(int32_t(v))); });
 
   at(e, step(r, 5));
-  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plain(int32_t(v))); });
+  eachEntry(e, e.tables.CHECKPOINT, e.meta.TOTALCHECKPOINTS, [&](int16_t& v) { return line(plainNumber(int32_t(v))); });
 
   // A model name that leads out of the characters folder was never loaded (its files count as
   // missing) and must not come back at every start: its line holds no name. Nor does one with

@@ -1,5 +1,6 @@
 #include "platform/fail.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -10,25 +11,43 @@ namespace gorv {
 
 namespace {
 
-// At most kShownNameLength characters of `name`, control characters (a terminal would act on
-// them) shown as "?".
-std::string cut(std::string_view name) {
-  std::string out(name.substr(0, kShownNameLength));
+// `text` with control characters (a terminal would act on them) shown as "?".
+std::string printable(std::string_view text) {
+  std::string out(text);
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  if (name.size() > kShownNameLength) out += "...";
   return out;
+}
+
+// The first kShownHalf characters of `head` and the last kShownHalf of `tail`, "..." between:
+// names that differ only in their ends (sprites of one long model folder) stay apart.
+constexpr size_t kShownHalf = kShownNameLength / 2;
+std::string joined(std::string_view head, std::string_view tail) {
+  return printable(head.substr(0, kShownHalf)) + "..." +
+         printable(tail.substr(tail.size() - std::min(tail.size(), kShownHalf)));
+}
+
+std::string cut(std::string_view name) { return name.size() <= kShownNameLength ? printable(name) : joined(name, name); }
+
+std::string normal(std::string_view path) {
+  return std::filesystem::path(files::fixPath(path)).lexically_normal().generic_string();
 }
 
 }  // namespace
 
 std::string shownPath(std::string_view path) {
-  // Normalising a name megabytes long would only be cut afterwards: a bounded head is enough.
-  const std::string_view head = path.substr(0, 4 * kShownNameLength);
-  const std::string normal = std::filesystem::path(files::fixPath(head)).lexically_normal().generic_string();
-  std::string out = cut(normal);
-  if (head.size() < path.size() && normal.size() <= kShownNameLength) out += "...";
-  return out;
+  // Normalising a name megabytes long would only be cut afterwards: a bounded head and tail are
+  // enough, each normalised on its own.
+  constexpr size_t kPiece = 4 * kShownNameLength;
+  if (path.size() <= 2 * kPiece) return cut(normal(path));
+  // The head's last part goes on past the piece: a mark keeps a fragment such as ".." from
+  // reading as a part of its own, which would take the folder before it along.
+  std::string head = normal(std::string(path.substr(0, kPiece)) + '#');
+  head.pop_back();
+  // The tail starts inside the name, never at its root: a leading "/" would drop the ".." after it.
+  std::string_view tail = path.substr(path.size() - kPiece);
+  tail.remove_prefix(std::min(tail.find_first_not_of("/\\"), tail.size()));
+  return joined(head, normal(tail));
 }
 
 void Failures::raise(error::Code code, std::string_view failedPath, std::string_view failedWhat) {
@@ -104,7 +123,7 @@ void Failures::loadFailed(const std::string& failedPath, std::string_view failed
 
 void Failures::refused(const std::string& refusedPath) {
   if (refusedPath.empty()) return;
-  writeLine("gorv: " + cut(files::fixPath(refusedPath)) + ": leads outside its folder, taken as missing", 1, refusedPath);
+  writeLine("gorv: " + files::fixPath(cut(refusedPath)) + ": leads outside its folder, taken as missing", 1, refusedPath);
 }
 
 }  // namespace gorv

@@ -24,8 +24,8 @@ struct ProgramEnd {
 };
 
 // A path as standard error shows it: "/" between the parts, no doubled or "." parts, a control
-// character as "?", and at most kShownNameLength characters, then "..." (a name read from a
-// broken file can be megabytes long).
+// character as "?"; a name longer than kShownNameLength characters (one read from a broken file
+// can be megabytes long) as its first and last kShownNameLength / 2, "..." between them.
 constexpr size_t kShownNameLength = 200;
 std::string shownPath(std::string_view path);
 
@@ -72,8 +72,8 @@ struct Failures {
 
  private:
   // Writes `line` unless it was written `limit` times already. `name`: the whole name the line
-  // shows cut short, if any, so that lines about two names that differ only beyond the cut
-  // are each written.
+  // shows cut short, if any, so that lines about two names that differ only in the middle the
+  // cut leaves out are each written.
   void writeLine(const std::string& line, int limit, std::string_view name = {});
   // Each line written (with a digest of the whole name it cut short), and how often.
   std::map<std::string, int, std::less<>> told_;

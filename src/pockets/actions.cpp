@@ -267,25 +267,14 @@ void CHOOSECOMBINEITEM(Engine& e) {
       e.p.text.drawAt(1, platformInt(2 * double(m.DEFAULTFONTSIZE) + 1), "WITH");
       printCentred(e, s.POCKETDISPLAYNAME, 2 * row);
       speedrunPass(e, true);
-      if (s.key == "Q" || s.key == "I" || s.key == " " || isRight(s.key) || isLeft(s.key)) break;
+      if (endsBrowsingPass(s.key)) break;
     }
 
     at(e, step(loc::CHOOSECOMBINEITEM, 45));
     speedrunPass(e, false);
 
     at(e, step(loc::CHOOSECOMBINEITEM, 46));
-    if (isRight(s.key)) {
-      playEffect(e, "move");
-      FLASHPOCKETARROWRIGHT(e);
-      NEXTPOCKETITEM(e);
-    } else if (isLeft(s.key)) {
-      playEffect(e, "move");
-      FLASHPOCKETARROWLEFT(e);
-      PREVPOCKETITEM(e);
-    } else if (s.key == " ") {
-      playEffect(e, "select");
-      COMBINEPOCKETITEMS(e);
-    }
+    stepOrChoose(e, COMBINEPOCKETITEMS);
   } while (s.key != "Q" && s.key != "I");
 
   if (none) {

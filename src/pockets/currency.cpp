@@ -33,16 +33,16 @@ constexpr Change kRemove{loc::REMOVECURRENCY, &PocketState::SILENTTAKE, -1, "CUR
 
 void changeCurrency(Engine& e, const Change& c) {
   KeepLocation keep(e);
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   const Metadata& m = e.meta;
 
   at(e, step(c.routine, 1));
-  if (p.CURRENCYCHANGE == 0) return;
+  if (pockets.CURRENCYCHANGE == 0) return;
   // An amount beyond the 32-bit range is the overflow error: the amount stays as it was and
   // the change goes on to its animation and log line.
   at(e, step(c.routine, 2));
-  storeFinite(e, e.pockets.CURRENCY,
-              c.sign > 0 ? e.pockets.CURRENCY + p.CURRENCYCHANGE : e.pockets.CURRENCY - p.CURRENCYCHANGE);
+  storeFinite(e, pockets.CURRENCY,
+              c.sign > 0 ? pockets.CURRENCY + pockets.CURRENCYCHANGE : pockets.CURRENCY - pockets.CURRENCYCHANGE);
   at(e, step(c.routine, 3));
   currencyColours(e);
 
@@ -50,7 +50,7 @@ void changeCurrency(Engine& e, const Change& c) {
   // last key when the list has no such key.
   const float position = findPocketItemAt(e, "currency", c.routine, 4);
 
-  if (p.*c.silent == 0) {
+  if (pockets.*c.silent == 0) {
     const double rest = m.POCKETSPRITEX;
     PocketSlide s{c.routine, 5, pocketPicture(e, position),
                   c.slidesIn ? -double(m.POCKETSPRITERESX) : rest,
@@ -60,20 +60,20 @@ void changeCurrency(Engine& e, const Change& c) {
   }
 
   at(e, step(c.routine, 6));
-  logEvent(e, c.title, c.prefix + files::numberText(p.CURRENCYCHANGE), e.pockets.CURRENCY);
-  if (c.sign < 0 && e.pockets.CURRENCY < 0) {
+  logEvent(e, c.title, c.prefix + files::numberText(pockets.CURRENCYCHANGE), pockets.CURRENCY);
+  if (c.sign < 0 && pockets.CURRENCY < 0) {
     at(e, step(c.routine, 61));
-    e.pockets.CURRENCY = 0;
-    logEvent(e, "CURRENCY BELOW ZERO!", "VALUE FIXED!:", e.pockets.CURRENCY);
+    pockets.CURRENCY = 0;
+    logEvent(e, "CURRENCY BELOW ZERO!", "VALUE FIXED!:", pockets.CURRENCY);
   }
 
   at(e, step(c.routine, 7));
   e.p.text.setColours(0, 0);
   at(e, step(c.routine, 8));
-  p.CURRENCYCHANGE = 0;
-  p.lookupPosition = 0;
-  p.slidePosition = 0;
-  p.*c.silent = 0;
+  pockets.CURRENCYCHANGE = 0;
+  pockets.lookupPosition = 0;
+  pockets.slidePosition = 0;
+  pockets.*c.silent = 0;
 }
 
 }  // namespace

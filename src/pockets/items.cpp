@@ -74,17 +74,17 @@ void currencyColours(Engine& e) {
 
 float findPocketItemAt(Engine& e, const std::string& key, loc::Routine routine, int s) {
   ScriptState& st = e.script;
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   files::Reader list(e.p.fail);
   at(e, step(routine, sub(s, 1)));
   list.open(pocketList(e));
-  p.lookupPosition = 0;
+  pockets.lookupPosition = 0;
   do {
-    p.lookupPosition += 1;
+    pockets.lookupPosition += 1;
     at(e, step(routine, sub(s, 2)));
     list.read(st.POCKETFILE);
   } while (st.POCKETFILE != key && !list.eof());
-  return p.lookupPosition;
+  return pockets.lookupPosition;
 }
 
 int pocketPicture(Engine& e, float position) {
@@ -94,7 +94,7 @@ int pocketPicture(Engine& e, float position) {
 
 void runPocketSlide(Engine& e, const PocketSlide& s) {
   const Metadata& m = e.meta;
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   const int screen = e.p.screen();
   const auto here = [&](int n) { at(e, step(s.routine, sub(s.step, n))); };
   const int hud = platformInt(e.display.POCKETHUD);
@@ -122,12 +122,12 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
   }
 
   // The picture slides one pixel a frame; the clock ticks only in speedrun mode.
-  const std::string amount = s.amount ? files::numberText(p.CURRENCYCHANGE) : std::string();
+  const std::string amount = s.amount ? files::numberText(pockets.CURRENCYCHANGE) : std::string();
   // The dim's frames may have drawn the speedrun clock or the debug overlay, which leave the
   // colours cleared: the amount would print invisibly until the first tick of the slide.
   if (s.amount) currencyColours(e);
-  for (p.slidePosition = s.from;;) {
-    const double x = p.slidePosition;
+  for (pockets.slidePosition = s.from;;) {
+    const double x = pockets.slidePosition;
     here(3);
     e.p.limit(m.POCKETHUDANISPEED);
     backdrop.restore();
@@ -139,7 +139,7 @@ void runPocketSlide(Engine& e, const PocketSlide& s) {
                             platformInt(double(m.POCKETSPRITEY) + m.POCKETSPRITERESY));
     if (s.amount) e.p.text.drawAt(platformInt(x - m.POCKETSPRITERESX / 2.0), platformInt(m.POCKETSPRITEY), amount);
     const double next = x + 1;
-    p.slidePosition = next;
+    pockets.slidePosition = next;
     if (e.sw.SPEEDRUN > 0) {
       here(4);
       ENGINETICK(e);
@@ -257,15 +257,15 @@ constexpr Change kTake{loc::TAKEPOCKETITEM, &PocketState::TAKEITEM, &PocketState
 
 void changeItem(Engine& e, const Change& c) {
   KeepLocation keep(e);
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   const Metadata& m = e.meta;
-  const std::string key = p.*c.request;
+  const std::string key = pockets.*c.request;
 
   const float index = findPocketItemAt(e, key, c.routine, 1);
   at(e, step(c.routine, 2));
   if (e.script.POCKETFILE != key) {
     logEvent(e, "INVALID ITEM:", key, 0);
-    p.lookupPosition = 0;
+    pockets.lookupPosition = 0;
     return;
   }
   at(e, step(c.routine, 3));
@@ -273,9 +273,9 @@ void changeItem(Engine& e, const Change& c) {
   at(e, step(c.routine, 4));
   logEvent(e, c.title, key, index);
   at(e, step(c.routine, 5));
-  e.pockets.POCKETCARRY += c.carry;
+  pockets.POCKETCARRY += c.carry;
 
-  if (p.*c.silent == 0) {
+  if (pockets.*c.silent == 0) {
     const double rest = m.POCKETSPRITEX;
     PocketSlide s{c.routine, 6, pocketPicture(e, index),
                   c.slidesIn ? -double(m.POCKETSPRITERESX) : rest,
@@ -284,9 +284,9 @@ void changeItem(Engine& e, const Change& c) {
   }
 
   at(e, step(c.routine, 7));
-  p.lookupPosition = 0;
-  p.slidePosition = 0;
-  p.*c.silent = 0;
+  pockets.lookupPosition = 0;
+  pockets.slidePosition = 0;
+  pockets.*c.silent = 0;
 }
 
 }  // namespace
@@ -296,13 +296,13 @@ void TAKEPOCKETITEM(Engine& e) { changeItem(e, kTake); }
 
 bool MARKPOCKETITEMGONE(Engine& e) {
   KeepLocation keep(e);
-  PocketState& p = e.pockets;
-  const std::string key = p.TAKEITEM;
+  PocketState& pockets = e.pockets;
+  const std::string key = pockets.TAKEITEM;
   const float index = findPocketItemAt(e, key, loc::MARKPOCKETITEMGONE, 1);
   at(e, step(loc::MARKPOCKETITEMGONE, 2));
   if (e.script.POCKETFILE != key || key == "currency") {
     logEvent(e, "INVALID ITEM:", key, 0);
-    p.lookupPosition = 0;
+    pockets.lookupPosition = 0;
     return false;
   }
   at(e, step(loc::MARKPOCKETITEMGONE, 3));
@@ -310,7 +310,7 @@ bool MARKPOCKETITEMGONE(Engine& e) {
   at(e, step(loc::MARKPOCKETITEMGONE, 4));
   logEvent(e, "ITEM FULLY TAKEN:", key, index);
   at(e, step(loc::MARKPOCKETITEMGONE, 5));
-  p.lookupPosition = 0;
+  pockets.lookupPosition = 0;
   return true;
 }
 

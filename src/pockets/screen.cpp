@@ -128,6 +128,26 @@ bool scriptOrFallback(Engine& e, float kind, const std::string& name) {
 bool isRight(const std::string& key) { return key == INKEY_RIGHT; }
 bool isLeft(const std::string& key) { return key == INKEY_LEFT; }
 
+bool endsBrowsingPass(const std::string& key) {
+  return key == "Q" || key == "I" || key == " " || isRight(key) || isLeft(key);
+}
+
+void stepOrChoose(Engine& e, void (*choose)(Engine& e)) {
+  const std::string& key = e.pockets.screen.key;
+  if (isRight(key)) {
+    playEffect(e, "move");
+    FLASHPOCKETARROWRIGHT(e);
+    NEXTPOCKETITEM(e);
+  } else if (isLeft(key)) {
+    playEffect(e, "move");
+    FLASHPOCKETARROWLEFT(e);
+    PREVPOCKETITEM(e);
+  } else if (key == " " && choose) {
+    playEffect(e, "select");
+    choose(e);
+  }
+}
+
 }  // namespace pocketparts
 
 using namespace pocketparts;
@@ -299,27 +319,16 @@ void OPENPOCKETS(Engine& e) {
       colours(e, false);
       printCentred(e, name, m.POCKETHUDRESY);
       speedrunPass(e, true);
-      if (s.key == "Q" || s.key == "I" || s.key == " " || isRight(s.key) || isLeft(s.key)) break;
+      if (endsBrowsingPass(s.key)) break;
     }
 
     at(e, step(loc::OPENPOCKETS, 75));
     speedrunPass(e, true);
 
     at(e, step(loc::OPENPOCKETS, 76));
-    if (isRight(s.key)) {
-      playEffect(e, "move");
-      FLASHPOCKETARROWRIGHT(e);
-      NEXTPOCKETITEM(e);
-    } else if (isLeft(s.key)) {
-      playEffect(e, "move");
-      FLASHPOCKETARROWLEFT(e);
-      PREVPOCKETITEM(e);
-    } else if (s.key == " " && s.POCKETDISPLAY != 0) {
-      // Nothing shown, nothing to act on: the actions would run the target's own script
-      // under an empty item key.
-      playEffect(e, "select");
-      POCKETACTIONMENU(e);
-    }
+    // Nothing shown, nothing to act on: the actions would run the target's own script under an
+    // empty item key.
+    stepOrChoose(e, s.POCKETDISPLAY != 0 ? POCKETACTIONMENU : nullptr);
   } while (s.key != "Q" && s.key != "I");
 
   at(e, step(loc::OPENPOCKETS, 8));

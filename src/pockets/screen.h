@@ -18,8 +18,7 @@ struct PocketScreenState {
   std::string POCKETDISPLAYNAME;        // the shown item's display name (without the amount)
   std::string POCKETDISPLAYDESCRIPTION; // its look text
   std::string key;                      // B, C: the screen's last key, upper-cased, read by the browsing,
-                                        // the action bar and the combine chooser (which read D); "Q" closes
-                                        // the screen
+                                        // the action bar and the combine chooser; "Q" closes the screen
   float POCKETDIVERT = 0;               // 1: the screen is left through an action (no "closepocket")
   float combineFirstItem = 0;           // TEMP81: the first item's index while a second is chosen
 
@@ -41,7 +40,7 @@ void PREVPOCKETITEM(Engine& e);
 void FLASHPOCKETARROWRIGHT(Engine& e);
 void FLASHPOCKETARROWLEFT(Engine& e);
 
-// The action bar of the shown item; on return B is "Q" when the screen is to close.
+// The action bar of the shown item; on return `key` is "Q" when the screen is to close.
 void POCKETACTIONMENU(Engine& e);
 // Use on the object or give to the character selected (SELECTOBJECT, OBJECTTYPE).
 void USEPOCKETITEM(Engine& e);
@@ -70,6 +69,12 @@ bool scriptExists(Engine& e, float kind, const std::string& name, std::string* w
 bool scriptOrFallback(Engine& e, float kind, const std::string& name);
 bool isRight(const std::string& key);
 bool isLeft(const std::string& key);
+// The keys that end a pass of the browsing, the screen's and the combine chooser's: "Q" and "I"
+// leave, space chooses, the arrows step.
+bool endsBrowsingPass(const std::string& key);
+// Acts on the browsing's key: an arrow steps to the next (right) or previous (left) carried item
+// with its sound and its arrow flashed; space plays "select" and runs `choose`, unless it is null.
+void stepOrChoose(Engine& e, void (*choose)(Engine& e));
 }  // namespace pocketparts
 
 }  // namespace gorv

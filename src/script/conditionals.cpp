@@ -80,7 +80,7 @@ void TESTIFGONE(Engine& e) {
 
 void TESTIFHOLDING(Engine& e) {
   ScriptState& s = e.script;
-  const std::string& inHand = s.terminalRequested == 1 ? s.TERMINALHOLD : s.CURRENTPOCKETSHORT;
+  const std::string& inHand = s.terminalRequested ? s.TERMINALHOLD : s.CURRENTPOCKETSHORT;
   if (s.IFHOLDING.text == inHand) s.IFHOLDING.number = 1;
 }
 

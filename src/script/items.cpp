@@ -21,22 +21,22 @@ using loc::step;
 void itemCommand(Engine& e, loc::Routine where, std::string PocketState::*request, int16_t ScriptState::*silentHit,
                  float PocketState::*silent, void (*routine)(Engine&)) {
   ScriptState& s = e.script;
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   at(e, step(where, 1));
-  p.*request = argumentText(s.SCRIPTLINE.text);
-  if (silentHit && s.*silentHit > 0) p.*silent = 1;
+  pockets.*request = argumentText(s.SCRIPTLINE.text);
+  if (silentHit && s.*silentHit > 0) pockets.*silent = 1;
   at(e, step(where, 2));
   routine(e);
-  if (s.POCKETFILE == p.*request) s.SCRIPTLINESTATUS = LineStatus::Done;
+  if (s.POCKETFILE == pockets.*request) s.SCRIPTLINESTATUS = LineStatus::Done;
 }
 
 void currencyCommand(Engine& e, loc::Routine where, int16_t ScriptState::*silentHit, float PocketState::*silent,
                      void (*routine)(Engine&)) {
   ScriptState& s = e.script;
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   at(e, step(where, 1));
-  p.CURRENCYCHANGE = numberArgument(e, s.SCRIPTLINE.text);
-  if (s.*silentHit > 0) p.*silent = 1;
+  pockets.CURRENCYCHANGE = numberArgument(e, s.SCRIPTLINE.text);
+  if (s.*silentHit > 0) pockets.*silent = 1;
   at(e, step(where, 2));
   routine(e);
   s.SCRIPTLINESTATUS = LineStatus::Done;
@@ -50,7 +50,7 @@ void scriptSpeaker(Engine& e) {
   ScriptState& s = e.script;
   at(e, step(loc::SCRIPTSPEAKER, 1));
   s.speakerSaved = s.SELECTOBJECT;
-  s.speakerRestore = 1;
+  s.speakerRestore = true;
   s.SELECTOBJECT = argumentText(s.SCRIPTLINE.text);
   s.OBJECTTYPE = s.SELECTOBJECT == "mainplayer" ? "OBJ" : "NPC";
   s.SCRIPTLINESTATUS = LineStatus::Done;

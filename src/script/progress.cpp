@@ -1,9 +1,7 @@
 // Script commands that touch the game's progress and the world outside the engine: saving and
 // loading, the story flags (checkpoints), the game's utility programs and the end of a speedrun.
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/engine.h"
@@ -21,11 +19,7 @@ namespace gorv {
 
 namespace {
 
-namespace fs = std::filesystem;
 using loc::step;
-
-// Number text without its leading blank: 1, 5.5, .5.
-std::string plain(float v) { return files::ltrim(files::numberText(v)); }
 
 // The copy and the deletion of the program's save copy are direct file operations. Like a
 // system command, a failure is not the engine's: the program simply finds no copy. The copy is
@@ -35,11 +29,6 @@ void copyQuietly(const std::string& from, const std::string& to) {
   const std::string copy = files::fixPath(to);
   files::clearName(copy);
   files::copyToNew(files::fixPath(from), copy);
-}
-
-void removeQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(files::fixPath(path), ec);
 }
 
 }  // namespace
@@ -57,21 +46,21 @@ void scriptSaveGame(Engine& e) {
 // really shown, or at nothing, whenever it would stop the reload.
 void scriptLoadGame(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
-  const float shownMap = e.world.MAPNO;
-  const std::string shownMapName = m.MAPNAME;
+  WorldState& world = e.world;
+  const float shownMap = world.MAPNO;
+  const std::string shownMapName = world.MAPNAME;
   at(e, step(loc::SCRIPTLOADGAME, 1));
   LOADSAVEDATA(e);
   at(e, step(loc::SCRIPTLOADGAME, 2));
   UNLOADMAINPLAYER(e);
-  if (e.world.MPLAYERMODEL == m.OLDMPLAYERMODEL) m.OLDMPLAYERMODEL.clear();
+  if (world.MPLAYERMODEL == world.OLDMPLAYERMODEL) world.OLDMPLAYERMODEL.clear();
   at(e, step(loc::SCRIPTLOADGAME, 3));
   LOADMAINPLAYER(e);
   at(e, step(loc::SCRIPTLOADGAME, 4));
   UNLOADMAP(e);
-  if (e.world.MAPNO == m.OLDMAPNO) {
-    m.OLDMAPNO = shownMap != e.world.MAPNO ? shownMap : -1;
-    m.OLDMAPNAME = shownMapName;
+  if (world.MAPNO == world.OLDMAPNO) {
+    world.OLDMAPNO = shownMap != world.MAPNO ? shownMap : -1;
+    world.OLDMAPNAME = shownMapName;
   }
   at(e, step(loc::SCRIPTLOADGAME, 5));
   LOADMAP(e);
@@ -149,7 +138,7 @@ void scriptRun(Engine& e) {
   if (!program.empty()) e.p.runLeavingFullscreen({program});
 
   at(e, step(loc::SCRIPTRUN, 9));
-  removeQuietly(copy);
+  files::removeQuietly(copy);
 
   at(e, step(loc::SCRIPTRUN, 10));
   if (fullscreen) {
@@ -195,7 +184,8 @@ void scriptCompleteSpeedrun(Engine& e) {
     files::clearName(files::fixPath(file));
     files::Writer w(e.p.fail);
     w.createNew(file);
-    w.write(files::Line().text(plain(l.SPEEDRUNHOUR) + "," + plain(l.SPEEDRUNMIN) + "," + plain(l.SPEEDRUNSEC)));
+    w.write(files::Line().text(files::plainNumber(l.SPEEDRUNHOUR) + "," + files::plainNumber(l.SPEEDRUNMIN) + "," +
+                               files::plainNumber(l.SPEEDRUNSEC)));
     w.close();
   }
 

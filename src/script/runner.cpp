@@ -52,9 +52,9 @@ void endRun(Engine& e) {
   at(e, step(loc::RUNSCRIPT, 62));
   logEvent(e, "SCRIPT ENDED:", s.SCRIPTNAME, 0);
   at(e, step(loc::RUNSCRIPT, 63));
-  if (s.speakerRestore == 1) {
+  if (s.speakerRestore) {
     s.SELECTOBJECT = s.speakerSaved;
-    s.speakerRestore = 0;
+    s.speakerRestore = false;
     s.speakerSaved.clear();
   }
   at(e, step(loc::RUNSCRIPT, 64));

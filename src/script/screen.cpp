@@ -155,7 +155,7 @@ void scriptTerminal(Engine& e) {
   KeepLocation keep(e);
   at(e, step(loc::SCRIPTTERMINAL, 1));
   e.terminal.RUNTERMINAL = argumentText(e.script.SCRIPTLINE.text);
-  e.script.terminalRequested = 1;
+  e.script.terminalRequested = true;
   e.script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
 }
 

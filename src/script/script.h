@@ -68,7 +68,7 @@ struct ScriptState {
   float arrived = 0;          // a walk's arrival flag
 
   // The speaker restore: set by `speaker`, applied and cleared at the end of the run.
-  float speakerRestore = 0;   // 1 = a `speaker` line ran in this run
+  bool speakerRestore = false;  // a `speaker` line ran in this run
   std::string speakerSaved;   // the selection the last `speaker` line saved
 
   // The follow-up queue, served by RUNTRIGGERSCRIPTS.
@@ -99,7 +99,7 @@ struct ScriptState {
   std::string POCKETFILE;     // the pocket-list name read last by any scan of the list
   std::string CURRENTPOCKETSHORT;  // the key of the item shown last on the pocket screen
   std::string TERMINALHOLD;   // the key of the item last used with a script, for the terminal
-  float terminalRequested = 0;  // RUNTERMINAL (the number): 1 = a terminal is requested or runs
+  bool terminalRequested = false;  // RUNTERMINAL (the number): a terminal is requested or runs
   std::string SHOWIMAGE;      // the fullscreen image `showimage` asks for (an interface image name)
 };
 

@@ -8,7 +8,6 @@
 #include "core/engine.h"
 #include "core/log.h"
 #include "core/tables.h"
-#include "platform/files/textfile.h"
 #include "script/commands.h"
 #include "script/scan.h"
 #include "display/animation.h"

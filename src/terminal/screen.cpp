@@ -309,7 +309,7 @@ void closeTerminal(Engine& e) {
 
   // The cell under the cursor stays for the next visit.
   at(e, step(loc::CLOSETERMINAL, 5));
-  e.script.terminalRequested = 0;
+  e.script.terminalRequested = false;
   t.cellDelay = 0;
   t.cursorX = 0;
   t.cursorY = 0;
@@ -326,7 +326,7 @@ void OPENTERMINAL(Engine& e) {
   const Metadata& m = e.meta;
   for (;;) {
     at(e, step(loc::OPENTERMINAL, 1));
-    if (e.script.terminalRequested == 0) return;
+    if (!e.script.terminalRequested) return;
 
     at(e, step(loc::OPENTERMINAL, 2));
     if (std::string why; !directoryExists(e, why)) {
@@ -334,7 +334,7 @@ void OPENTERMINAL(Engine& e) {
       // A request that cannot be served is dropped, or the loop would raise the error again
       // every frame; a directory missing during a visit ends the visit as "exit" does, so the
       // world comes back from behind the terminal.
-      if (t.TERMINALDIR == 0) e.script.terminalRequested = 0;
+      if (t.TERMINALDIR == 0) e.script.terminalRequested = false;
       else closeTerminal(e);
       return;
     }

@@ -43,11 +43,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void removeQuietly(const std::string& name) {
-  std::error_code ec;
-  fs::remove(files::fixPath(name), ec);
-}
-
 void clearScreen(Engine& e) { e.p.text.clear(); }
 
 void showBanner(Engine& e, const std::string& text) {
@@ -77,8 +72,8 @@ void drawLoadIcon(Engine& e) {
 
 // Deletes the descriptor and, on Windows, the copy of the batch downloader.
 void removeDownloads(Engine& e) {
-  removeQuietly(kUpdateDescriptorFile);
-  if (e.boot.ROS == "win") removeQuietly(kBatchDownloaderFile);
+  files::removeQuietly(kUpdateDescriptorFile);
+  if (e.boot.ROS == "win") files::removeQuietly(kBatchDownloaderFile);
 }
 
 // Downloads `address` into the working folder as `name`, with the system's tool, waiting for
@@ -93,7 +88,7 @@ void download(Engine& e, const std::string& address, const std::string& name) {
     return;
   }
   // An earlier copy would be read in place of the new one, and wget would save beside it.
-  removeQuietly(name);
+  files::removeQuietly(name);
   if (os == "mac") {
     // -O keeps the remote file name; -f saves nothing for a server error; -L follows
     // redirections as wget does; --url so that an address is never taken for an option.
@@ -290,7 +285,7 @@ bool UPDATECHECK(Engine& e) {
     if (!why.empty()) e.p.fail.tellFile(files::fixPath(kUpdateDescriptorFile), why);
     showBanner(e, "Cannot connect to server!");
     logEvent(e, "UPDATE CHECK:", "Cannot connect to update server!", 0);
-    if (os == "win") removeQuietly(kBatchDownloaderFile);
+    if (os == "win") files::removeQuietly(kBatchDownloaderFile);
     clearScreen(e);
     restoreScreen(e);
     return false;
@@ -351,7 +346,7 @@ bool UPDATECHECK(Engine& e) {
 
   // 7. Not downloaded, or refused (and then deleted).
   at(e, step(loc::UPDATECHECK, 87));
-  if (arrived) removeQuietly(u.updaterProgram);
+  if (arrived) files::removeQuietly(u.updaterProgram);
   showBanner(e, repair ? "Failed to repair " + title(e) : "Failed to download updater!");
   if (repair) logEvent(e, "ENGINE REPAIR FAILED!", "", 0);
   else logEvent(e, "UPDATE CHECK:", "Failed to download updater!", 0);

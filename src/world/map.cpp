@@ -28,7 +28,7 @@ void atStep(Engine& e, int n) { at(e, step(loc::LOADMAP, n)); }
 // The map file: the header, then every slot of every table, live or not, in table order. The
 // slots beyond the live counts are stored too: the file's layout depends on the capacities only.
 void readMapFile(Engine& e, const std::string& path) {
-  WorldState& m = e.world;
+  WorldState& world = e.world;
   WorldTables& w = e.tables;
   files::Reader file(e.p.fail);
 
@@ -36,14 +36,14 @@ void readMapFile(Engine& e, const std::string& path) {
   file.open(path);
 
   atStep(e, 52);
-  readItem(e, file, m.MAPNAME);
+  readItem(e, file, world.MAPNAME);
   readItem(e, file, e.audio.PLAYMUSIC);
-  readItem(e, file, m.MAPEFFECT);
-  readItem(e, file, m.MAPX);
-  readItem(e, file, m.MAPY);
-  readItem(e, file, m.MAPOBJECTNO);
-  readItem(e, file, m.MAPPLAYERNO);
-  readItem(e, file, m.MAPTRIGGERNO);
+  readItem(e, file, world.MAPEFFECT);
+  readItem(e, file, world.MAPX);
+  readItem(e, file, world.MAPY);
+  readItem(e, file, world.MAPOBJECTNO);
+  readItem(e, file, world.MAPPLAYERNO);
+  readItem(e, file, world.MAPTRIGGERNO);
 
   // A slot outside its table (a capacity below 1) is error 9 and its items are not read.
   for (int i = 1, last = everySlot(w.OBJECTNAME); i <= last; ++i) {
@@ -89,11 +89,11 @@ void drawPhases(Engine& e, F32Table& table, float count, float capacity) {
 
 bool LOADMAP(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
-  const float MAPNO = e.world.MAPNO;
+  WorldState& world = e.world;
+  const float MAPNO = world.MAPNO;
 
   // After start-up: a new number frees the current map first; the same one does nothing at all.
-  if (e.boot.SETUPBOOT == 0 && MAPNO != m.OLDMAPNO) {
+  if (e.boot.SETUPBOOT == 0 && MAPNO != world.OLDMAPNO) {
     atStep(e, 1);
     UNLOADMAPPLAYERS(e);
     atStep(e, 1);
@@ -101,27 +101,27 @@ bool LOADMAP(Engine& e) {
     atStep(e, 1);
     UNLOADMAP(e);
   }
-  if (e.boot.SETUPBOOT == 0 && MAPNO == m.OLDMAPNO) return false;
+  if (e.boot.SETUPBOOT == 0 && MAPNO == world.OLDMAPNO) return false;
 
   atStep(e, 3);
-  const std::string n = files::ltrim(files::numberText(MAPNO));
-  m.MAPFILE = "map" + n;
-  m.MAPDIR = "m" + n + "/";
+  const std::string n = files::plainNumber(MAPNO);
+  world.MAPFILE = "map" + n;
+  world.MAPDIR = "m" + n + "/";
 
   // Images are loaded by their name as built; a missing frame leaves the invalid handle.
   atStep(e, 41);
-  m.MAPA = float(e.p.images.load(e.meta.MLOC + m.MAPDIR + m.MAPFILE + "a.png"));
+  world.MAPA = float(e.p.images.load(e.meta.MLOC + world.MAPDIR + world.MAPFILE + "a.png"));
   atStep(e, 42);
-  m.MAPB = float(e.p.images.load(e.meta.MLOC + m.MAPDIR + m.MAPFILE + "b.png"));
+  world.MAPB = float(e.p.images.load(e.meta.MLOC + world.MAPDIR + world.MAPFILE + "b.png"));
 
   // The doubled separators name the same file as single ones.
-  readMapFile(e, e.meta.MLOC + "/" + m.MAPDIR + "/" + m.MAPFILE + ".ddf");
+  readMapFile(e, e.meta.MLOC + "/" + world.MAPDIR + "/" + world.MAPFILE + ".ddf");
 
   atStep(e, 6);
-  logEvent(e, "MAP LOADED: ", m.MAPNAME, MAPNO);
+  logEvent(e, "MAP LOADED: ", world.MAPNAME, MAPNO);
 
   atStep(e, 7);
-  if (m.MAPOBJECTNO > 0) {
+  if (world.MAPOBJECTNO > 0) {
     LOADMAPOBJECTS(e);
   } else {
     logEvent(e, "NO OBJECTS ATTACHED TO MAP", "", 0);
@@ -129,9 +129,9 @@ bool LOADMAP(Engine& e) {
 
   // A map without characters leaves the carried values waiting for the next one that has some.
   atStep(e, 8);
-  if (m.MAPPLAYERNO > 0) {
+  if (world.MAPPLAYERNO > 0) {
     LOADMAPPLAYERS(e);
-    if (m.CARRYVALUES == 1) {
+    if (world.CARRYVALUES == 1) {
       atStep(e, 81);
       APPLYCARRYVALUES(e);
     }
@@ -153,19 +153,19 @@ bool LOADMAP(Engine& e) {
 
 void UNLOADMAP(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
+  WorldState& world = e.world;
   // A frame that failed to load, or one freed already, is the recoverable 258.
   at(e, step(loc::UNLOADMAP, 11));
-  e.p.images.free(platformInt(m.MAPA));
+  e.p.images.free(platformInt(world.MAPA));
   at(e, step(loc::UNLOADMAP, 12));
-  e.p.images.free(platformInt(m.MAPB));
+  e.p.images.free(platformInt(world.MAPB));
 
   // During a map change the callers have already moved the current map to the OLD names.
   at(e, step(loc::UNLOADMAP, 2));
   if (e.quit.USERQUIT == 1) {
-    logEvent(e, "MAP UNLOADED:", m.MAPNAME, e.world.MAPNO);
+    logEvent(e, "MAP UNLOADED:", world.MAPNAME, world.MAPNO);
   } else {
-    logEvent(e, "MAP UNLOADED:", m.OLDMAPNAME, m.OLDMAPNO);
+    logEvent(e, "MAP UNLOADED:", world.OLDMAPNAME, world.OLDMAPNO);
   }
 }
 
@@ -196,22 +196,22 @@ void APPLYCARRYVALUES(Engine& e) {
 
 void GENERATEOFFSETS(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
+  WorldState& world = e.world;
   // Slot 1 gets a phase even on a map without entries, but then nothing is logged.
   if (e.meta.ENABLEOBJECTOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 1));
-    drawPhases(e, e.tables.OBJECTOFFSET, m.MAPOBJECTNO, e.meta.TOTALOBJECTS);
-    if (m.MAPOBJECTNO != 0) logEvent(e, "OFFSETS GENERATED:", "objects", m.MAPOBJECTNO);
+    drawPhases(e, e.tables.OBJECTOFFSET, world.MAPOBJECTNO, e.meta.TOTALOBJECTS);
+    if (world.MAPOBJECTNO != 0) logEvent(e, "OFFSETS GENERATED:", "objects", world.MAPOBJECTNO);
   }
   if (e.meta.ENABLEPLAYEROFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 2));
-    drawPhases(e, e.tables.PLAYEROFFSET, m.MAPPLAYERNO, e.meta.TOTALPLAYERS);
-    if (m.MAPPLAYERNO != 0) logEvent(e, "OFFSETS GENERATED:", "players", m.MAPPLAYERNO);
+    drawPhases(e, e.tables.PLAYEROFFSET, world.MAPPLAYERNO, e.meta.TOTALPLAYERS);
+    if (world.MAPPLAYERNO != 0) logEvent(e, "OFFSETS GENERATED:", "players", world.MAPPLAYERNO);
   }
   if (e.meta.ENABLEMAPOFFSETS == 1) {
     at(e, step(loc::GENERATEOFFSETS, 3));
-    m.MAPANIOFFSET = float(e.p.random.next());
-    logEvent(e, "OFFSET GENERATED:", "map", e.world.MAPNO);
+    world.MAPANIOFFSET = float(e.p.random.next());
+    logEvent(e, "OFFSET GENERATED:", "map", world.MAPNO);
   }
 }
 

@@ -118,16 +118,16 @@ void UNLOADMAPPLAYERS(Engine& e) {
 
 bool LOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
-  const std::string& model = e.world.MPLAYERMODEL;
+  WorldState& world = e.world;
+  const std::string& model = world.MPLAYERMODEL;
 
-  if (e.boot.SETUPBOOT == 0 && model != m.OLDMPLAYERMODEL) {
+  if (e.boot.SETUPBOOT == 0 && model != world.OLDMPLAYERMODEL) {
     at(e, step(loc::LOADMAINPLAYER, 1));
     UNLOADMAINPLAYER(e);
   }
   // Also at start-up: an empty model in the save leaves the main player without sprites, which
   // standard error says.
-  if (m.OLDMPLAYERMODEL == model) {
+  if (world.OLDMPLAYERMODEL == model) {
     if (model.empty() && e.boot.SETUPBOOT == 1)
       e.p.fail.tellFile(e.meta.SLOC + "savedata.ddf", "names no model: the main player has no sprite");
     return false;
@@ -141,26 +141,26 @@ bool LOADMAINPLAYER(Engine& e) {
     files::Reader file(e.p.fail);
     file.openInside(model, stem + ".ddf");
     skipItem<std::string>(e, file);
-    readItem(e, file, m.MPX);
-    readItem(e, file, m.MPY);
+    readItem(e, file, world.MPX);
+    readItem(e, file, world.MPY);
     skipItem<float>(e, file);  // the step: the main player has none
-    readItem(e, file, m.MPNOTE1);
-    readItem(e, file, m.MPNOTE2);
+    readItem(e, file, world.MPNOTE1);
+    readItem(e, file, world.MPNOTE2);
     file.close();
   }
 
   at(e, step(loc::LOADMAINPLAYER, 4));
   for (int k : kMainLoad)
-    m.*kSprites[size_t(k)].main =
+    world.*kSprites[size_t(k)].main =
         float(e.p.images.load(files::pathInside(model, stem + "-" + kSprites[size_t(k)].suffix + ".png", files::Reach::Entry, &e.p.fail)));
 
   // The screen's centre less half the sprite, halves of a pixel included.
   at(e, step(loc::LOADMAINPLAYER, 5));
-  m.MPPOSX = e.meta.RESX / 2 - m.MPX / 2;
-  m.MPPOSY = e.meta.RESY / 2 - m.MPY / 2;
+  world.MPPOSX = e.meta.RESX / 2 - world.MPX / 2;
+  world.MPPOSY = e.meta.RESY / 2 - world.MPY / 2;
 
   at(e, step(loc::LOADMAINPLAYER, 6));
-  m.MPFOOT = 1;
+  world.MPFOOT = 1;
 
   // The facing, the map origin and the walking state stay: a new model keeps its place.
   at(e, step(loc::LOADMAINPLAYER, 7));
@@ -170,13 +170,13 @@ bool LOADMAINPLAYER(Engine& e) {
 
 void UNLOADMAINPLAYER(Engine& e) {
   KeepLocation keep(e);
-  WorldState& m = e.world;
+  WorldState& world = e.world;
   at(e, step(loc::UNLOADMAINPLAYER, 1));
-  for (const world::Sprite& s : kSprites) e.p.images.free(platformInt(m.*s.main));
+  for (const world::Sprite& s : kSprites) e.p.images.free(platformInt(world.*s.main));
 
   // During a model change the callers have already moved the current model to the OLD name.
   at(e, step(loc::UNLOADMAINPLAYER, 2));
-  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? e.world.MPLAYERMODEL : m.OLDMPLAYERMODEL, 0);
+  logEvent(e, "MAIN PLAYER UNLOADED:", e.quit.USERQUIT == 1 ? world.MPLAYERMODEL : world.OLDMPLAYERMODEL, 0);
 }
 
 }  // namespace gorv

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,19 +136,26 @@ TEST(FailuresNamed, StandardErrorStaysShortWhenAFileWouldFloodIt) {
     g.setLine("save/savedata.ddf", 6, "\"" + std::string(1 << 20, 'w') + "\"");  // the model's line
     const RunResult r = g.run("9 close\n", {}, g.datedAndPrinted(40));
     EXPECT_EQ(r.exitCode, 0);
-    // The minimal game lacks most files; the model's 22 sprites, whose names differ only
-    // beyond the cut, are named once each, cut short.
+    // The minimal game lacks most files; the model's file and its 22 sprites, whose names
+    // differ only in their ends, are named once each, cut short, each line ending with the
+    // file's own name.
     EXPECT_LT(r.err.size(), 10000u) << r.err.substr(0, 10000);
-    size_t model = 0;
     std::map<std::string, int> times;
+    std::set<std::string> ends;  // what follows the model's name in its lines
+    size_t sprites = 0;
     for (const std::string& l : splitLines(r.err, "\n")) {
       EXPECT_LT(l.size(), 300u) << l.substr(0, 300);
-      model += l.starts_with("gorv: players/www") && l.ends_with("...: missing");
-      if (!l.starts_with("gorv: players/www")) {
-        EXPECT_EQ(++times[l], 1) << l;
-      }
+      EXPECT_EQ(++times[l], 1) << l.substr(0, 300);
+      if (!l.starts_with("gorv: players/www")) continue;
+      ASSERT_NE(l.find("www...www"), std::string::npos) << l;
+      ends.insert(l.substr(l.find_first_not_of('w', l.find("...") + 3)));
+      sprites += l.ends_with(".png: missing");
     }
-    EXPECT_EQ(model, 22u) << r.err.substr(0, 10000);
+    EXPECT_EQ(sprites, 22u) << r.err.substr(0, 10000);
+    EXPECT_EQ(ends.size(), 23u) << r.err.substr(0, 10000);
+    EXPECT_TRUE(ends.contains(".ddf: BAD FILE NAME (error 64)") && ends.contains("-f.png: missing") &&
+                ends.contains("-rr.png: missing"))
+        << r.err.substr(0, 10000);
   }
   {
     SCOPED_TRACE("a full disk");
@@ -256,20 +264,21 @@ TEST(FailuresNamed, WhatIsNoFileAtTheColourTableIsTheMissingColourTable) {
   }
 }
 
-// Lines are told once by what they say in full: a thousand missing pictures whose names share
-// far more than the shown part each get their line (cut as ever), up to the cap on distinct
-// lines; the same name again adds none.
+// Lines are told once by what they say in full: a thousand missing pictures whose names differ
+// only in the middle the cut leaves out each get their line (all alike), up to the cap on
+// distinct lines; the same name again adds none.
 TEST(FailuresNamed, NamesAlikeInTheirShownPartAreEachNamed) {
   GameCopy g;
   g.copyFresh(GORV_SOURCE_DIR "/demo");
   const std::string stem(250, 'p');
   std::string probe;
-  for (int i = 0; i < 1000; ++i) probe += "showimage " + stem + std::to_string(i) + "\r\n";
-  probe += "showimage " + stem + "0\r\n";
+  for (int i = 0; i < 1000; ++i) probe += "showimage " + stem + std::to_string(i) + stem + "\r\n";
+  probe += "showimage " + stem + "0" + stem + "\r\n";
   writeFile(g.path("scripts/m1/probe.gsx"), probe);
   const RunResult r = g.run(promptLines({"script probe"}, 8) + "14 close\n", {"-DEVMODE"}, g.datedAndPrinted(60));
   EXPECT_EQ(r.exitCode, 0);
-  const std::string shown = "gorv: ui/" + stem.substr(0, gorv::kShownNameLength - 3) + "...: missing";
+  const size_t half = gorv::kShownNameLength / 2;
+  const std::string shown = "gorv: ui/" + stem.substr(0, half - 3) + "..." + stem.substr(0, half - 4) + ".png: missing";
   const std::vector<std::string> lines = splitLines(r.err, "\n");
   EXPECT_EQ(count(lines, shown), 1000u) << r.err.substr(0, 2000);
   EXPECT_EQ(lines.size(), 1000u) << r.err.substr(0, 2000);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.settings.SOUNDMODE = 2;
   READPARAMETERS(e);
   check(failures.codes.empty());
-  check(e.sw.argumentIndex == 0 && e.sw.argumentMatched == 0);
+  check(e.sw.argumentIndex == 0 && !e.sw.argumentMatched);
 
   // The switches: each set exactly when its parameter was given.
   bool given[9] = {};

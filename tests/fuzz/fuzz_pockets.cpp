@@ -82,22 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string first, last;
   listEnds(h.p, first, last);
-  PocketState& p = e.pockets;
+  PocketState& pockets = e.pockets;
   for (const std::string& key : {std::string("a"), std::string("currency"), std::string("zz"), first, last}) {
-    p.SILENTGIVE = p.SILENTTAKE = animate ? 0 : 1;
-    p.GIVEITEM = key;
+    pockets.SILENTGIVE = pockets.SILENTTAKE = animate ? 0 : 1;
+    pockets.GIVEITEM = key;
     GIVEPOCKETITEM(e);
-    p.TAKEITEM = key;
+    pockets.TAKEITEM = key;
     TAKEPOCKETITEM(e);
     MARKPOCKETITEMGONE(e);
-    check(e.pockets.lookupPosition == 0);
+    check(pockets.lookupPosition == 0);
   }
-  p.SILENTGIVE = p.SILENTTAKE = animate ? 0 : 1;
-  p.CURRENCYCHANGE = 3;
+  pockets.SILENTGIVE = pockets.SILENTTAKE = animate ? 0 : 1;
+  pockets.CURRENCYCHANGE = 3;
   ADDCURRENCY(e);
-  p.CURRENCYCHANGE = 5;
+  pockets.CURRENCYCHANGE = 5;
   REMOVECURRENCY(e);
-  check(e.pockets.CURRENCY == 0);
+  check(pockets.CURRENCY == 0);
   for (int16_t state : e.tables.POCKETITEM.entries()) check(state >= 0 && state <= 2);
 
   // The shutdown's unload: every picture the catalogue took is freed.

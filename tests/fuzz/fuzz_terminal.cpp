@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The cells name files of this folder; the text file of every text cell is f.
   e.terminal.RUNTERMINAL = "t";
-  e.script.terminalRequested = 1;
+  e.script.terminalRequested = true;
   e.script.TERMINALHOLD = "hook";
   bool ended = false;
   try {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProgramEnd&) {
   }
   if (ended) {
-    check(e.script.terminalRequested == 0);
+    check(!e.script.terminalRequested);
     check(e.terminal.TERMINALDIR == 0);
     check(e.terminal.TERMINALDIVERT == 0);
   }

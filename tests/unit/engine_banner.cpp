@@ -309,7 +309,7 @@ TEST_F(BannerTest, LeavesNothingBehindAndAnEmptyTextStillWaits) {
   EXPECT_EQ(d.banner.typingX, 0);
   EXPECT_EQ(d.banner.row, 0);
   EXPECT_EQ(d.banner.note, 0);
-  EXPECT_EQ(d.banner.talkPlayed, 0);
+  EXPECT_FALSE(d.banner.talkPlayed);
   EXPECT_EQ(d.banner.typingPause, TypingPause::None);
   EXPECT_EQ(d.lastKey, "");
   EXPECT_EQ(e().display.banner.playingNote, 0);

@@ -135,7 +135,7 @@ TEST_F(EngineTest, ParametersSetTheirSwitches) {
   EXPECT_EQ(e().sw.FIXGORV, 1);
   EXPECT_EQ(e().sw.SPEEDRUN, 1);
   EXPECT_EQ(e().sw.argumentIndex, 0);
-  EXPECT_EQ(e().sw.argumentMatched, 0);
+  EXPECT_FALSE(e().sw.argumentMatched);
 
   auto b = logBodies();
   ASSERT_EQ(b.size(), 1 + platform->args.size());

@@ -125,18 +125,18 @@ TEST_F(AnimationTest, TheImageFollowsACharacterThatWalksMeanwhile) {
   g.meta.PLAYERWALKDIVIDE = 1;
   animation("nod", "1\r\n4\r\n", 1);
   character(1, "tamsin", 40, 40);
-  WorldTables& t = g.tables;
+  WorldTables& tables = g.tables;
   // On its way right, one pixel a frame, from screen x 40.
-  t.MPLAYERX.set(g, 1, 240);
-  t.MPLAYERY.set(g, 1, 90);
-  t.DPLAYERX.set(g, 1, 140);
-  t.DPLAYERY.set(g, 1, 90);
-  t.PLAYERJOURNEY.set(g, 1, 1);
-  t.PLAYERPERIOD.set(g, 1, 0);
+  tables.MPLAYERX.set(g, 1, 240);
+  tables.MPLAYERY.set(g, 1, 90);
+  tables.DPLAYERX.set(g, 1, 140);
+  tables.DPLAYERY.set(g, 1, 90);
+  tables.PLAYERJOURNEY.set(g, 1, 1);
+  tables.PLAYERPERIOD.set(g, 1, 0);
   g.world.MAPPLAYERNO = 1;
 
   const std::vector<gfx::Pixel> left = play("nod", "tamsin", 41, 41);
-  ASSERT_EQ(t.PLAYERX.get(g, 1), 144);
+  ASSERT_EQ(tables.PLAYERX.get(g, 1), 144);
   EXPECT_EQ(pixel(44, 41), frameColour(1));
   EXPECT_EQ(pixel(51, 41), frameColour(1));
   EXPECT_NE(pixel(43, 41), frameColour(1)) << "the image left its first place behind";

@@ -142,20 +142,20 @@ TEST_F(EffectsTest, TheGeneratorPlacesAndReplacesDropsInOrder) {
   const float x3 = std::floor(float(same.next() * 410.0)), y3 = std::floor(float(same.next() * 180.0));
   const float x5 = std::floor(float(same.next() * 410.0)), y5 = std::floor(float(same.next() * 180.0));
   const float x7 = std::floor(float(same.next() * 410.0));
-  const EffectState& s = e().effects;
-  EXPECT_EQ(s.RAINX[3], x3 - (y3 < 45 ? 2 : 4));
-  EXPECT_EQ(s.RAINY[3], y3 + (y3 < 45 ? 4 : 8));
-  EXPECT_EQ(s.RAINX[5], x5 - (y5 < 45 ? 2 : 4));
-  EXPECT_EQ(s.RAINX[7], x7);
-  EXPECT_EQ(s.RAINY[7], 0);
-  EXPECT_EQ(s.RAINX[8], 0);
-  EXPECT_EQ(s.RAINY[8], 108);
+  const EffectState& effects = e().effects;
+  EXPECT_EQ(effects.RAINX[3], x3 - (y3 < 45 ? 2 : 4));
+  EXPECT_EQ(effects.RAINY[3], y3 + (y3 < 45 ? 4 : 8));
+  EXPECT_EQ(effects.RAINX[5], x5 - (y5 < 45 ? 2 : 4));
+  EXPECT_EQ(effects.RAINX[7], x7);
+  EXPECT_EQ(effects.RAINY[7], 0);
+  EXPECT_EQ(effects.RAINX[8], 0);
+  EXPECT_EQ(effects.RAINY[8], 108);
 
   // Drop 8 is placed again; the others only fall (none leaves the bottom).
   const float x8 = std::floor(float(same.next() * 410.0)), y8 = std::floor(float(same.next() * 180.0));
   DRAWMAPEFFECT(e());
-  EXPECT_EQ(s.RAINX[8], x8 - (y8 < 45 ? 2 : 4));
-  EXPECT_EQ(s.RAINY[8], y8 + (y8 < 45 ? 4 : 8));
+  EXPECT_EQ(effects.RAINX[8], x8 - (y8 < 45 ? 2 : 4));
+  EXPECT_EQ(effects.RAINY[8], y8 + (y8 < 45 ? 4 : 8));
   EXPECT_EQ(e().p.random.next(), same.next());  // no other number was drawn
 }
 

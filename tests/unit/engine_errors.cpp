@@ -271,18 +271,22 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
                    }));
 
   // A model name a megabyte long, as a broken save can hold: every sprite's path is cut to a
-  // bounded line, written once for each sprite (their names differ only beyond the cut).
+  // bounded line that ends with the sprite's own name, written once for each sprite.
   lines.clear();
   const std::string model(1 << 20, 'w');
   for (int twice = 0; twice < 2; ++twice)
     for (const char* sprite : {"up1.png", "down1.png", "left1.png"})
       fail.loadFailed("chars/" + model + "/" + sprite, "cannot be read as a picture", none);
   fail.refused("chars/../" + model);
-  ASSERT_EQ(lines.size(), 4u);
-  for (const std::string& l : lines) {
-    EXPECT_LE(l.size(), 6 + kShownNameLength + 3 + 50) << l.substr(0, 300);
-    EXPECT_NE(l.find("...: "), std::string::npos) << l.substr(0, 300);
-  }
+  const std::string head = "chars/" + std::string(kShownNameLength / 2 - 6, 'w') + "...";
+  const auto tail = [](const std::string& end) { return std::string(kShownNameLength / 2 - end.size(), 'w') + end; };
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "gorv: " + head + tail("/up1.png") + ": missing",
+                       "gorv: " + head + tail("/down1.png") + ": missing",
+                       "gorv: " + head + tail("/left1.png") + ": missing",
+                       "gorv: chars/../" + std::string(kShownNameLength / 2 - 9, 'w') + "..." + tail("") +
+                           ": leads outside its folder, taken as missing",
+                   }));
 
   // The same message about no file again and again: three times, then one line, then nothing.
   lines.clear();
@@ -304,19 +308,52 @@ TEST(StandardErrorLine, StaysShortAndDoesNotRepeat) {
   ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
   EXPECT_EQ(lines.back(), "gorv: further lines not shown");
 
-  // Names alike in all that is shown of them are still told apart, each once, up to the same
-  // cap.
+  // Names alike in all that is shown of them (they differ in the middle the cut leaves out) are
+  // still told apart, each once, up to the same cap.
   Failures alike;
   lines.clear();
   alike.lineSink = [&](const std::string& l) { lines.push_back(l); };
-  const std::string stem = "maps/" + std::string(kShownNameLength, 'm');
+  const std::string stem(kShownNameLength, 'm');
   for (size_t i = 0; i < Failures::kToldLines + 50; ++i) {
-    alike.tellFile(stem + std::to_string(i), "missing");
-    alike.tellFile(stem + std::to_string(i), "missing");
+    alike.tellFile("maps/" + stem + std::to_string(i) + stem, "missing");
+    alike.tellFile("maps/" + stem + std::to_string(i) + stem, "missing");
   }
   ASSERT_EQ(lines.size(), Failures::kToldLines + 1);
-  EXPECT_EQ(lines.front(), "gorv: " + stem.substr(0, kShownNameLength) + "...: missing");
+  EXPECT_EQ(lines.front(), "gorv: maps/" + stem.substr(0, kShownNameLength / 2 - 5) + "..." +
+                               stem.substr(0, kShownNameLength / 2) + ": missing");
   EXPECT_EQ(lines.back(), "gorv: further lines not shown");
+}
+
+// The cut itself: a long name keeps its start and its end, each normalised on its own, however
+// long the name (only bounded pieces of it are normalised).
+TEST(StandardErrorLine, ALongNameShowsItsStartAndItsEnd) {
+  const size_t half = kShownNameLength / 2;
+  const std::string w(1 << 20, 'w');
+  struct Case {
+    const char* what;
+    std::string path, shown;
+  };
+  const Case cases[] = {
+      {"at the bound, whole", std::string(kShownNameLength, 'a'), std::string(kShownNameLength, 'a')},
+      {"one past it", std::string(kShownNameLength, 'a') + "b",
+       std::string(half, 'a') + "..." + std::string(half - 1, 'a') + "b"},
+      {"normalised before it is measured", "maps/./" + std::string(kShownNameLength - 5, 'a'),
+       "maps/" + std::string(kShownNameLength - 5, 'a')},
+      {"control characters and \\ at both ends", "\x1b\\" + w + "\\x\x7f.png",
+       "?/" + w.substr(0, half - 2) + "..." + w.substr(0, half - 7) + "/x?.png"},
+      {"doubled and \".\" parts in both pieces", "a//./" + w + "/.//b.png", "a/" + w.substr(0, half - 2) + "..." +
+                                                                                 w.substr(0, half - 6) + "/b.png"},
+      // The head piece ends in "/..", the start of the part "..x": it takes no folder along.
+      {"a \"..\" fragment at the head's end", "c/" + std::string(4 * kShownNameLength - 5, 'v') + "/..x/" + w,
+       "c/" + std::string(half - 2, 'v') + "..." + w.substr(0, half)},
+      // The tail piece starts at a "/": not the root, so the ".." after it stays.
+      {"a tail piece that starts at a \"/\"", w + "/.." + std::string(4 * kShownNameLength - 9, '/') + "/f.png",
+       w.substr(0, half) + "...../f.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shownPath(c.path), c.shown);
+  }
 }
 
 }  // namespace

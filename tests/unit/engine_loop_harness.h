@@ -87,19 +87,19 @@ class WorldScreenTest : public ScreenTest {
     m.SCRIPTLOC = "scripts/";
     allocateWorld(g, {.objects = kObjects, .players = kCharacters, .triggers = 2});
 
-    WorldState& w = g.world;
-    w.MAPX = 400;
-    w.MAPY = 300;
-    w.MAPA = float(solid(401, 301, MAP_A));
-    w.MAPB = float(solid(401, 301, MAP_B));
-    w.MAPFILE = "map1";
-    w.MAPDIR = "m1/";
-    w.MPX = 16;
-    w.MPY = 24;
-    w.MPPOSX = 152;
-    w.MPPOSY = 78;
-    w.MPFOOT = 1;
-    for (size_t k = 0; k < kMainSprites.size(); ++k) w.*kMainSprites[k] = float(solid(16, 24, mainColour(int(k))));
+    WorldState& world = g.world;
+    world.MAPX = 400;
+    world.MAPY = 300;
+    world.MAPA = float(solid(401, 301, MAP_A));
+    world.MAPB = float(solid(401, 301, MAP_B));
+    world.MAPFILE = "map1";
+    world.MAPDIR = "m1/";
+    world.MPX = 16;
+    world.MPY = 24;
+    world.MPPOSX = 152;
+    world.MPPOSY = 78;
+    world.MPFOOT = 1;
+    for (size_t k = 0; k < kMainSprites.size(); ++k) world.*kMainSprites[k] = float(solid(16, 24, mainColour(int(k))));
     g.world.MAPNO = 1;
     g.world.POSX = -100;
     g.world.POSY = -50;
@@ -117,31 +117,31 @@ class WorldScreenTest : public ScreenTest {
   // the current origin.
   void object(int slot, const std::string& name, double x, double y, int w = 16, int h = 10, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.tables;
-    t.OBJECTNAME.set(g, slot, name);
-    t.OBJECTX.set(g, slot, x - g.world.POSX);
-    t.OBJECTY.set(g, slot, y - g.world.POSY);
-    t.OBJECTRESX.set(g, slot, int16_t(w));
-    t.OBJECTRESY.set(g, slot, int16_t(h));
-    t.OBJECTS.set(g, slot, int16_t(s));
-    t.OBJECTA.set(g, slot, int16_t(solid(w, h, objectColour(slot, true))));
-    t.OBJECTB.set(g, slot, int16_t(solid(w, h, objectColour(slot, false))));
+    WorldTables& tables = g.tables;
+    tables.OBJECTNAME.set(g, slot, name);
+    tables.OBJECTX.set(g, slot, x - g.world.POSX);
+    tables.OBJECTY.set(g, slot, y - g.world.POSY);
+    tables.OBJECTRESX.set(g, slot, int16_t(w));
+    tables.OBJECTRESY.set(g, slot, int16_t(h));
+    tables.OBJECTS.set(g, slot, int16_t(s));
+    tables.OBJECTA.set(g, slot, int16_t(solid(w, h, objectColour(slot, true))));
+    tables.OBJECTB.set(g, slot, int16_t(solid(w, h, objectColour(slot, false))));
     if (g.world.MAPOBJECTNO < float(slot)) g.world.MAPOBJECTNO = float(slot);
   }
   // A standing character facing down, with all of its sprites.
   void character(int slot, const std::string& name, double x, double y, int w = 16, int h = 24, int s = 0) {
     Engine& g = e();
-    WorldTables& t = g.tables;
-    t.PLAYERNAME.set(g, slot, name);
-    t.PLAYERX.set(g, slot, x - g.world.POSX);
-    t.PLAYERY.set(g, slot, y - g.world.POSY);
-    t.PLAYERRESX.set(g, slot, int16_t(w));
-    t.PLAYERRESY.set(g, slot, int16_t(h));
-    t.PLAYERS.set(g, slot, int16_t(s));
-    t.PLAYERD.set(g, slot, 2);
-    t.PFOOT.set(g, slot, 1);
+    WorldTables& tables = g.tables;
+    tables.PLAYERNAME.set(g, slot, name);
+    tables.PLAYERX.set(g, slot, x - g.world.POSX);
+    tables.PLAYERY.set(g, slot, y - g.world.POSY);
+    tables.PLAYERRESX.set(g, slot, int16_t(w));
+    tables.PLAYERRESY.set(g, slot, int16_t(h));
+    tables.PLAYERS.set(g, slot, int16_t(s));
+    tables.PLAYERD.set(g, slot, 2);
+    tables.PFOOT.set(g, slot, 1);
     for (size_t k = 0; k < kCharacterSprites.size(); ++k)
-      (t.*kCharacterSprites[k]).set(g, slot, int16_t(solid(w, h, characterColour(slot, int(k)))));
+      (tables.*kCharacterSprites[k]).set(g, slot, int16_t(solid(w, h, characterColour(slot, int(k)))));
     if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
   }
 

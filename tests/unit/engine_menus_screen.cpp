@@ -53,7 +53,7 @@ TEST_F(MenuScreenTest, PlaygameLeavesTheMenuAndResetsItsState) {
   EXPECT_EQ(g.p.text.backgroundColour(), 0u);
   EXPECT_EQ(g.menu.selected, 0);
   EXPECT_EQ(g.menu.drawn, 0);
-  EXPECT_EQ(g.menu.labelFound, 1);
+  EXPECT_TRUE(g.menu.labelFound);
   EXPECT_EQ(g.menu.FINDMENU, 0);
   EXPECT_EQ(g.display.lastKey, "");
   EXPECT_EQ(g.menu.command, "");

@@ -44,14 +44,14 @@ class MovementTest : public EngineTest {
     m.SCRIPTLOC = "scripts/";
     m.MUSELOC = "music/";
     allocateWorld(g, {.objects = 4, .players = 3, .triggers = 3});
-    WorldState& w = g.world;
-    w.MAPX = 2000;
-    w.MAPY = 1000;
-    w.MPX = 16;
-    w.MPY = 24;
-    w.MPFOOT = 1;
-    w.MAPFILE = "map1";
-    w.MAPDIR = "m1/";
+    WorldState& world = g.world;
+    world.MAPX = 2000;
+    world.MAPY = 1000;
+    world.MPX = 16;
+    world.MPY = 24;
+    world.MPFOOT = 1;
+    world.MAPFILE = "map1";
+    world.MAPDIR = "m1/";
     g.world.MAPNO = 1;
     g.world.POSX = -100;
     g.world.POSY = -50;
@@ -77,30 +77,30 @@ class MovementTest : public EngineTest {
   // Entries of the current map, in screen terms: with the origin at (-100, -50) an entry at
   // screen (x, y) lies at map (x + 100, y + 50).
   void object(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().tables;
-    t.OBJECTNAME.set(e(), slot, name);
-    t.OBJECTX.set(e(), slot, screenX - e().world.POSX);
-    t.OBJECTY.set(e(), slot, screenY - e().world.POSY);
-    t.OBJECTRESX.set(e(), slot, int16_t(w));
-    t.OBJECTRESY.set(e(), slot, int16_t(h));
-    t.OBJECTS.set(e(), slot, int16_t(step));
+    WorldTables& tables = e().tables;
+    tables.OBJECTNAME.set(e(), slot, name);
+    tables.OBJECTX.set(e(), slot, screenX - e().world.POSX);
+    tables.OBJECTY.set(e(), slot, screenY - e().world.POSY);
+    tables.OBJECTRESX.set(e(), slot, int16_t(w));
+    tables.OBJECTRESY.set(e(), slot, int16_t(h));
+    tables.OBJECTS.set(e(), slot, int16_t(step));
   }
   void character(int slot, const std::string& name, double screenX, double screenY, int w, int h, int step) {
-    WorldTables& t = e().tables;
-    t.PLAYERNAME.set(e(), slot, name);
-    t.PLAYERX.set(e(), slot, screenX - e().world.POSX);
-    t.PLAYERY.set(e(), slot, screenY - e().world.POSY);
-    t.PLAYERRESX.set(e(), slot, int16_t(w));
-    t.PLAYERRESY.set(e(), slot, int16_t(h));
-    t.PLAYERS.set(e(), slot, int16_t(step));
+    WorldTables& tables = e().tables;
+    tables.PLAYERNAME.set(e(), slot, name);
+    tables.PLAYERX.set(e(), slot, screenX - e().world.POSX);
+    tables.PLAYERY.set(e(), slot, screenY - e().world.POSY);
+    tables.PLAYERRESX.set(e(), slot, int16_t(w));
+    tables.PLAYERRESY.set(e(), slot, int16_t(h));
+    tables.PLAYERS.set(e(), slot, int16_t(step));
   }
   void trigger(int slot, const std::string& name, int x1, int y1, int x2, int y2) {
-    WorldTables& t = e().tables;
-    t.TRIGGERNAME.set(e(), slot, name);
-    t.TRIGGERX1.set(e(), slot, int16_t(x1));
-    t.TRIGGERY1.set(e(), slot, int16_t(y1));
-    t.TRIGGERX2.set(e(), slot, int16_t(x2));
-    t.TRIGGERY2.set(e(), slot, int16_t(y2));
+    WorldTables& tables = e().tables;
+    tables.TRIGGERNAME.set(e(), slot, name);
+    tables.TRIGGERX1.set(e(), slot, int16_t(x1));
+    tables.TRIGGERY1.set(e(), slot, int16_t(y1));
+    tables.TRIGGERX2.set(e(), slot, int16_t(x2));
+    tables.TRIGGERY2.set(e(), slot, int16_t(y2));
   }
 
   size_t count(const std::string& line) const {

@@ -46,29 +46,29 @@ class PatrolTest : public MovementTest {
   // facing, its first leg due `grace` seconds after the whole second of the clock.
   void patroller(int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
     Engine& g = e();
-    WorldTables& t = g.tables;
-    t.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
-    t.PLAYERX.set(g, slot, homeX);
-    t.PLAYERY.set(g, slot, homeY);
-    t.DPLAYERX.set(g, slot, int16_t(homeX));
-    t.DPLAYERY.set(g, slot, int16_t(homeY));
-    t.MPLAYERX.set(g, slot, int16_t(targetX));
-    t.MPLAYERY.set(g, slot, int16_t(targetY));
-    t.PLAYERGRACE.set(g, slot, int16_t(grace));
-    t.PLAYERDEFAULT.set(g, slot, int16_t(rest));
-    t.PLAYERD.set(g, slot, int16_t(rest));
-    t.PLAYERWALKING.set(g, slot, 0);
-    t.PLAYERJOURNEY.set(g, slot, 1);
-    t.PLAYERSCRIPT.set(g, slot, 0);
-    t.PLAYERPERIOD.set(g, slot, int16_t(int(std::floor(g.clock.CTIME)) + grace));
+    WorldTables& tables = g.tables;
+    tables.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
+    tables.PLAYERX.set(g, slot, homeX);
+    tables.PLAYERY.set(g, slot, homeY);
+    tables.DPLAYERX.set(g, slot, int16_t(homeX));
+    tables.DPLAYERY.set(g, slot, int16_t(homeY));
+    tables.MPLAYERX.set(g, slot, int16_t(targetX));
+    tables.MPLAYERY.set(g, slot, int16_t(targetY));
+    tables.PLAYERGRACE.set(g, slot, int16_t(grace));
+    tables.PLAYERDEFAULT.set(g, slot, int16_t(rest));
+    tables.PLAYERD.set(g, slot, int16_t(rest));
+    tables.PLAYERWALKING.set(g, slot, 0);
+    tables.PLAYERJOURNEY.set(g, slot, 1);
+    tables.PLAYERSCRIPT.set(g, slot, 0);
+    tables.PLAYERPERIOD.set(g, slot, int16_t(int(std::floor(g.clock.CTIME)) + grace));
     if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
   }
 
   Pose pose(int slot) {
     Engine& g = e();
-    WorldTables& t = g.tables;
-    return {t.PLAYERX.get(g, slot), t.PLAYERY.get(g, slot), t.PLAYERD.get(g, slot), t.PLAYERWALKING.get(g, slot),
-            t.PLAYERJOURNEY.get(g, slot), t.PLAYERPERIOD.get(g, slot)};
+    WorldTables& tables = g.tables;
+    return {tables.PLAYERX.get(g, slot),       tables.PLAYERY.get(g, slot),       tables.PLAYERD.get(g, slot),
+            tables.PLAYERWALKING.get(g, slot), tables.PLAYERJOURNEY.get(g, slot), tables.PLAYERPERIOD.get(g, slot)};
   }
 
   // Calls the patrols once at clock time `t`; the pose of slot 1 after it.
@@ -158,12 +158,12 @@ TEST_F(PatrolTest, EdgeCases) {
     e().meta.PACE = c.pace;
     e().meta.PLAYERWALKDIVIDE = c.divide;
     patroller(1, 10, 20, c.targetX, c.targetY, c.grace);
-    WorldTables& t = e().tables;
-    t.PLAYERX.set(e(), 1, c.startX);
-    t.PLAYERY.set(e(), 1, c.startY);
-    t.PLAYERJOURNEY.set(e(), 1, int16_t(c.journey));
-    t.PLAYERSCRIPT.set(e(), 1, int16_t(c.script));
-    t.PLAYERPERIOD.set(e(), 1, 50);
+    WorldTables& tables = e().tables;
+    tables.PLAYERX.set(e(), 1, c.startX);
+    tables.PLAYERY.set(e(), 1, c.startY);
+    tables.PLAYERJOURNEY.set(e(), 1, int16_t(c.journey));
+    tables.PLAYERSCRIPT.set(e(), 1, int16_t(c.script));
+    tables.PLAYERPERIOD.set(e(), 1, 50);
     for (int k = 0; k < c.calls; ++k) PILOTPLAYERS(e());
     EXPECT_EQ(pose(1), c.want);
     EXPECT_EQ(events(), std::vector<std::string>{});
@@ -207,16 +207,16 @@ TEST_F(PatrolTest, APatrolResumesFromWhereTheScriptLeftTheCharacter) {
   patroller(1, 10, 20, 14, 20, 0);
   at(10.0f);
   at(10.1f);
-  WorldTables& t = e().tables;
-  t.PLAYERSCRIPT.set(e(), 1, 1);
-  t.PLAYERWALKING.set(e(), 1, 0);
-  t.PLAYERPERIOD.set(e(), 1, 0);
+  WorldTables& tables = e().tables;
+  tables.PLAYERSCRIPT.set(e(), 1, 1);
+  tables.PLAYERWALKING.set(e(), 1, 0);
+  tables.PLAYERPERIOD.set(e(), 1, 0);
   EXPECT_EQ(at(10.2f), (Pose{12, 20, 3, 0, 1, 0}));
   EXPECT_EQ(at(11.0f), (Pose{12, 20, 3, 0, 1, 0}));
-  t.PLAYERX.set(e(), 1, 13);
-  t.PLAYERY.set(e(), 1, 25);
-  t.PLAYERSCRIPT.set(e(), 1, 0);
-  t.PLAYERPERIOD.set(e(), 1, 11);
+  tables.PLAYERX.set(e(), 1, 13);
+  tables.PLAYERY.set(e(), 1, 25);
+  tables.PLAYERSCRIPT.set(e(), 1, 0);
+  tables.PLAYERPERIOD.set(e(), 1, 11);
   EXPECT_EQ(at(11.5f), (Pose{14, 25, 3, 1, 1, 11}));
   EXPECT_EQ(at(11.6f), (Pose{14, 24, 1, 1, 1, 11}));
 }
@@ -289,25 +289,25 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   g.meta.PLAYERWALKDIVIDE = 1;
   character(1, "walker", 200, 120);
   object(1, "crate", 203, 120);
-  WorldTables& t = g.tables;
+  WorldTables& tables = g.tables;
   // Screen (200, 120) is map (300, 170): right of the main player, walking away from it.
-  t.MPLAYERX.set(g, 1, 390);
-  t.MPLAYERY.set(g, 1, 170);
-  t.DPLAYERX.set(g, 1, 300);
-  t.DPLAYERY.set(g, 1, 170);
-  t.PLAYERJOURNEY.set(g, 1, 1);
-  t.PLAYERPERIOD.set(g, 1, 0);
+  tables.MPLAYERX.set(g, 1, 390);
+  tables.MPLAYERY.set(g, 1, 170);
+  tables.DPLAYERX.set(g, 1, 300);
+  tables.DPLAYERY.set(g, 1, 170);
+  tables.PLAYERJOURNEY.set(g, 1, 1);
+  tables.PLAYERPERIOD.set(g, 1, 0);
   g.world.MAPPLAYERNO = 1;
   g.world.MAPOBJECTNO = 1;
 
   ENGINESTEP(g);
-  EXPECT_EQ(t.PLAYERX.get(g, 1), 301);
-  EXPECT_EQ(t.PLAYERD.get(g, 1), 3);
-  EXPECT_EQ(t.PLAYERWALKING.get(g, 1), 1);
+  EXPECT_EQ(tables.PLAYERX.get(g, 1), 301);
+  EXPECT_EQ(tables.PLAYERD.get(g, 1), 3);
+  EXPECT_EQ(tables.PLAYERWALKING.get(g, 1), 1);
   ENGINESTEP(g);
   ENGINESTEP(g);
   ENGINESTEP(g);
-  EXPECT_EQ(t.PLAYERX.get(g, 1), 304);  // through the crate
+  EXPECT_EQ(tables.PLAYERX.get(g, 1), 304);  // through the crate
 
   const int64_t framesBefore = g.clock.FRAMES;
   try {
@@ -317,7 +317,7 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   // One step per pass: every pass that ticked, and the last, whose tick took the close.
   const double passes = double(g.clock.FRAMES - framesBefore);
   EXPECT_GT(passes, 10);
-  EXPECT_EQ(t.PLAYERX.get(g, 1), 304 + passes + 1);
+  EXPECT_EQ(tables.PLAYERX.get(g, 1), 304 + passes + 1);
 }
 
 }  // namespace

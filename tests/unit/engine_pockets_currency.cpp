@@ -48,19 +48,19 @@ TEST_F(CurrencyTest, ChangesLogTheirSignedAmountAndTheNewTotalAndRemovalsStopAtZ
   };
   game();
   Engine& g = e();
-  PocketState& p = g.pockets;
+  PocketState& pockets = g.pockets;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
     std::filesystem::remove(logPath());
     g.pockets.CURRENCY = c.before;
-    p.CURRENCYCHANGE = c.change;
-    p.SILENTGIVE = p.SILENTTAKE = 1;
+    pockets.CURRENCYCHANGE = c.change;
+    pockets.SILENTGIVE = pockets.SILENTTAKE = 1;
     (c.add ? ADDCURRENCY : REMOVECURRENCY)(g);
     EXPECT_EQ(events(), c.lines);
     EXPECT_EQ(g.pockets.CURRENCY, c.after);
-    EXPECT_EQ(p.CURRENCYCHANGE, 0);
-    EXPECT_EQ(c.add ? p.SILENTGIVE : p.SILENTTAKE, 0);
-    EXPECT_EQ(c.add ? p.SILENTTAKE : p.SILENTGIVE, 1);  // the other flag is not touched
+    EXPECT_EQ(pockets.CURRENCYCHANGE, 0);
+    EXPECT_EQ(c.add ? pockets.SILENTGIVE : pockets.SILENTTAKE, 0);
+    EXPECT_EQ(c.add ? pockets.SILENTTAKE : pockets.SILENTGIVE, 1);  // the other flag is not touched
     EXPECT_EQ(g.p.text.textColour(), 0u);
     EXPECT_EQ(g.p.text.backgroundColour(), 0u);
   }

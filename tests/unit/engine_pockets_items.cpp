@@ -149,7 +149,7 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
   Engine& g = e();
   LOADPOCKETITEMS(g);
   std::filesystem::remove(logPath());
-  PocketState& p = g.pockets;
+  PocketState& pockets = g.pockets;
 
   // Marking gone also tells whether it marked the item.
   static bool marked = false;
@@ -177,8 +177,8 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.line);
     std::filesystem::remove(logPath());
-    p.GIVEITEM = p.TAKEITEM = s.key;
-    p.SILENTGIVE = p.SILENTTAKE = 1;
+    pockets.GIVEITEM = pockets.TAKEITEM = s.key;
+    pockets.SILENTGIVE = pockets.SILENTTAKE = 1;
     marked = !s.known;
     s.routine(g);
     if (s.routine == +MARKGONE) {
@@ -188,7 +188,7 @@ TEST_F(PocketTest, GiveTakeAndMarkGoneChangeTheStateTheTallyAndTheLog) {
     EXPECT_EQ(state(s.index), s.state);
     EXPECT_EQ(g.pockets.POCKETCARRY, s.carry);
     EXPECT_EQ(g.script.POCKETFILE == s.key, s.known || s.key == "currency");
-    EXPECT_EQ(p.lookupPosition, 0);
+    EXPECT_EQ(pockets.lookupPosition, 0);
   }
   // The second "wick" of the list is never reached.
   EXPECT_EQ(state(4), 0);
@@ -198,22 +198,22 @@ TEST_F(PocketTest, ASilentFlagIsClearedOnlyByAGiveOrTakeThatFoundItsKey) {
   game();
   Engine& g = e();
   LOADPOCKETITEMS(g);
-  PocketState& p = g.pockets;
-  p.SILENTGIVE = 1;
-  p.GIVEITEM = "rope";
+  PocketState& pockets = g.pockets;
+  pockets.SILENTGIVE = 1;
+  pockets.GIVEITEM = "rope";
   GIVEPOCKETITEM(g);
-  EXPECT_EQ(p.SILENTGIVE, 1);  // the next give is silent as well
+  EXPECT_EQ(pockets.SILENTGIVE, 1);  // the next give is silent as well
   EXPECT_NE(g.script.POCKETFILE, "rope");
-  p.GIVEITEM = "matches";
+  pockets.GIVEITEM = "matches";
   GIVEPOCKETITEM(g);
-  EXPECT_EQ(p.SILENTGIVE, 0);
+  EXPECT_EQ(pockets.SILENTGIVE, 0);
   EXPECT_EQ(countLogPrefix("DISPLAY EFFECT:"), 0u);
   EXPECT_EQ(countLogPrefix("SOUND EFFECT"), 0u);  // no animation, so no sound
 
-  p.SILENTTAKE = 1;
-  p.TAKEITEM = "matches";
+  pockets.SILENTTAKE = 1;
+  pockets.TAKEITEM = "matches";
   MARKPOCKETITEMGONE(g);
-  EXPECT_EQ(p.SILENTTAKE, 1);  // marking gone leaves it
+  EXPECT_EQ(pockets.SILENTTAKE, 1);  // marking gone leaves it
   EXPECT_EQ(state(3), 2);
 }
 

@@ -325,7 +325,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   mark(1, "jetty");
   mark(2, "shrine");
   g.loop.CLEARSCREEN = 0;
-  s.speakerRestore = 1;  // as a `speaker` line leaves it
+  s.speakerRestore = true;  // as a `speaker` line leaves it
   s.speakerSaved = "Tomas";
   s.SELECTOBJECT = "gull";
   s.TRIGGERSPOOFA = 1;   // a queued follow-up is dropped when any script starts
@@ -339,7 +339,7 @@ TEST_F(ScriptTest, TheEndOfARunRestoresTheRunStateAndClearsEveryTriggerMark) {
   EXPECT_EQ(g.loop.CLEARSCREEN, 1);
   EXPECT_EQ(s.TRIGGERSPOOFA, 0);
   EXPECT_EQ(s.SELECTOBJECT, "Tomas");
-  EXPECT_EQ(s.speakerRestore, 0);
+  EXPECT_FALSE(s.speakerRestore);
   EXPECT_EQ(g.tables.TRIGGERA.get(g, 1), 0);
   EXPECT_EQ(g.tables.TRIGGERA.get(g, 2), 0);
   EXPECT_FALSE(s.file.has_value());

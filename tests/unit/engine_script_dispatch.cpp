@@ -106,10 +106,10 @@ TEST_F(DispatchTest, IfholdingComparesWithTheTerminalsItemWhileATerminalRuns) {
   ScriptState& s = e().script;
   s.CURRENTPOCKETSHORT = "rope";
   s.TERMINALHOLD = "hook";
-  s.terminalRequested = 1;
+  s.terminalRequested = true;
   EXPECT_FALSE(queues("ifholding rope"));
   EXPECT_TRUE(queues("ifholding hook"));
-  s.terminalRequested = 0;
+  s.terminalRequested = false;
   EXPECT_TRUE(queues("ifholding rope"));
   // The routine only ever sets its result.
   s.IFHOLDING = {"kettle", 1};

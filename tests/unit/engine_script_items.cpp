@@ -94,16 +94,16 @@ TEST_F(ScriptItemsTest, ItemLinesAreUnderstoodOnlyWhenTheListHoldsTheKey) {
 
 TEST_F(ScriptItemsTest, SilentFormsSkipOneAnimationAndAFailedOneLeavesItsFlagForTheNext) {
   Engine& g = e();
-  PocketState& p = g.pockets;
+  PocketState& pockets = g.pockets;
   auto log = lines("silentgive rope\r\ngive hook\r\n");
   EXPECT_EQ(count(played("pickup")), 1u);  // the second give animates again
   EXPECT_EQ(log.at(2), event("SCRIPT LINE:", "silentgive rope", 1));
-  EXPECT_EQ(p.SILENTGIVE, 0);
+  EXPECT_EQ(pockets.SILENTGIVE, 0);
 
   log = lines("silentgive anchor\r\ngive hook\r\n");
   EXPECT_EQ(count(event("INVALID SCRIPT LINE:", "silentgive anchor", 1)), 1u);
   EXPECT_EQ(count(played("pickup")), 0u);  // the flag the unknown key left makes this one silent
-  EXPECT_EQ(p.SILENTGIVE, 0);
+  EXPECT_EQ(pockets.SILENTGIVE, 0);
 
   log = lines("silenttake rope\r\ntake rope\r\n");
   EXPECT_EQ(count(played("drop")), 1u);

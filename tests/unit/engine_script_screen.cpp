@@ -263,7 +263,7 @@ TEST_F(ScreenCommandTest, TerminalRequestsTheTerminalAndEndsTheScript) {
   run("terminal harbour office\r\neffects off\r\n");
   EXPECT_EQ(statuses(), std::vector<std::string>{"ok"});
   EXPECT_EQ(e().terminal.RUNTERMINAL, "harbour office");
-  EXPECT_EQ(e().script.terminalRequested, 1);
+  EXPECT_TRUE(e().script.terminalRequested);
   EXPECT_EQ(e().sw.DISABLEFADE, 0);
   EXPECT_EQ(e().script.SCRIPTRUN, 0);
 }

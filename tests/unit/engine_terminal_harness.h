@@ -120,7 +120,7 @@ class TerminalTest : public ScreenTest {
 
   void request(const std::string& directory) {
     e().terminal.RUNTERMINAL = directory;
-    e().script.terminalRequested = 1;
+    e().script.terminalRequested = true;
   }
   void open(const std::string& directory) {
     request(directory);

@@ -36,7 +36,7 @@ class TerminalScreenTest : public TerminalTest {
   void expectClosed() {
     const Engine& g = *engine;
     const TerminalState& t = g.terminal;
-    EXPECT_EQ(g.script.terminalRequested, 0);
+    EXPECT_FALSE(g.script.terminalRequested);
     EXPECT_EQ(t.TERMINALDIR, 0);
     EXPECT_EQ(t.TERMINALDIVERT, 0);
     EXPECT_EQ(t.cursorX, 0);
@@ -259,7 +259,7 @@ TEST_F(TerminalScreenTest, AMissingDirectoryIsError425) {
     game();
     open(name);
     EXPECT_EQ(events(), (Lines{err(425, where, "MISSING TERMINAL FILE - " + std::string(name))}));
-    EXPECT_EQ(e().script.terminalRequested, 0);
+    EXPECT_FALSE(e().script.terminalRequested);
     EXPECT_EQ(e().display.fade.FADESTATUS, 1);
     std::filesystem::remove(logPath());
     OPENTERMINAL(e());  // the request is gone: nothing more

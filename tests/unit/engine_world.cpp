@@ -221,21 +221,21 @@ TEST_F(WorldTest, StartUpReadsTheMapAndLoadsItsObjectsAndCharacters) {
   e().clock.CTIME = 3.5;
   loadAtStartUp(12);
 
-  const WorldState& m = e().world;
+  const WorldState& world = e().world;
   WorldTables& w = e().tables;
-  EXPECT_EQ(m.MAPFILE, "map12");
-  EXPECT_EQ(m.MAPDIR, "m12/");
-  EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
+  EXPECT_EQ(world.MAPFILE, "map12");
+  EXPECT_EQ(world.MAPDIR, "m12/");
+  EXPECT_EQ(world.MAPNAME, "Saltmarsh Village");
   EXPECT_EQ(e().audio.PLAYMUSIC, "marsh");
-  EXPECT_EQ(m.MAPEFFECT, 2);
-  EXPECT_EQ(m.MAPX, 640);
-  EXPECT_EQ(m.MAPY, 400);
-  EXPECT_EQ(m.MAPOBJECTNO, 3);
-  EXPECT_EQ(m.MAPPLAYERNO, 3);
-  EXPECT_EQ(m.MAPTRIGGERNO, 2);
-  EXPECT_TRUE(live(m.MAPA));
-  EXPECT_TRUE(live(m.MAPB));
-  EXPECT_NE(m.MAPA, m.MAPB);
+  EXPECT_EQ(world.MAPEFFECT, 2);
+  EXPECT_EQ(world.MAPX, 640);
+  EXPECT_EQ(world.MAPY, 400);
+  EXPECT_EQ(world.MAPOBJECTNO, 3);
+  EXPECT_EQ(world.MAPPLAYERNO, 3);
+  EXPECT_EQ(world.MAPTRIGGERNO, 2);
+  EXPECT_TRUE(live(world.MAPA));
+  EXPECT_TRUE(live(world.MAPB));
+  EXPECT_NE(world.MAPA, world.MAPB);
 
   // Objects: sizes and steps from the definition file; the same stem twice loads two pairs.
   EXPECT_EQ(w.OBJECTRESX.get(e(), 1), 16);
@@ -578,17 +578,17 @@ TEST_F(WorldTest, MissingMapFileReloadsThePreviousMapsValuesUnderTheNewNumber) {
   clearLog();
 
   change(7);
-  const WorldState& m = e().world;
-  EXPECT_EQ(m.MAPNAME, "Saltmarsh Village");
-  EXPECT_EQ(m.MAPFILE, "map7");
-  EXPECT_EQ(m.MAPX, 640);
-  EXPECT_EQ(m.MAPOBJECTNO, 3);
+  const WorldState& world = e().world;
+  EXPECT_EQ(world.MAPNAME, "Saltmarsh Village");
+  EXPECT_EQ(world.MAPFILE, "map7");
+  EXPECT_EQ(world.MAPX, 640);
+  EXPECT_EQ(world.MAPOBJECTNO, 3);
   EXPECT_EQ(e().audio.PLAYMUSIC, "marsh");
   EXPECT_EQ(e().tables.PLAYERNAME.get(e(), 3), "edda");
   EXPECT_EQ(e().tables.TRIGGERNAME.get(e(), 1), "tolighthouse");
   // The frames are missing: invalid handles, which the shutdown's unload reports.
-  EXPECT_EQ(m.MAPA, -1);
-  EXPECT_EQ(m.MAPB, -1);
+  EXPECT_EQ(world.MAPA, -1);
+  EXPECT_EQ(world.MAPB, -1);
   // The old map's objects and characters are loaded afresh.
   EXPECT_TRUE(live(e().tables.OBJECTA.get(e(), 3)));
   EXPECT_TRUE(live(e().tables.PLAYERFACE2.get(e(), 2)));

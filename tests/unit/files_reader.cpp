@@ -505,6 +505,14 @@ TEST(Reader, BackslashPaths) {
   ASSERT_TRUE(r.read(s));
   EXPECT_EQ(s, "Title");
   EXPECT_TRUE(rec.codes.empty());
+
+  // A removal takes "\" as "/" too and is silent when there is nothing to remove; a name with a
+  // NUL byte is never cut short at it into another file's name.
+  removeQuietly(win + std::string("\0.old", 5));
+  EXPECT_TRUE(fileExists(win));
+  removeQuietly(win);
+  EXPECT_FALSE(fileExists(win));
+  removeQuietly(win);
 }
 
 TEST(Reader, ReopenStartsOver) {

@@ -109,6 +109,13 @@ bool folderExists(std::string_view path) {
   return std::filesystem::is_directory(p, ec);
 }
 
+void removeQuietly(std::string_view path) {
+  const std::string p = fixPath(path);
+  if (badName(p)) return;
+  std::error_code ec;
+  std::filesystem::remove(p, ec);
+}
+
 std::string parentOf(const std::string& p) {
   const size_t s = p.rfind('/');
   if (s == std::string::npos) return ".";

@@ -22,6 +22,9 @@ namespace gorv::files {
 std::string fixPath(std::string_view path);
 bool fileExists(std::string_view path);
 bool folderExists(std::string_view path);
+// Removes the file at `path` when it can, and says nothing when it cannot: for tidying up files
+// of the program's own whose absence nothing depends on.
+void removeQuietly(std::string_view path);
 // The test of a reader that takes a path of its own when its file is missing (another error
 // code, a fallback): whether a regular file of at most `bound` bytes stands at `path` (a text
 // file's bound, unless the reader is a picture's). Whatever
@@ -152,6 +155,12 @@ std::string numberText(double v);
 std::string numberText(int32_t v);
 std::string numberText(int16_t v);
 std::string ltrim(std::string_view s);
+// Number text without its leading blank (.5, -.5, 1.234568E+07, 2), for a number inside a name
+// or joined to other text.
+template <class T>
+std::string plainNumber(T v) {
+  return ltrim(numberText(v));
+}
 
 // The platform error code for a failed open/read/write, from errno (53, 64, 68, 70, 75, 76...).
 error::Code errnoToCode(int err, bool forReading);
