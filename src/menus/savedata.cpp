@@ -260,12 +260,12 @@ error::Code keepBytes(Engine& e, const std::string& save, const std::string& byt
 // entry moved aside as it stands. 0 when the save may be replaced; otherwise the failure is
 // raised, standard error has said why, and what stands is left as it is.
 error::Code mayReplaceSave(Engine& e, const std::string& save) {
-  const SaveState& s = e.save;
+  const SaveState& known = e.save;
   const Standing found = lookAtSave(e, save);
   if (found.kind == Standing::Kind::Nothing) return error::None;
   if (found.kind == Standing::Kind::Bytes) {
-    const bool read = s.knownBytes == found.bytes;
-    if (read && !s.knownDamaged) return error::None;
+    const bool read = known.knownBytes == found.bytes;
+    if (read && !known.knownDamaged) return error::None;
     const std::string why = read ? "damaged" : "changed during play";
     const error::Code code = keepBytes(e, save, found.bytes, why, false);
     if (code) e.p.fail.raise(code, save, why + ", and no copy of it could be made: not saved over");
@@ -545,15 +545,15 @@ bool WRITEDEFAULTSAVE(Engine& e) {
 }
 
 std::string backupName(Engine& e, const std::string& date) {
-  SaveState& s = e.save;
+  SaveState& search = e.save;
   const std::string base = e.meta.SLOC + "savedata" + date;
   // Anything at a name takes it: a broken link or a folder there would fail the backup's copy
   // for the whole day. The first gap wins, so the numbers need not be contiguous; the folder
   // holds finitely many entries, so a gap is found.
-  s.backupFound = false;
-  for (s.backupNumber = 0;; ++s.backupNumber) {
-    s.backupFound = !files::somethingAt(files::fixPath(files::numberedName(base, s.backupNumber, kBackup)));
-    if (s.backupFound) return files::numberedName(base, s.backupNumber, kBackup);
+  search.backupFound = false;
+  for (search.backupNumber = 0;; ++search.backupNumber) {
+    search.backupFound = !files::somethingAt(files::fixPath(files::numberedName(base, search.backupNumber, kBackup)));
+    if (search.backupFound) return files::numberedName(base, search.backupNumber, kBackup);
   }
 }
 
