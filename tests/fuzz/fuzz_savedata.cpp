@@ -3,7 +3,8 @@
 // Input layout: byte 0 chooses TOTALPOCKETS and byte 1 TOTALCHECKPOINTS (each -1 to 8, so the
 // capacities below 1 are reached too); the rest is "savedata.ddf". The load must never crash
 // and raise only recoverable codes, and a load that does not read cleanly must have kept the
-// file's bytes whole beside it first (a clean one keeps nothing). The save it leaves must then
+// file's bytes whole beside it first (a clean one keeps nothing), which the save after it finds
+// and does not copy again. The save it leaves must then
 // load again cleanly, without a failure (apart from the error 9 of a capacity below 1) and give
 // back the same states and model (none for a model named out of its folder or holding a
 // control character), and numbers within the rounding of their 7-digit text.
@@ -83,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool clean = LOADSAVEDATA(e);
   const Snapshot first = take(e);
+  // The save finds the load's copy of a damaged save and makes no other.
+  SAVEGAME(e);
   const std::vector<std::string> kept = takeDamagedCopies();
   check(kept.size() == (clean ? 0u : 1u));
   if (!clean) check(kept[0] == std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
-
-  SAVEGAME(e);
   codes.clear();
   // Everything changed before the second load, so that a value it failed to read shows.
   e.world.MAPNO = e.pockets.CURRENCY = e.display.SCREENMODE = e.world.POSX = e.world.POSY = 7777;
