@@ -46,6 +46,7 @@ namespace gorv {
 namespace {
 
 namespace fs = std::filesystem;
+using files::plainNumber;
 using files::Standing;
 using files::TempFile;
 using files::tempName;
@@ -73,8 +74,6 @@ std::array<float*, 10> firstLineValues(Engine& e) {
           &e.world.POSY,         &e.world.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
           &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
 }
-
-using files::plainNumber;
 
 // The platform's code for a file operation that failed.
 error::Code codeOf(const std::error_code& ec) {

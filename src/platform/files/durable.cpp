@@ -188,30 +188,28 @@ error::Code TempFile::made() {
   return error::None;
 }
 
-error::Code TempFile::place() {
+error::Code TempFile::putAway(const std::function<error::Code()>& rename) {
   // A file that took the name of ours meanwhile is never put in place as ours.
   if (made_ && gone()) {
     takenAway_ = true;
     made_ = false;
     return error::PathNotFound;
   }
-  const error::Code code = replaceDurably(path_, target_);
+  const error::Code code = rename();
   if (code && made_ && gone()) takenAway_ = true;
   made_ = made_ && !gone();  // renamed: nothing of ours is left at the name
   return code;
 }
 
+error::Code TempFile::place() {
+  return putAway([this] { return replaceDurably(path_, target_); });
+}
+
 error::Code TempFile::placeAtFreeName(const std::string& base, const std::string& suffix, std::string* placedAs) {
-  if (made_ && gone()) {
-    takenAway_ = true;
-    made_ = false;
-    return error::PathNotFound;
-  }
-  error::Code code = flushFile(path_);
-  if (!code) code = moveToFreeName(path_, base, suffix, placedAs);
-  if (code && made_ && gone()) takenAway_ = true;
-  made_ = made_ && !gone();
-  return code;
+  return putAway([&] {
+    const error::Code code = flushFile(path_);
+    return code ? code : moveToFreeName(path_, base, suffix, placedAs);
+  });
 }
 
 error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused) {

@@ -104,6 +104,9 @@ class TempFile {
  private:
   // Whether the file this holds is no longer at path(): removed, or replaced by another.
   bool gone() const;
+  // Runs `rename`, which takes the file from path(), unless something took its name first; then
+  // notes whether it was taken away and whether anything of ours is left at the name.
+  error::Code putAway(const std::function<error::Code()>& rename);
 
   std::string target_;
   std::string path_;
