@@ -66,20 +66,12 @@ constexpr std::chrono::milliseconds kSecondLookPause{200};
 // A save that another run of the game is writing takes a moment; one that takes longer is
 // stuck, and this run's save fails rather than wait for ever.
 constexpr std::chrono::seconds kOtherRunWait{10};
-constexpr std::chrono::milliseconds kOtherRunPoll{20};
 
 // The ten numbers of the first line, in file order.
 std::array<float*, 10> firstLineValues(Engine& e) {
   return {&e.world.MAPNO,        &e.pockets.CURRENCY,  &e.display.SCREENMODE, &e.world.POSX,
           &e.world.POSY,         &e.world.DIRECTION, &e.settings.SOUNDMODE, &e.audio.MUSICVOL,
           &e.audio.SFXVOL,      &e.pockets.POCKETCARRY};
-}
-
-// The platform's code for a file operation that failed.
-error::Code codeOf(const std::error_code& ec) {
-  if (ec.category() == std::generic_category() || ec.category() == std::system_category())
-    return files::errnoToCode(ec.value(), false);
-  return error::PathFileAccess;
 }
 
 // A control character (a NUL among them) is in no name a game gives its models.
@@ -97,20 +89,28 @@ std::string asideBase(Engine& e, const std::string& stem) {
   return files::fixPath(e.meta.SLOC + stem + e.p.dateText() + "-" + time);
 }
 
-// Whether `name` is one the engine gives the copy of a damaged save while it is written:
-// "savedata" + MM-DD-YYYY-HHMMSS, with "-" and a number or without, + ".damaged.tmp". No other
-// name is a leftover of the engine's, whatever it looks like.
+// Whether `name` is one the engine gives a copy while it is written: "savedata" + a stamp, with
+// "-" and a number or without, + the copy's suffix + ".tmp". The stamp of a damaged save's copy
+// is MM-DD-YYYY-HHMMSS (".damaged"), of the erase's backup MM-DD-YYYY (".old"). No other name is
+// a leftover of the engine's, whatever it looks like.
 bool isCopyInTheMaking(std::string_view name) {
-  constexpr std::string_view stem = "savedata", tail = ".damaged.tmp", stamp = "00-00-0000-000000";
-  if (!name.starts_with(stem) || !name.ends_with(tail)) return false;
+  constexpr std::string_view stem = "savedata";
+  struct Kind {
+    std::string_view stamp, tail;
+  };
+  constexpr Kind kinds[] = {{"00-00-0000-000000", ".damaged.tmp"}, {"00-00-0000", ".old.tmp"}};
+  if (!name.starts_with(stem)) return false;
   name.remove_prefix(stem.size());
-  name.remove_suffix(tail.size());
   const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  if (name.size() < stamp.size()) return false;
-  for (size_t k = 0; k < stamp.size(); ++k)
-    if (stamp[k] == '-' ? name[k] != '-' : !digit(name[k])) return false;
-  name.remove_prefix(stamp.size());
-  return name.empty() || (name.size() >= 2 && name[0] == '-' && std::all_of(name.begin() + 1, name.end(), digit));
+  return std::any_of(std::begin(kinds), std::end(kinds), [&](const Kind& kind) {
+    std::string_view rest = name;
+    if (!rest.ends_with(kind.tail) || rest.size() < kind.stamp.size() + kind.tail.size()) return false;
+    rest.remove_suffix(kind.tail.size());
+    for (size_t k = 0; k < kind.stamp.size(); ++k)
+      if (kind.stamp[k] == '-' ? rest[k] != '-' : !digit(rest[k])) return false;
+    rest.remove_prefix(kind.stamp.size());
+    return rest.empty() || (rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit));
+  });
 }
 
 // Moves what stands at `path` (the entry itself: a link, never what it points to) aside under a
@@ -138,35 +138,34 @@ files::Cleared clearTempName(Engine& e, const std::string& temp, const std::stri
   return cleared;
 }
 
-// Makes the temporary name `temp` free for a file of this run. A file that another run of the
-// game is writing there is waited for; false, with the failure raised, when it is still there
-// after a while.
-bool freeTempName(Engine& e, const std::string& temp, const std::string& stem) {
-  const auto until = std::chrono::steady_clock::now() + kOtherRunWait;
-  while (clearTempName(e, temp, stem) == files::Cleared::InUse) {
-    if (std::chrono::steady_clock::now() >= until) {
-      RAISE(e, error::FileAlreadyOpen, temp, "being written by another run of the game");
-      return false;
-    }
-    std::this_thread::sleep_for(kOtherRunPoll);
-  }
-  return true;
+// Creates the temporary file of `temp`, locked from its creation, its name cleared first
+// (clearTempName). A file that another run of the game is writing there, or another run holding
+// the new file, is waited for a while: then 55, raised, as for the run it waited for. 0, or the
+// code of the failure.
+error::Code createTemp(Engine& e, TempFile& temp, const std::string& stem) {
+  const error::Code code =
+      temp.create([&] { return clearTempName(e, temp.path(), stem); }, TempFile::Clock::now() + kOtherRunWait);
+  if (code == error::FileAlreadyOpen) RAISE(e, code, temp.path(), "being written by another run of the game");
+  return code;
 }
 
 // The temporary names of the save and the default save, and the temporary copies of damaged
-// saves, that a run left when it ended before their rename. Only the engine's own names.
+// saves and of the erase's backups, that a run left when it ended before their rename. Only the
+// engine's own names.
 void removeLeftovers(Engine& e) {
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kSaveName)), "savedata");
   clearTempName(e, tempName(files::fixPath(e.meta.SLOC + kDefaultName)), "defaultsave");
-  for (const std::string& leftover : files::entriesNamed(e.meta.SLOC, "savedata", tempName(kAside)))
-    if (isCopyInTheMaking(fs::path(leftover).filename().string())) clearTempName(e, leftover, "savedata");
+  for (const char* suffix : {kAside, kBackup})
+    for (const std::string& leftover : files::entriesNamed(e.meta.SLOC, "savedata", tempName(suffix)))
+      if (isCopyInTheMaking(fs::path(leftover).filename().string())) clearTempName(e, leftover, "savedata");
 }
 
-// Tells a TempFile that its writer made it: 0, or the code raised when something took it away
-// first.
-error::Code made(Engine& e, TempFile& temp) {
-  const error::Code code = temp.made();
-  if (code) RAISE(e, code, temp.path(), "taken away before it was put in place");
+// Raises the failure `code` of the temporary file `temp` before it was put in place, naming it;
+// 55 is raised where it was met. The code.
+error::Code raiseTemp(Engine& e, error::Code code, const TempFile& temp) {
+  if (code == error::FileAlreadyOpen) return code;
+  if (temp.takenAway()) RAISE(e, code, temp.path(), "taken away before it was put in place");
+  else RAISE(e, code, temp.path());
   return code;
 }
 
@@ -178,25 +177,21 @@ error::Code place(Engine& e, TempFile& temp) {
   return code;
 }
 
-// The code of a copy that failed, raised: a source that is not a text file the engine reads is
-// taken as missing, as the reader takes it (53). The code raised.
-error::Code raiseCopyFailure(Engine& e, error::Code code, const std::string& from, const std::string& to,
-                             files::Refusal refused) {
-  if (refused != files::Refusal::None) {
-    files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
-    return error::FileNotFound;
-  }
-  RAISE(e, code, code == error::FileNotFound ? from : to);
+// Writes `bytes` whole under the first free name of the rule numberedName(base, n, suffix), by
+// way of the stamp's own temporary name (base + suffix + ".tmp"), cleared first and locked from
+// its creation. The free name is taken by the rename, so nothing that appears meanwhile is ever
+// replaced. 0 with `placed` set, or the code of the failure (55 raised); `failed` names the
+// file that failed.
+error::Code writeAtFreeName(Engine& e, const std::string& bytes, const std::string& base, const char* suffix,
+                            std::string* placed, std::string* failed) {
+  TempFile temp(base + suffix);
+  error::Code code = createTemp(e, temp, "savedata");
+  if (!code) code = temp.write(bytes);
+  *failed = temp.path();
+  if (code) return code;
+  code = temp.placeAtFreeName(base, suffix, placed);
+  if (code && !temp.takenAway()) *failed = base + suffix;
   return code;
-}
-
-// Copies `from` to the free name `to`, flushed with its folder, since the caller deletes `from`
-// next. False, with the code raised, when it failed; no partial copy is left.
-bool copyTo(Engine& e, const std::string& from, const std::string& to) {
-  files::Refusal refused = files::Refusal::None;
-  const error::Code code = files::copyDurably(from, to, &refused);
-  if (code) raiseCopyFailure(e, code, from, to, refused);
-  return code == 0;
 }
 
 // What stands at the save. A look that fails is tried once more after a pause, and a second
@@ -234,15 +229,8 @@ error::Code keepBytes(Engine& e, const std::string& save, const std::string& byt
     if (tellKept) e.p.fail.tellFile(save, why + ", a copy of it is kept already as " + shownPath(copy));
     return error::None;
   }
-  // The temporary name is the stamp's own, cleared first; the copy's free name is taken by its
-  // rename, so that nothing that appears meanwhile is ever renamed over.
-  const std::string base = asideBase(e, "savedata");
-  TempFile temp(base + kAside);
-  error::Code code = freeTempName(e, temp.path(), "savedata") ? files::writeNew(temp.path(), bytes) : error::FileAlreadyOpen;
-  if (!code) code = temp.made();
-  std::string copy;
-  if (!code) code = temp.placeAtFreeName(base, kAside, &copy);
-  if (code) {
+  std::string copy, failed;
+  if (const error::Code code = writeAtFreeName(e, bytes, asideBase(e, "savedata"), kAside, &copy, &failed)) {
     e.p.fail.tellFile(save, why + ", and no copy of it could be made " + errorText(code));
     return code;
   }
@@ -279,18 +267,31 @@ error::Code mayReplaceSave(Engine& e, const std::string& save) {
   return code;
 }
 
-// Copies the default save `from` over the save `to` by way of a temporary copy beside it,
-// where the guard lets it. 0, or the code raised; `to` is then as it was.
+// Reads the default save `from` whole into `bytes`. 0, or the code raised naming it: one that
+// is no text file the engine reads is taken as missing, as the reader takes it (53).
+error::Code readDefault(Engine& e, const std::string& from, std::string& bytes) {
+  files::InFile in(from, files::kMaxTextBytes);
+  const int err = in.isOpen() ? in.readAll(bytes) : in.error();
+  if (in.refusal() != files::Refusal::None) {
+    files::raiseRefused(e.p.fail, from, in.refusal(), files::kMaxTextBytes);
+    return error::FileNotFound;
+  }
+  if (err) RAISE(e, files::errnoToCode(err, true), from);
+  return err ? files::errnoToCode(err, true) : error::None;
+}
+
+// Copies the default save `from` over the save `to` by way of a temporary copy beside it, which
+// the guard looks past once it is flushed. 0, or the code raised; `to` is then as it was.
 error::Code copyOver(Engine& e, const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (const error::Code code = readDefault(e, from, bytes)) return code;
   TempFile temp(to);
-  if (!freeTempName(e, temp.path(), "savedata")) return error::FileAlreadyOpen;
-  files::Refusal refused = files::Refusal::None;
-  if (const error::Code code = files::copyToNew(from, temp.path(), &refused))
-    return raiseCopyFailure(e, code, from, temp.path(), refused);
-  error::Code code = made(e, temp);
-  if (!code) code = mayReplaceSave(e, to);
-  if (!code) code = place(e, temp);
-  return code;
+  error::Code code = createTemp(e, temp, "savedata");
+  if (!code) code = temp.write(bytes);
+  if (!code) code = temp.flush();
+  if (code) return raiseTemp(e, code, temp);
+  if (const error::Code refused = mayReplaceSave(e, to)) return refused;
+  return place(e, temp);
 }
 
 // Entries 1, 2, ... of a table until the entry just done is at least the capacity. Entry 1 is
@@ -311,16 +312,19 @@ void eachEntry(Engine& e, I16Table& table, float capacity, F&& f) {
 bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheSave) {
   removeLeftovers(e);
   TempFile temp(files::fixPath(path));
-  files::Writer w(e.p.fail);
+  files::Writer out(e.p.fail);
 
   at(e, step(r, 2));
-  if (!freeTempName(e, temp.path(), overTheSave ? "savedata" : "defaultsave")) return false;
-  if (!w.createNew(temp.path()) || made(e, temp)) return false;
+  if (const error::Code code = createTemp(e, temp, overTheSave ? "savedata" : "defaultsave")) {
+    raiseTemp(e, code, temp);
+    return false;
+  }
+  if (!out.writeInto(temp.descriptor(), temp.path())) return false;
 
   bool ok = true;
   std::string written;  // what the file holds once it is in place
   const auto line = [&](const std::string& text) {
-    if (ok) ok = w.write(files::Line().text(text));
+    if (ok) ok = out.write(files::Line().text(text));
     if (ok) written += text + "\r\n";
     return ok;
   };
@@ -353,10 +357,17 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheS
   line("\"" + (files::staysInFolder(model) && !hasControlCharacter(model) ? model : std::string()) + "\"");
 
   at(e, step(r, 62));
-  if (!w.close() || !ok) return false;
+  if (!out.close() || !ok) return false;
+  at(e, step(r, 63));
+  if (const error::Code code = temp.flush()) {
+    raiseTemp(e, code, temp);
+    return false;
+  }
 
-  // Last before the rename, with this run's temporary file held, so that no other run's save
-  // can come between the look and the rename. A save the guard refuses fails at its first step.
+  // Last before the rename, with this run's temporary file held and on the disk, so that only
+  // the rename stands between the look and the replacement: neither another run's save nor
+  // another program's write can come between them unseen, however slow the disk. A save the
+  // guard refuses fails at its first step.
   if (overTheSave) {
     at(e, step(r, 1));
     if (mayReplaceSave(e, temp.target())) return false;
@@ -543,19 +554,6 @@ bool WRITEDEFAULTSAVE(Engine& e) {
   return true;
 }
 
-std::string backupName(Engine& e, const std::string& date) {
-  SaveState& search = e.save;
-  const std::string base = e.meta.SLOC + "savedata" + date;
-  // Anything at a name takes it: a broken link or a folder there would fail the backup's copy
-  // for the whole day. The first gap wins, so the numbers need not be contiguous; the folder
-  // holds finitely many entries, so a gap is found.
-  search.backupFound = false;
-  for (search.backupNumber = 0;; ++search.backupNumber) {
-    search.backupFound = !files::somethingAt(files::fixPath(files::numberedName(base, search.backupNumber, kBackup)));
-    if (search.backupFound) return files::numberedName(base, search.backupNumber, kBackup);
-  }
-}
-
 void ERASESAVEDATA(Engine& e) {
   KeepLocation keep(e);
   const std::string& folder = e.meta.SLOC;
@@ -565,35 +563,30 @@ void ERASESAVEDATA(Engine& e) {
   at(e, step(loc::ERASESAVEDATA, 1));
   requireDefaultSave(e);  // fatal when missing: nothing is touched
 
-  at(e, step(loc::ERASESAVEDATA, 2));
-  const std::string backup = files::fixPath(backupName(e, e.p.dateText()));
-
-  // Without a save there is nothing to back up or delete: the default save becomes the save.
-  // A save whose backup copy failed is kept as it is, neither deleted nor replaced. A save
-  // that could neither be deleted nor replaced still holds the old state. Neither is logged as
-  // erased. On a system the engine does not know, its file commands are unknown too: none of
-  // the three steps is done.
+  // The save's bytes, as one look reads them, are kept under the day's backup name first; then
+  // the default save replaces the save through the guard, as the repair puts it in place, so
+  // that nothing else that stands there by then (another run's save) is lost, and the save is
+  // never deleted first. Without a save the default save becomes the save. A save that cannot
+  // be read is moved aside by the guard. When the backup or the replacement fails, the old
+  // save still stands, and nothing says erased. On a system the engine does not know, its file
+  // commands are unknown too: nothing is done.
   const std::string& ros = e.boot.ROS;
   bool kept = false;  // the old save still stands
   if (ros == "win" || ros == "lnx" || ros == "mac") {
-    bool gone = true;  // the old save is deleted, or there was none
-    // Whatever stands there, a save that cannot be read or far too large too, is backed up
-    // first; when that fails, it stays.
-    if (lookAtSave(e, save).kind != Standing::Kind::Nothing) {
+    at(e, step(loc::ERASESAVEDATA, 2));
+    const Standing found = lookAtSave(e, save);
+    if (found.kind == Standing::Kind::Bytes) {
       at(e, step(loc::ERASESAVEDATA, 31));
-      kept = !copyTo(e, save, backup);
-      if (!kept) {
-        at(e, step(loc::ERASESAVEDATA, 32));
-        std::error_code ec;
-        fs::remove(save, ec);
-        gone = !ec;
-        if (ec) RAISE(e, codeOf(ec), save);
+      const std::string base = files::fixPath(folder + "savedata" + e.p.dateText());
+      std::string backup, failed;
+      if (const error::Code code = writeAtFreeName(e, found.bytes, base, kBackup, &backup, &failed)) {
+        if (code != error::FileAlreadyOpen) RAISE(e, code, failed);
+        kept = true;
       }
     }
     if (!kept) {
       at(e, step(loc::ERASESAVEDATA, 33));
-      const bool replaced = copyOver(e, fallback, save) == error::None;
-      kept = !replaced && !gone;
+      kept = copyOver(e, fallback, save) != error::None;
     }
   }
 

@@ -21,11 +21,6 @@ namespace gorv {
 struct Engine;
 
 struct SaveState {
-  // Scratch of the erase's search for a free backup name: the number tried last and whether
-  // a free name was found.
-  int32_t backupNumber = 0;
-  bool backupFound = false;
-
   // The bytes that stand at the save as this run last read them whole or wrote them itself, and
   // whether the load found them damaged. A write replaces the save only where it still holds
   // these bytes (not damaged), holds nothing, or holds bytes kept in the save folder already:
@@ -67,15 +62,11 @@ bool SAVEGAME(Engine& e);
 // when it failed, as for SAVEGAME.
 bool WRITEDEFAULTSAVE(Engine& e);
 
-// Backs the save up under a dated name, puts the default save in its place, tells the user
-// and quits through the shutdown; never returns. When the backup copy fails, the save is
-// neither deleted nor replaced; a save that still stands (its backup failed, or it could be
-// neither deleted nor replaced) is neither logged nor shown as erased.
+// Backs the save up under a dated name (SLOC + "savedata" + MM-DD-YYYY + ".old", or with "-"
+// and the smallest free number from 1 upward before ".old" when anything stands at that name),
+// puts the default save in its place through the guard, tells the user and quits through the
+// shutdown; never returns. The save is never deleted: when its backup or its replacement
+// fails, it still stands, and it is neither logged nor shown as erased.
 void ERASESAVEDATA(Engine& e);
-
-// The backup name the erase takes on a date (MM-DD-YYYY): SLOC + "savedata" + date + ".old",
-// or with "-" and the smallest free number from 1 upward before ".old" when that is taken. A
-// name is taken by anything that stands there, a broken link or a folder too.
-std::string backupName(Engine& e, const std::string& date);
 
 }  // namespace gorv

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -60,6 +64,40 @@ inline std::string noOtherUser() {
   probe.insert(probe.end(), {"/bin/sh", "-c", "test -x " GORV_BINARY_DIR "/gorv"});
   if (gorv::test::run(probe).exitCode != 0) return "the user nobody cannot run " GORV_BINARY_DIR "/gorv";
   return "";
+}
+
+// The one entry put aside in the save folder, named by the clock of the run that put it there;
+// empty when there is not exactly one.
+inline std::string theOneAside(const SaveGame& g) {
+  const std::vector<std::string> names = g.aside();
+  return names.size() == 1 ? "save/" + names[0] : "";
+}
+
+// Waits (in real time) until `done` holds; false after a minute.
+inline bool waitFor(const std::function<bool()>& done) {
+  for (int k = 0; k < 6000; ++k) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A copy of the minimal game owned by the user nobody, who runs it. Empty when that cannot be
+// done here, with the reason in `why`.
+inline std::unique_ptr<SaveGame> asNobody(std::string& why) {
+  namespace fs = std::filesystem;
+  why = noOtherUser();
+  if (!why.empty()) return nullptr;
+  auto g = std::make_unique<SaveGame>();
+  const fs::path top = fs::path(g->home()).parent_path();
+  if (gorv::test::run({"/bin/chown", "-R", "65534:65534", top.string()}).exitCode != 0) {
+    why = "chown failed";
+    return nullptr;
+  }
+  fs::permissions(top, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  g->launchThrough(kAsNobody);
+  return g;
 }
 
 }  // namespace gorv::test::e2e

@@ -41,22 +41,6 @@ bool shows(const std::vector<std::string>& printed, const std::vector<std::strin
   return std::search(printed.begin(), printed.end(), lines.begin(), lines.end()) != printed.end();
 }
 
-// The one entry put aside in the save folder, named by the clock of the run that put it there;
-// empty when there is not exactly one.
-std::string theOneAside(const SaveGame& g) {
-  const std::vector<std::string> names = g.aside();
-  return names.size() == 1 ? "save/" + names[0] : "";
-}
-
-// Waits (in real time) until `done` holds; false after a minute.
-bool waitFor(const std::function<bool()>& done) {
-  for (int k = 0; k < 6000; ++k) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 // A disk that fails under the save, for good or for a moment. Only "no such file" means that the
 // save is missing: a save that cannot be read after a second try is moved aside (a rename needs
 // no read) and repaired as a missing one; one that the second try reads whole is played, and the
@@ -180,23 +164,6 @@ TEST(SaveGuard, TwoRunsSavingAtOnceBothKeepTheirSaves) {
   EXPECT_EQ(g.save(), kWhole);
   EXPECT_EQ(count(g.log(), event("SAVEDATA SAVED:", "save/savedata.ddf")), 2u);
   EXPECT_FALSE(fs::exists(g.path("save/savedata.ddf.tmp")));
-}
-
-// A copy of the minimal game owned by the user nobody, who runs it. Empty when that cannot be
-// done here, with the reason in `why`.
-std::unique_ptr<SaveGame> asNobody(std::string& why) {
-  why = noOtherUser();
-  if (!why.empty()) return nullptr;
-  auto g = std::make_unique<SaveGame>();
-  const fs::path top = fs::path(g->home()).parent_path();
-  if (gorv::test::run({"/bin/chown", "-R", "65534:65534", top.string()}).exitCode != 0) {
-    why = "chown failed";
-    return nullptr;
-  }
-  fs::permissions(top, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                           fs::perms::others_exec);
-  g->launchThrough(kAsNobody);
-  return g;
 }
 
 const fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |

@@ -14,6 +14,15 @@
 //   GORV_FAULT_HOLD   a path P: a rename onto the file first creates P.held and then waits
 //                     until P exists, so that a test can act while a save is between its
 //                     temporary file and its rename
+//   GORV_FAULT_FSYNC_HOLD  a path P: an fsync of a descriptor opened on a path that holds
+//                     GORV_FAULT_FSYNC_FILE anywhere in it first creates P.held and then waits
+//                     until P exists (a slow disk flushing a temporary file)
+//   GORV_FAULT_FLOCK  "held": every flock of a descriptor of the file finds the lock held by
+//                     another process that never lets go (a run stopped while it held it): a
+//                     try fails with EWOULDBLOCK, a wait never ends
+//   GORV_FAULT_NO_LINKS  "1": a file system with neither a no-replace rename nor hard links
+//                     (some shared and FUSE folders, exFAT): renameat2 with a flag fails with
+//                     EINVAL, link and linkat with EPERM, on every path
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +55,8 @@ static struct Fault lstatFault = {"GORV_FAULT_LSTAT", 0, 0, 0, 0, {0, 0}};
 // The descriptors open on the file; a descriptor number is marked again at every open.
 enum { kMaxFd = 4096 };
 static unsigned char onTheFile[kMaxFd];
+// The descriptors open on a path that GORV_FAULT_FSYNC_FILE is part of.
+static unsigned char toHoldAtFsync[kMaxFd];
 
 static int isTheFile(const char* path) {
   const char* file = getenv("GORV_FAULT_FILE");
@@ -98,9 +110,29 @@ typedef int (*StatFn)(const char*, struct stat*);
 typedef int (*Stat64Fn)(const char*, struct stat64*);
 typedef int (*RenameFn)(const char*, const char*);
 
+static int holdsAtFsync(const char* path) {
+  const char* part = getenv("GORV_FAULT_FSYNC_FILE");
+  return part && *part && path && strstr(path, part) != NULL;
+}
+
 static int openedAt(int fd, const char* path) {
-  if (fd >= 0 && fd < kMaxFd) onTheFile[fd] = (unsigned char)isTheFile(path);
+  if (fd >= 0 && fd < kMaxFd) {
+    onTheFile[fd] = (unsigned char)isTheFile(path);
+    toHoldAtFsync[fd] = (unsigned char)holdsAtFsync(path);
+  }
   return fd;
+}
+
+// Creates `setting`'s path + ".held", then waits until the path exists (two minutes at most).
+static void holdUntilReleased(const char* setting) {
+  const char* hold = getenv(setting);
+  if (!hold || !*hold) return;
+  char held[4096];
+  snprintf(held, sizeof held, "%s.held", hold);
+  const int fd = open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) close(fd);
+  const struct timespec poll = {0, 10 * 1000 * 1000};
+  for (int waited = 0; waited < 12000 && access(hold, F_OK) != 0; ++waited) nanosleep(&poll, NULL);
 }
 
 // The mode argument of an open that creates, read after `flags`.
@@ -136,7 +168,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
 
 int close(int fd) {
   NEXT(close, CloseFn);
-  if (fd >= 0 && fd < kMaxFd) onTheFile[fd] = 0;
+  if (fd >= 0 && fd < kMaxFd) onTheFile[fd] = toHoldAtFsync[fd] = 0;
   return next_close(fd);
 }
 
@@ -161,14 +193,62 @@ FAILING_STAT(lstat64, struct stat64, Stat64Fn, lstatFault)
 
 int rename(const char* from, const char* to) {
   NEXT(rename, RenameFn);
-  const char* hold = getenv("GORV_FAULT_HOLD");
-  if (hold && *hold && isTheFile(to)) {
-    char held[4096];
-    snprintf(held, sizeof held, "%s.held", hold);
-    const int fd = open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) close(fd);
-    const struct timespec poll = {0, 10 * 1000 * 1000};
-    for (int waited = 0; waited < 12000 && access(hold, F_OK) != 0; ++waited) nanosleep(&poll, NULL);
-  }
+  if (isTheFile(to)) holdUntilReleased("GORV_FAULT_HOLD");
   return next_rename(from, to);
+}
+
+typedef int (*FsyncFn)(int);
+int fsync(int fd) {
+  NEXT(fsync, FsyncFn);
+  if (fd >= 0 && fd < kMaxFd && toHoldAtFsync[fd]) holdUntilReleased("GORV_FAULT_FSYNC_HOLD");
+  return next_fsync(fd);
+}
+
+typedef int (*FlockFn)(int, int);
+int flock(int fd, int operation) {
+  NEXT(flock, FlockFn);
+  const char* held = getenv("GORV_FAULT_FLOCK");
+  if (held && strcmp(held, "held") == 0 && fd >= 0 && fd < kMaxFd && onTheFile[fd] && (operation & LOCK_EX)) {
+    if (operation & LOCK_NB) {
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    for (;;) pause();
+  }
+  return next_flock(fd, operation);
+}
+
+static int noLinks(void) {
+  const char* s = getenv("GORV_FAULT_NO_LINKS");
+  return s && strcmp(s, "1") == 0;
+}
+
+typedef int (*Renameat2Fn)(int, const char*, int, const char*, unsigned int);
+int renameat2(int olddirfd, const char* from, int newdirfd, const char* to, unsigned int flags) {
+  NEXT(renameat2, Renameat2Fn);
+  if (flags != 0 && noLinks()) {
+    errno = EINVAL;
+    return -1;
+  }
+  return next_renameat2(olddirfd, from, newdirfd, to, flags);
+}
+
+typedef int (*LinkFn)(const char*, const char*);
+int link(const char* from, const char* to) {
+  NEXT(link, LinkFn);
+  if (noLinks()) {
+    errno = EPERM;
+    return -1;
+  }
+  return next_link(from, to);
+}
+
+typedef int (*LinkAtFn)(int, const char*, int, const char*, int);
+int linkat(int olddirfd, const char* from, int newdirfd, const char* to, int flags) {
+  NEXT(linkat, LinkAtFn);
+  if (noLinks()) {
+    errno = EPERM;
+    return -1;
+  }
+  return next_linkat(olddirfd, from, newdirfd, to, flags);
 }

@@ -1,8 +1,10 @@
 // The save data: the file format, loading and saving every value, short and out-of-step files,
 // the repair of a missing save, the erase with its dated backups, saves that fail part-way, and
 // saves that survive a kill or a power cut.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -848,19 +850,36 @@ TEST_F(EraseTest, WithoutADefaultSaveNothingIsTouchedAndTheEndIsFatal422) {
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
 }
 
-// A backup that cannot be made (here of a save beyond the largest text file the engine reads)
-// must not cost the save: it is neither deleted nor replaced, and the engine still quits
-// without saving.
-TEST_F(EraseTest, FailedBackupCopyLeavesTheSaveInPlace) {
+// A save that the erase cannot read as a save (here one beyond the largest text file the engine
+// reads) has no bytes to back up: the guard moves it aside as it stands, standard error names
+// where, and the default save takes its place. A backup that cannot be written keeps the save
+// as it is, neither deleted nor replaced, and nothing is announced as erased; the engine still
+// quits without saving.
+TEST_F(EraseTest, ASaveThatCannotBeReadIsMovedAsideAndAFailedBackupKeepsTheSave) {
   eraseGame();
   writeFile(savePath(), "my save");
   fs::resize_file(savePath(), files::kMaxTextBytes + 1);
   EXPECT_EQ(ends(ERASESAVEDATA), 0);
-  EXPECT_EQ(fs::file_size(savePath()), files::kMaxTextBytes + 1);
-  EXPECT_EQ(save().substr(0, 7), "my save");
+  const std::string aside = dir / "save/savedata06-15-2024-093000.damaged";
+  EXPECT_EQ(fs::file_size(aside), files::kMaxTextBytes + 1);
+  EXPECT_EQ(save(), fallback);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(backup(""))));
+  EXPECT_EQ(countPrefix(logBodies(), "SAVEDATA ERASED:"), 1u);
+  TearDown();
+
+  // Another run writing its backup under the same temporary name, that never ends (10 s here).
+  eraseGame();
+  writeFile(savePath(), "my save");
+  writeFile(backup("") + ".tmp", "another run's backup");
+  const int other = open((backup("") + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_EQ(ends(ERASESAVEDATA), 0);
+  close(other);
+  EXPECT_EQ(save(), "my save");
+  EXPECT_EQ(readFile(backup("") + ".tmp"), "another run's backup");
   EXPECT_FALSE(fs::exists(fs::symlink_status(backup(""))));
   auto b = logBodies();
-  EXPECT_EQ(count(b, errorLine(53, 8431, "METADATA FILE NOT FOUND")), 1u) << log();
+  EXPECT_EQ(count(b, errorLine(55, 8431, "FILE ALREADY OPEN")), 1u) << log();
   EXPECT_EQ(countPrefix(b, "SAVEDATA ERASED:"), 0u);
   EXPECT_EQ(countPrefix(b, "TEXT BANNER:"), 0u);  // nothing erased, nothing announced
   EXPECT_EQ(countPrefix(b, "SAVEDATA SAVED:"), 0u);
@@ -901,20 +920,9 @@ TEST_F(EraseTest, TheEraseAndTheRepairNeverWriteThroughALink) {
   EXPECT_EQ(countPrefix(logBodies(), "SAVEDATA ERASED:"), 1u);
 }
 
-TEST_F(EraseTest, BackupNameTakesTheFirstFreeNumber) {
-  game();
-  EXPECT_EQ(backupName(e(), "12-31-2025"), "save/savedata12-31-2025.old");
-  writeFile(dir / "save/savedata12-31-2025.old", "");
-  writeFile(dir / "save/savedata12-31-2025-1.old", "");
-  writeFile(dir / "save/savedata12-31-2025-3.old", "");
-  EXPECT_EQ(backupName(e(), "12-31-2025"), "save/savedata12-31-2025-2.old");
-  EXPECT_EQ(e().save.backupNumber, 2);
-  EXPECT_TRUE(e().save.backupFound);
-}
-
 // Every file put in place in the save folder is flushed to the disk before its rename, and its
 // folder after it, so a power cut leaves the old file or the new one. The backup of an erase is
-// flushed before the save it copies is deleted.
+// flushed before the default save replaces the save it copies, which stands until that rename.
 TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
   const std::string before = "1,0,2,0,0,2,2,.8,.8,0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"before\"\r\n";
   const std::string missing = "(missing)";
@@ -940,8 +948,8 @@ TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
        {"flush file", "save/defaultsave.ddf.tmp", "rename", "save/defaultsave.ddf", "flush folder", "save"}},
       {"repair of a missing save", [](Engine& en) { LOADSAVEDATA(en); }, true, "save/savedata.ddf", missing,
        {"flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
-      {"erase", ERASESAVEDATA, false, "save/savedata.ddf", missing,
-       {"flush file", "save/savedata06-15-2024.old", "flush folder", "save",
+      {"erase", ERASESAVEDATA, false, "save/savedata.ddf", before,
+       {"flush file", "save/savedata06-15-2024.old.tmp", "flush folder", "save",
         "flush file", "save/savedata.ddf.tmp", "rename", "save/savedata.ddf", "flush folder", "save"}},
   };
   for (const Case& c : cases) {
@@ -977,7 +985,7 @@ TEST_F(EraseTest, EveryReplacementIsFlushedBeforeItsRenameAndTheFolderAfter) {
     EXPECT_EQ(seen[flushFolder].target, after);
     EXPECT_EQ(seen[flushFolder].temp, missing);
     if (c.routine == ERASESAVEDATA) {
-      EXPECT_EQ(seen[0].target, before) << "the save is deleted only after its backup was flushed";
+      EXPECT_EQ(seen[0].target, before) << "the save stands while its backup is flushed";
       EXPECT_EQ(readFile(backup("")), before);
     }
     TearDown();

@@ -1,13 +1,17 @@
 // Lines and the writer: zones, joins, number items, CR LF, create/append and write failures;
 // the durable-file helpers: new files, names put aside, temporary files and their locks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "files_recorder.h"
 #include "platform/files/durable.h"
@@ -382,11 +386,14 @@ TEST(Durable, AFreeNameIsTakenByItsRenameAndNothingIsEverRenamedOver) {
       {"the first two", {{"", kFolder}, {"-1", kDangling}}, "-2"},
       {"a gap", {{"", kFile}, {"-2", kFifo}}, "-1"},
   };
-  for (const bool fallback : {false, true}) {
-    setNoReplaceFallback(fallback);
+  for (const Missing missing : {Missing::Nothing, Missing::NoReplaceRename, Missing::AlsoHardLinks}) {
+    setMissingOperations(missing);
+    const std::string fallback = missing == Missing::Nothing         ? ""
+                                 : missing == Missing::NoReplaceRename ? "no RENAME_NOREPLACE, "
+                                                                       : "no hard links either, ";
     for (const Case& c : cases) {
       for (const auto& [movedName, moved] : {std::pair{"a file", kFile}, std::pair{"a folder", kFolder}}) {
-        SCOPED_TRACE(std::string(fallback ? "fallback, " : "") + c.name + ", moving " + movedName);
+        SCOPED_TRACE(fallback + c.name + ", moving " + movedName);
         test::TempDir dir;
         std::vector<std::pair<std::string, fs::file_type>> stood;
         for (const auto& [number, make] : c.standing) {
@@ -408,7 +415,7 @@ TEST(Durable, AFreeNameIsTakenByItsRenameAndNothingIsEverRenamedOver) {
       }
     }
   }
-  setNoReplaceFallback(false);
+  setMissingOperations(Missing::Nothing);
 }
 
 // An entry is moved as it stands: a link as a link (its target stays where it is, as it is), a
@@ -428,12 +435,15 @@ TEST(Durable, MovingToAFreeNameMovesTheEntryItself) {
       {"a FIFO", kFifo, fs::file_type::fifo},
       {"a file", kFile, fs::file_type::regular},
   };
-  for (const bool fallback : {false, true}) {
-    setNoReplaceFallback(fallback);
+  for (const Missing missing : {Missing::Nothing, Missing::NoReplaceRename, Missing::AlsoHardLinks}) {
+    setMissingOperations(missing);
+    const std::string fallback = missing == Missing::Nothing         ? ""
+                                 : missing == Missing::NoReplaceRename ? "no RENAME_NOREPLACE, "
+                                                                       : "no hard links either, ";
     test::TempDir dir;
     test::writeFile(dir / "target.txt", "target");
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(fallback ? "fallback, " : "") + c.name);
+      SCOPED_TRACE(fallback + c.name);
       const std::string entry = dir / c.name;
       c.make(entry);
       std::string to;
@@ -450,7 +460,7 @@ TEST(Durable, MovingToAFreeNameMovesTheEntryItself) {
     EXPECT_EQ(to, "unchanged");
     EXPECT_FALSE(somethingAt(dir / "missing.damaged"));
   }
-  setNoReplaceFallback(false);
+  setMissingOperations(Missing::Nothing);
 }
 
 // A copy kept already is only a regular file of the copies' name that holds exactly the bytes:
@@ -476,6 +486,12 @@ TEST(Durable, AKeptCopyIsARegularFileOfTheCopiesNameHoldingExactlyTheBytes) {
   EXPECT_EQ(fileHolding(entriesNamed(folder, "savedata", ".damaged"), ""), "");
 }
 
+// Creates a temporary file at once (its name cleared as clearTemp clears it) and writes `bytes`.
+error::Code make(TempFile& temp, std::string_view bytes) {
+  const error::Code code = temp.create([&] { return clearTemp(temp.path()); }, TempFile::Clock::now());
+  return code ? code : temp.write(bytes);
+}
+
 // A temporary file replaces its target, or, when a step fails, leaves the target as it was and
 // nothing behind; put at a free name, it never replaces anything; taken away, it says so.
 TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
@@ -484,8 +500,7 @@ TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
   test::writeFile(save, "old");
   {
     TempFile temp(save);
-    ASSERT_EQ(writeNew(temp.path(), "new"), 0);
-    ASSERT_EQ(temp.made(), 0);
+    ASSERT_EQ(make(temp, "new"), 0);
     EXPECT_EQ(temp.place(), 0);
   }
   EXPECT_EQ(test::readFile(save), "new");
@@ -496,8 +511,7 @@ TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
   kFolder(folder);
   {
     TempFile temp(folder);
-    ASSERT_EQ(writeNew(temp.path(), "new"), 0);
-    ASSERT_EQ(temp.made(), 0);
+    ASSERT_EQ(make(temp, "new"), 0);
     EXPECT_NE(temp.place(), 0);
     EXPECT_FALSE(temp.takenAway());
   }
@@ -510,8 +524,7 @@ TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
   std::string placed;
   {
     TempFile temp(base + ".damaged");
-    ASSERT_EQ(writeNew(temp.path(), "bytes"), 0);
-    ASSERT_EQ(temp.made(), 0);
+    ASSERT_EQ(make(temp, "bytes"), 0);
     EXPECT_EQ(temp.placeAtFreeName(base, ".damaged", &placed), 0);
   }
   EXPECT_EQ(placed, base + "-1.damaged");
@@ -524,8 +537,7 @@ TEST(Durable, ATemporaryFileReplacesItsTargetOrLeavesItAsItWas) {
   // place nor removed.
   {
     TempFile temp(save);
-    ASSERT_EQ(writeNew(temp.path(), "newer"), 0);
-    ASSERT_EQ(temp.made(), 0);
+    ASSERT_EQ(make(temp, "newer"), 0);
     ASSERT_EQ(unlink(temp.path().c_str()), 0);
     test::writeFile(temp.path(), "someone else's");
     EXPECT_NE(temp.place(), 0);
@@ -550,7 +562,7 @@ TEST(Durable, OnlyATemporaryFileThatNoRunHoldsIsALeftover) {
   ASSERT_GE(writer, 0);
   if (writer == 0) {
     TempFile temp(save);
-    const bool ok = writeNew(temp.path(), "half") == 0 && temp.made() == 0;
+    const bool ok = make(temp, "half") == 0;
     char c = ok ? '1' : '0';
     if (write(ready[1], &c, 1) != 1) _exit(2);
     if (read(go[0], &c, 1) != 1) _exit(2);
@@ -593,6 +605,47 @@ TEST(Durable, OnlyATemporaryFileThatNoRunHoldsIsALeftover) {
     EXPECT_EQ(somethingAt(tempName(save)), k.cleared == Cleared::Folder);
   }
   EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+}
+
+// A temporary file is created with its lock held, and the wait for another run's lock is
+// bounded: a run writing at the name is waited for until it lets go (its file then cleared as a
+// leftover), or until the time is up (55), its file left alone. (A lock of the new file that is
+// never let go is waited for the same while only: the end-to-end tests hold one.)
+TEST(Durable, ATemporaryFileIsLockedFromItsCreationAndEveryWaitIsBounded) {
+  test::TempDir dir;
+  const std::string save = dir / "save.ddf";
+  const auto in = [](int ms) { return TempFile::Clock::now() + std::chrono::milliseconds(ms); };
+  const auto holder = [](const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    return fd;
+  };
+
+  // Held by another run all along: 55 after the wait, and the other run's file stays.
+  test::writeFile(tempName(save), "another run's");
+  int other = holder(tempName(save));
+  {
+    TempFile temp(save);
+    const auto start = TempFile::Clock::now();
+    EXPECT_EQ(temp.create([&] { return clearTemp(temp.path()); }, in(300)), error::FileAlreadyOpen);
+    EXPECT_GE(TempFile::Clock::now() - start, std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(test::readFile(tempName(save)), "another run's");
+
+  // Let go during the wait (the run ended without its rename): cleared, then made and locked.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(other);
+  });
+  {
+    TempFile temp(save);
+    ASSERT_EQ(temp.create([&] { return clearTemp(temp.path()); }, in(5000)), 0);
+    letGo.join();
+    EXPECT_EQ(temp.write("mine"), 0);
+    EXPECT_EQ(clearTemp(tempName(save)), Cleared::InUse);
+    EXPECT_EQ(temp.place(), 0);
+  }
+  EXPECT_EQ(test::readFile(save), "mine");
 }
 
 }  // namespace

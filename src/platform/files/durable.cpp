@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "platform/errorcodes.h"
@@ -28,24 +30,57 @@ void note(std::string_view step, const std::string& path) {
   if (trace()) trace()(step, path);
 }
 
-bool& noReplaceFallback() {
-  static bool on = false;
-  return on;
+Missing& missingOperations() {
+  static Missing missing = Missing::Nothing;
+  return missing;
+}
+
+// How often a wait for another run's lock looks again.
+constexpr std::chrono::milliseconds kLockPoll{20};
+
+// Takes the lock of `fd`, waiting for another holder until `until`. False when it was not had.
+bool lockBy(int fd, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // a file system without locks: none to wait for
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+// Errors of an operation that the file system does not offer at all.
+bool unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
+
+// Renames `from` (not a folder) to `to` over an empty file of ours created exclusively there,
+// which takes the name without replacing anything: for a file system with neither a no-replace
+// rename nor hard links. 0, or the errno of the failure: EEXIST when something stands at `to`.
+int renameOverPlaceholder(const std::string& from, const std::string& to) {
+  const int fd = createExclusive(to);
+  if (fd < 0) return errno;
+  struct stat placed {};
+  const bool looked = ::fstat(fd, &placed) == 0;
+  ::close(fd);
+  if (std::rename(from.c_str(), to.c_str()) == 0) return 0;
+  const int err = errno;
+  struct stat standing {};
+  if (looked && ::lstat(to.c_str(), &standing) == 0 && standing.st_ino == placed.st_ino && standing.st_dev == placed.st_dev)
+    ::unlink(to.c_str());
+  return err;
 }
 
 // A name that holds a NUL would be cut short at it by every system call.
 bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-// fsync of the file or folder `path` names, opened read-only (which is enough for fsync on Linux
-// and macOS).
-error::Code flush(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+// fsync of the folder `path` names, opened read-only (which is enough for fsync on Linux and
+// macOS).
+error::Code flushFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
   if (fd < 0) return errnoToCode(errno, false);
   error::Code code = error::None;
   if (::fsync(fd) != 0) {
     const int err = errno;
     // A file system that cannot flush folders keeps no state that a flush would write.
-    if (!(folder && (err == EINVAL || err == ENOTSUP || err == EBADF))) code = errnoToCode(err, false);
+    if (!(err == EINVAL || err == ENOTSUP || err == EBADF)) code = errnoToCode(err, false);
   }
   ::close(fd);
   return code;
@@ -53,22 +88,10 @@ error::Code flush(const std::string& path, bool folder) {
 
 }  // namespace
 
-error::Code flushFile(const std::string& path) {
-  note("flush file", path);
-  return flush(path, false);
-}
-
 error::Code flushFolderOf(const std::string& path) {
   const std::string folder = parentOf(path);
   note("flush folder", folder);
-  return flush(folder, true);
-}
-
-error::Code replaceDurably(const std::string& temp, const std::string& target) {
-  if (const error::Code code = flushFile(temp)) return code;
-  note("rename", target);
-  if (std::rename(temp.c_str(), target.c_str()) != 0) return errnoToCode(errno, false);
-  return flushFolderOf(target);
+  return flushFolder(folder);
 }
 
 bool clearName(const std::string& path) {
@@ -156,72 +179,89 @@ std::string tempName(const std::string& target) { return target + ".tmp"; }
 
 TempFile::~TempFile() {
   if (made_ && !gone()) ::unlink(path_.c_str());
-  if (lock_ >= 0) ::close(lock_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TempFile::gone() const {
   struct stat held {}, standing {};
-  if (lock_ < 0) return !somethingAt(path_);
-  return ::fstat(lock_, &held) != 0 || held.st_nlink == 0 || ::lstat(path_.c_str(), &standing) != 0 ||
+  return ::fstat(fd_, &held) != 0 || held.st_nlink == 0 || ::lstat(path_.c_str(), &standing) != 0 ||
          standing.st_ino != held.st_ino || standing.st_dev != held.st_dev;
 }
 
-error::Code TempFile::made() {
-  lock_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (lock_ < 0) {
-    if (errno != ENOENT) {  // a file made unreadable by the umask: written, if unlocked
-      made_ = true;
-      return error::None;
+error::Code TempFile::create(const std::function<Cleared()>& clear, Clock::time_point until) {
+  if (holdsNul(path_)) return error::BadFileName;
+  for (;; std::this_thread::sleep_for(kLockPoll)) {
+    if (clear() != Cleared::InUse) {
+      const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        const int err = errno;
+        // Something took the name after the clearing: another run's file, whose lock the next
+        // clearing waits for. Anything else (a folder that could not be moved) stays a failure.
+        struct stat st {};
+        if (err != EEXIST || (::lstat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return errnoToCode(err, false);
+      } else {
+        // Another run may hold the lock of the new file for a moment: its clearing looks at
+        // every unlocked file at the name, and removes it when it is still there unlocked.
+        const bool locked = lockBy(fd, until);
+        fd_ = fd;
+        made_ = true;
+        if (locked && !gone()) return error::None;
+        const bool ours = !gone();
+        made_ = false;
+        fd_ = -1;
+        if (ours) ::unlink(path_.c_str());
+        ::close(fd);
+        if (!locked) return error::FileAlreadyOpen;
+        continue;  // taken away before its lock was held: made again
+      }
     }
-    takenAway_ = true;
-    return errnoToCode(errno, false);
+    if (Clock::now() >= until) return error::FileAlreadyOpen;
   }
-  // A run clearing leftovers holds the lock only while it looks and removes: waiting is short.
-  while (::flock(lock_, LOCK_EX) != 0 && errno == EINTR) {
+}
+
+error::Code TempFile::write(std::string_view bytes) {
+  if (fd_ < 0) return error::FileNotOpen;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errnoToCode(n < 0 ? errno : ENOSPC, false);
+    done += size_t(n);
   }
-  made_ = true;
-  if (gone()) {
-    made_ = false;
-    takenAway_ = true;
-    return error::PathNotFound;
-  }
+  return error::None;
+}
+
+error::Code TempFile::flush() {
+  if (fd_ < 0) return error::FileNotOpen;
+  note("flush file", path_);
+  if (::fsync(fd_) != 0) return errnoToCode(errno, false);
+  flushed_ = true;
   return error::None;
 }
 
 error::Code TempFile::putAway(const std::function<error::Code()>& rename) {
   // A file that took the name of ours meanwhile is never put in place as ours.
-  if (made_ && gone()) {
-    takenAway_ = true;
+  if (!made_ || gone()) {
+    takenAway_ = made_;
     made_ = false;
     return error::PathNotFound;
   }
-  const error::Code code = rename();
-  if (code && made_ && gone()) takenAway_ = true;
-  made_ = made_ && !gone();  // renamed: nothing of ours is left at the name
+  error::Code code = flushed_ ? error::None : flush();
+  if (!code) code = rename();
+  if (code && gone()) takenAway_ = true;
+  made_ = !gone();  // renamed: nothing of ours is left at the name
   return code;
 }
 
 error::Code TempFile::place() {
-  return putAway([this] { return replaceDurably(path_, target_); });
-}
-
-error::Code TempFile::placeAtFreeName(const std::string& base, const std::string& suffix, std::string* placedAs) {
-  return putAway([&] {
-    const error::Code code = flushFile(path_);
-    return code ? code : moveToFreeName(path_, base, suffix, placedAs);
+  return putAway([this]() -> error::Code {
+    note("rename", target_);
+    if (std::rename(path_.c_str(), target_.c_str()) != 0) return errnoToCode(errno, false);
+    return flushFolderOf(target_);
   });
 }
 
-error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused) {
-  error::Code code = copyToNew(from, to, refused);
-  if (code) return code;
-  code = flushFile(to);
-  if (!code) code = flushFolderOf(to);
-  if (code) {
-    std::error_code ignored;
-    std::filesystem::remove(to, ignored);
-  }
-  return code;
+error::Code TempFile::placeAtFreeName(const std::string& base, const std::string& suffix, std::string* placedAs) {
+  return putAway([&] { return moveToFreeName(path_, base, suffix, placedAs); });
 }
 
 std::string numberedName(const std::string& base, int number, const std::string& suffix) {
@@ -230,16 +270,21 @@ std::string numberedName(const std::string& base, int number, const std::string&
 
 int renameNoReplace(const std::string& from, const std::string& to) {
   if (holdsNul(from) || holdsNul(to)) return EINVAL;
-  if (!noReplaceFallback()) {
+  if (missingOperations() == Missing::Nothing) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (!unsupported(errno)) return errno;
   }
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) {
     // A hard link never replaces what stands at its name; linkat without a flag links a link
-    // itself, not what it points to.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+    // itself, not what it points to. A file system without hard links says EPERM (or that it
+    // does not support them), which is then no permission the player lacks.
+    if (missingOperations() == Missing::AlsoHardLinks) return renameOverPlaceholder(from, to);
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+      const int err = errno;
+      return err == EPERM || unsupported(err) ? renameOverPlaceholder(from, to) : err;
+    }
     if (::unlink(from.c_str()) != 0) {
       const int err = errno;
       ::unlink(to.c_str());
@@ -290,7 +335,7 @@ std::string fileHolding(const std::vector<std::string>& paths, std::string_view 
   return "";
 }
 
-void setNoReplaceFallback(bool on) { noReplaceFallback() = on; }
+void setMissingOperations(Missing missing) { missingOperations() = missing; }
 
 void setDurableTrace(DurableTrace t) { trace() = std::move(t); }
 

@@ -3,6 +3,7 @@
 // name is flushed too. A cut at any moment then leaves either the old file or the new one, never
 // an empty or partial file under the target's name.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,17 +14,9 @@
 
 namespace gorv::files {
 
-// Flushes a file's data to the disk. 0, or the platform's code of the failure.
-error::Code flushFile(const std::string& path);
-
 // Flushes the folder that holds `path` (its entries: a rename or a new name). Folders that
 // cannot be flushed on their file system count as flushed. 0, or the platform's code.
 error::Code flushFolderOf(const std::string& path);
-
-// Puts the finished file `temp` in place of `target`: flushes it, renames it over the target
-// and flushes the folder. 0, or the code of the step that failed; when the flush or the rename
-// failed, `target` is as it was.
-error::Code replaceDurably(const std::string& temp, const std::string& target);
 
 // Clears a name for a file to be created there exclusively: removes whatever stands at `path`
 // but a folder. A file to be written anew, a link (never what it points to: a game folder could
@@ -71,12 +64,15 @@ bool somethingAt(const std::string& path);
 // The temporary name beside a file the engine writes: `target` + ".tmp".
 std::string tempName(const std::string& target);
 
-// A file written under the temporary name beside `target`. Once made, it is locked until it is
-// put in place or removed, so that another run of the engine sharing the game folder (whose
-// start-up clears leftover temporary files, clearTemp) leaves it alone; and it is removed again
+// A file written under the temporary name beside `target`. It is created there exclusively and
+// locked on the descriptor of its creation, so that no other run of the engine sharing the game
+// folder ever sees it unlocked (whose clearing of leftover temporary files, clearTemp, leaves a
+// locked file alone); the lock is held until it is put in place or removed. It is removed again
 // unless it was put in place, also when a fatal failure unwinds through its writer.
 class TempFile {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit TempFile(const std::string& target) : target_(target), path_(tempName(target)) {}
   ~TempFile();
   TempFile(const TempFile&) = delete;
@@ -84,13 +80,28 @@ class TempFile {
 
   const std::string& path() const { return path_; }
   const std::string& target() const { return target_; }
-  // Tells it that the writer has created the file at path(): it takes the file's lock. 0; or,
-  // when something took the file away before the lock was held, the code of that (takenAway()).
-  error::Code made();
 
-  // Puts it in place of the target (replaceDurably): 0, or the failure's code. A folder that
-  // could not be flushed after the rename is a failure too: the new file is in place but might
-  // not survive a power cut.
+  // Creates the file at path(), its lock taken at once. `clear` clears the name first
+  // (clearTemp, with whatever the caller tells of it) and is called again before each new try.
+  // A file that another run is writing there, a file that took the name between the clearing
+  // and the creation, and another run holding the new file's lock (a run clearing leftovers
+  // that was stopped then) are waited for until `until`, then it fails with 55
+  // (FileAlreadyOpen). A new file that something took away before its lock was held is made
+  // again. 0, or the platform's code of the failure.
+  error::Code create(const std::function<Cleared()>& clear, Clock::time_point until);
+  // The descriptor of the created file, open for writing; -1 before create().
+  int descriptor() const { return fd_; }
+  // Writes all of `bytes` to the created file. 0, or the platform's code.
+  error::Code write(std::string_view bytes);
+  // Flushes the file's data to the disk ("flush file"); place() and placeAtFreeName() flush
+  // only a file not flushed yet, so that a caller can look at the target after the flush, with
+  // only the rename left between its look and the replacement. 0, or the platform's code.
+  error::Code flush();
+
+  // Puts it in place of the target: the flush (unless done), the rename over the target and the
+  // flush of the folder. 0, or the failure's code; when the flush or the rename failed, the
+  // target is as it was. A folder that could not be flushed after the rename is a failure too:
+  // the new file is in place but might not survive a power cut.
   error::Code place();
   // Puts it at the first free name of the rule of numberedName(base, n, suffix) instead,
   // renamed there without ever replacing anything (moveToFreeName), once flushed. 0 with
@@ -110,15 +121,11 @@ class TempFile {
 
   std::string target_;
   std::string path_;
-  bool made_ = false;
+  bool made_ = false;     // a file of ours stands at path()
+  bool flushed_ = false;  // its data is on the disk
   bool takenAway_ = false;
-  int lock_ = -1;  // a descriptor of the file, holding its lock
+  int fd_ = -1;  // the descriptor of its creation, holding its lock
 };
-
-// Copies the text file `from` to the new file `to` (copyToNew) and flushes the copy and its
-// folder to the disk, for a caller that deletes `from` next. 0, or the code of the step that
-// failed; a partial copy is removed then.
-error::Code copyDurably(const std::string& from, const std::string& to, Refusal* refused = nullptr);
 
 // The names of the free-name rule, in the order they are tried: `base` + `suffix` for number 0,
 // else `base` + "-" + number + `suffix` (savedata06-15-2024.old, savedata06-15-2024-1.old, ...).
@@ -128,9 +135,11 @@ std::string numberedName(const std::string& base, int number, const std::string&
 // to `to` only where nothing at all stands at `to`, also nothing that appeared after the name was
 // found free: renameat2 with RENAME_NOREPLACE, so that choosing a free name and taking it are
 // one step. On a file system without it, a file or a link is hard-linked to the new name (which
-// never replaces either) and its old name removed; a folder is looked for and then renamed, the
-// best such a system allows. 0, or the errno of the failure: EEXIST when something stands at
-// `to`.
+// never replaces either) and its old name removed. On one without hard links too (some shared
+// and FUSE folders, exFAT), an empty file of ours is created exclusively at `to` first, which
+// takes the name, and the entry is renamed over that file of ours alone. A folder, which no
+// rename puts over a file, is looked for and then renamed, the best such a system allows. 0, or
+// the errno of the failure: EEXIST when something stands at `to`.
 int renameNoReplace(const std::string& from, const std::string& to);
 
 // Moves the entry at `path` itself to the first free name of the rule of numberedName(base, n,
@@ -149,8 +158,10 @@ std::vector<std::string> entriesNamed(const std::string& folder, std::string_vie
 // read.
 std::string fileHolding(const std::vector<std::string>& paths, std::string_view bytes);
 
-// For tests: renameNoReplace takes the way of a file system without RENAME_NOREPLACE.
-void setNoReplaceFallback(bool on);
+// For tests: renameNoReplace takes the way of a file system without RENAME_NOREPLACE
+// (NoReplaceRename), or of one without hard links either (AlsoHardLinks).
+enum class Missing { Nothing, NoReplaceRename, AlsoHardLinks };
+void setMissingOperations(Missing missing);
 
 // For tests: sees each step of a replacement ("flush file", "rename", "flush folder") with its
 // path just before it runs. Empty (the default) for none.

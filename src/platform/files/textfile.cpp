@@ -138,6 +138,13 @@ error::Code errnoToCode(int err, bool forReading) {
     case ENXIO: return error::DeviceUnavailable;
     case EMFILE:
     case ENFILE: return error::TooManyFiles;
+    // An operation that the file system does not offer at all is no permission the player lacks.
+    case ENOSYS:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return error::FeatureUnavailable;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
@@ -439,6 +446,17 @@ bool Writer::openMode(std::string_view path, int extra) {
 bool Writer::create(std::string_view path) { return openMode(path, O_TRUNC); }
 
 bool Writer::createNew(std::string_view path) { return openMode(path, O_EXCL); }
+
+bool Writer::writeInto(int fd, std::string_view path) {
+  if (f_) close();
+  path_ = fixPath(path);
+  const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  f_ = own < 0 ? nullptr : ::fdopen(own, "wb");
+  if (f_) return true;
+  const int err = fd < 0 ? EBADF : errno;
+  if (own >= 0) ::close(own);
+  return failed(err);
+}
 
 bool Writer::append(std::string_view path) { return openMode(path, O_APPEND); }
 

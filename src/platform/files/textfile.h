@@ -132,6 +132,9 @@ class Writer {
   // (files::createExclusive): for files at fixed names in the game folder, which a game could
   // ship as links. A caller that means "anew" removes what stood there first.
   bool createNew(std::string_view path);
+  // A new file that its caller has created and holds open (a TempFile, locked from its
+  // creation): written through a descriptor of its own to the same file, `path` naming it.
+  bool writeInto(int fd, std::string_view path);
   bool append(std::string_view path);   // created when missing
   // Created when missing, but not emptied: the lines written replace the file's start, written
   // straight through, and cut() ends the file after them. Until the cut the file keeps the rest
