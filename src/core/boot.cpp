@@ -22,7 +22,7 @@
 #include "menus/menu.h"
 #include "menus/savedata.h"
 #include "platform/files/durable.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 #include "pockets/pockets.h"
 #include "terminal/terminal.h"
 #include "updater/updater.h"

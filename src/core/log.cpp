@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/locations.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {

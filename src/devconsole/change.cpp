@@ -15,7 +15,7 @@
 #include "core/log.h"
 #include "devconsole/prompt.h"
 #include "game/loop.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 
 namespace gorv {
 

@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "devconsole/prompt.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 
 namespace gorv {
 

@@ -16,6 +16,8 @@
 #include "display/banner.h"
 #include "display/display.h"
 #include "menus/savedata.h"
+#include "platform/files/numtext.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "script/scan.h"

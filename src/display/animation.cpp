@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "game/effects.h"
 #include "game/loop.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 
 namespace gorv {

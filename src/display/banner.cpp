@@ -21,6 +21,7 @@
 #include "display/speedrun.h"
 #include "game/loop.h"
 #include "platform/files/durable.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/strings/strings.h"

@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "display/display.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "platform/gfx/image.h"
 
 namespace gorv {

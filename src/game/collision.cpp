@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "game/slots.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 
 namespace gorv {
 

@@ -18,6 +18,7 @@
 #include "game/loop.h"
 #include "menus/savedata.h"
 #include "menus/settings.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "updater/updater.h"

@@ -38,6 +38,9 @@
 #include "platform/fail.h"
 #include "platform/files/durable.h"
 #include "platform/files/infile.h"
+#include "platform/files/numtext.h"
+#include "platform/files/oserror.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 

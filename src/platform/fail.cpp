@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/files/infile.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 
 namespace gorv {
 

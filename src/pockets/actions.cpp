@@ -13,7 +13,7 @@
 #include "core/locations.h"
 #include "display/banner.h"
 #include "display/display.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "pockets/pockets.h"
 #include "pockets/screen.h"
 #include "script/script.h"

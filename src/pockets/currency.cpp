@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "pockets/pockets.h"
 #include "pockets/slide.h"
 

@@ -17,6 +17,7 @@
 #include "display/fades.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/text.h"

@@ -17,6 +17,8 @@
 #include "display/fonts.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
+#include "platform/files/numtext.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "pockets/pockets.h"
 #include "pockets/slide.h"

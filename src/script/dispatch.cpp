@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 #include "script/script.h"
 #include "script/slots.h"
 #include "platform/strings/strings.h"

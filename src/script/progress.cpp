@@ -9,6 +9,8 @@
 #include "core/log.h"
 #include "menus/savedata.h"
 #include "platform/files/durable.h"
+#include "platform/files/numtext.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "script/commands.h"
 #include "script/scan.h"

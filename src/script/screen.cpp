@@ -12,7 +12,7 @@
 #include "display/fullscreen.h"
 #include "game/draw.h"
 #include "game/loop.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 #include "platform/gfx/image.h"
 #include "script/commands.h"
 #include "script/scan.h"

@@ -14,6 +14,7 @@
 #include "display/fades.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "script/script.h"
 #include "terminal/terminal.h"

@@ -20,6 +20,7 @@
 #include "game/loop.h"
 #include "menus/savedata.h"
 #include "platform/files/infile.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/sha256.h"

@@ -7,7 +7,7 @@
 #include "core/engine.h"
 #include "core/locations.h"
 #include "core/log.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 #include "updater/updater.h"
 #include "platform/strings/strings.h"
 

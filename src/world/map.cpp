@@ -9,6 +9,7 @@
 #include "core/locations.h"
 #include "core/log.h"
 #include "display/display.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 #include "world/players.h"

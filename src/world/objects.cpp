@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/locations.h"
 #include "core/log.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "world/common.h"
 #include "world/map.h"

@@ -18,6 +18,7 @@
 #include "core/tables.h"
 #include "fuzz_support.h"
 #include "game/keys.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "world/map.h"
 #include "world/players.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/fail.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 

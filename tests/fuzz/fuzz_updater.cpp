@@ -12,7 +12,7 @@
 
 #include "core/engine.h"
 #include "fuzz_support.h"
-#include "platform/files/textfile.h"
+#include "platform/files/paths.h"
 #include "updater/updater.h"
 #include "platform/strings/strings.h"
 

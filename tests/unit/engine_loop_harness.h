@@ -19,7 +19,7 @@
 #include "core/tables.h"
 #include "engine_fades_harness.h"
 #include "game/loop.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "platform/gfx/image.h"
 #include "platform/headless/headless.h"
 

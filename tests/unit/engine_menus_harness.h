@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/numtext.h"
 #include "audio/music.h"
 #include "audio/sfx.h"
 #include "core/engine.h"

@@ -16,7 +16,7 @@
 #include "game/collision.h"
 #include "game/keys.h"
 #include "game/loop.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "script/dispatch.h"
 #include "platform/strings/strings.h"
 

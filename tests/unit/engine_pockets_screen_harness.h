@@ -12,7 +12,7 @@
 #include "core/engine.h"
 #include "core/tables.h"
 #include "engine_fades_harness.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "platform/gfx/text.h"
 #include "pockets/pockets.h"
 #include "pockets/screen.h"

@@ -16,7 +16,7 @@
 #include "engine_harness.h"
 #include "engine_loop_harness.h"
 #include "game/draw.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 
 namespace gorv::test {
 namespace {

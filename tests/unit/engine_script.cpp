@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "core/metadata.h"
 #include "engine_script_harness.h"
 #include "script/scan.h"

@@ -9,7 +9,7 @@
 #include "core/metadata.h"
 #include "core/tables.h"
 #include "engine_harness.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "script/script.h"
 
 namespace gorv::test {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "core/boot.h"
 #include "core/metadata.h"
 #include "core/tables.h"

@@ -16,7 +16,7 @@
 #include "core/tables.h"
 #include "display/display.h"
 #include "engine_harness.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "platform/gfx/image.h"
 #include "world/map.h"
 #include "world/players.h"

@@ -8,6 +8,7 @@
 
 #include "platform/fail.h"
 #include "platform/files/names.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "test_support.h"
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "files_recorder.h"
+#include "platform/files/numtext.h"
 #include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 

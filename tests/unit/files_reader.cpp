@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files_recorder.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "test_support.h"
 

@@ -15,6 +15,8 @@
 
 #include "files_recorder.h"
 #include "platform/files/durable.h"
+#include "platform/files/numtext.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "test_support.h"
 

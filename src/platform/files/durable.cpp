@@ -15,7 +15,8 @@
 #include <utility>
 
 #include "platform/errorcodes.h"
-#include "platform/files/textfile.h"
+#include "platform/files/oserror.h"
+#include "platform/files/paths.h"
 
 namespace gorv::files {
 

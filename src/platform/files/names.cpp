@@ -2,7 +2,6 @@
 #include "platform/files/names.h"
 
 #include "platform/fail.h"
-#include "platform/files/textfile.h"
 
 namespace gorv::files {
 
@@ -39,14 +38,6 @@ std::string pathInside(std::string_view name, std::string path, Reach reach, Fai
     path.clear();
   }
   return path;
-}
-
-bool Reader::openInside(std::string_view name, std::string_view path, Reach reach) {
-  if (staysInFolder(name, reach)) return open(path);
-  close();
-  fail_.refused(std::string(path));
-  fail_.raise(error::FileNotFound);
-  return false;
 }
 
 }  // namespace gorv::files

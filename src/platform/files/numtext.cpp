@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/files/numscan.h"
-#include "platform/files/textfile.h"
+#include "platform/files/numtext.h"
 #include "platform/strings/strings.h"
 
 namespace gorv::files {

@@ -1,4 +1,7 @@
 // Text files: paths, existence tests, the item reader and the line writer.
+#include "platform/files/numtext.h"
+#include "platform/files/oserror.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 
 #include <fcntl.h>
@@ -76,84 +79,6 @@ error::Code writeCode(int err) {
 
 }  // namespace
 
-std::string fixPath(std::string_view path) {
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-bool fileExists(std::string_view path) {
-  const std::string p = fixPath(path);
-  if (badName(p)) return false;
-  std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
-}
-
-bool fileToRead(std::string_view path, std::string* why, uint64_t bound) {
-  if (why) why->clear();
-  const std::string p = fixPath(path);
-  if (badName(p)) return false;
-  if (const Refusal refused = refusalAt(p, bound); refused != Refusal::None) {
-    if (why) *why = takenAsMissing(refused, bound);
-    return false;
-  }
-  return fileExists(p);
-}
-
-bool folderExists(std::string_view path) {
-  const std::string p = fixPath(path);
-  if (badName(p)) return false;
-  std::error_code ec;
-  return std::filesystem::is_directory(p, ec);
-}
-
-void removeQuietly(std::string_view path) {
-  const std::string p = fixPath(path);
-  if (badName(p)) return;
-  std::error_code ec;
-  std::filesystem::remove(p, ec);
-}
-
-std::string parentOf(const std::string& p) {
-  const size_t s = p.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return p.substr(0, s);
-}
-
-error::Code errnoToCode(int err, bool forReading) {
-  switch (err) {
-    case ENOENT: return forReading ? error::FileNotFound : error::PathNotFound;
-    case ENOTDIR:
-    case ELOOP: return error::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return error::PermissionDenied;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ: return error::BadFileName;
-    case ENODEV:
-    case ENXIO: return error::DeviceUnavailable;
-    case EMFILE:
-    case ENFILE: return error::TooManyFiles;
-    // An operation that the file system does not offer at all is no permission the player lacks.
-    case ENOSYS:
-    case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-    case EOPNOTSUPP:
-#endif
-      return error::FeatureUnavailable;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return error::DiskFull;
-    default: return error::PathFileAccess;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reader
 
@@ -201,6 +126,14 @@ bool Reader::open(std::string_view path, std::string* whole) {
   path_ = p;
   last_ = {};
   return true;
+}
+
+bool Reader::openInside(std::string_view name, std::string_view path, Reach reach) {
+  if (staysInFolder(name, reach)) return open(path);
+  close();
+  fail_.refused(std::string(path));
+  fail_.raise(error::FileNotFound);
+  return false;
 }
 
 void Reader::openBytes(std::string bytes, std::string_view path) {

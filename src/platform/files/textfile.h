@@ -1,7 +1,6 @@
 // The engine's text files: read item by item, numbers in one textual form, lines written with
 // "," zones and ";" joins, CR LF line ends. Every data file, save, script and log uses these.
 #pragma once
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,24 +16,6 @@ struct Failures;
 }
 
 namespace gorv::files {
-
-// "\" acts as "/" in every text file name and existence test.
-std::string fixPath(std::string_view path);
-bool fileExists(std::string_view path);
-bool folderExists(std::string_view path);
-// Removes the file at `path` when it can, and says nothing when it cannot: for tidying up files
-// of the program's own whose absence nothing depends on.
-void removeQuietly(std::string_view path);
-// The test of a reader that takes a path of its own when its file is missing (another error
-// code, a fallback): whether a regular file of at most `bound` bytes stands at `path` (a text
-// file's bound, unless the reader is a picture's). Whatever
-// else stands there (a folder, a FIFO, a socket, a device, a larger file) is taken as missing,
-// so that it meets exactly the missing file's path; `why` (when given) then says so for
-// standard error ("not a regular file, taken as missing"), and is empty when nothing is there.
-bool fileToRead(std::string_view path, std::string* why = nullptr, uint64_t bound = kMaxTextBytes);
-// The folder that holds `path` (parts split by "/", as fixPath leaves them): the part before
-// its last "/", "/" for a name in the root, "." for a bare name.
-std::string parentOf(const std::string& path);
 
 // A text file opened for reading. Reads fail with the platform codes (53 missing file,
 // 62 past the end, 6 overflow, ...) raised on the Failures given; a failed read returns false
@@ -151,21 +132,5 @@ class Writer {
   std::FILE* f_ = nullptr;
   std::string path_;
 };
-
-// Number text: a leading blank unless negative; floats to 7 (float) or 16 (double) digits.
-std::string numberText(float v);
-std::string numberText(double v);
-std::string numberText(int32_t v);
-std::string numberText(int16_t v);
-std::string ltrim(std::string_view s);
-// Number text without its leading blank (.5, -.5, 1.234568E+07, 2), for a number inside a name
-// or joined to other text.
-template <class T>
-std::string plainNumber(T v) {
-  return ltrim(numberText(v));
-}
-
-// The platform error code for a failed open/read/write, from errno (53, 64, 68, 70, 75, 76...).
-error::Code errnoToCode(int err, bool forReading);
 
 }  // namespace gorv::files
