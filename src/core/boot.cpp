@@ -21,7 +21,7 @@
 #include "game/loop.h"
 #include "menus/menu.h"
 #include "menus/savedata.h"
-#include "platform/files/durable.h"
+#include "platform/files/clearing.h"
 #include "platform/files/paths.h"
 #include "pockets/pockets.h"
 #include "terminal/terminal.h"

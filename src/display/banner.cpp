@@ -20,7 +20,7 @@
 #include "display/fades.h"
 #include "display/speedrun.h"
 #include "game/loop.h"
-#include "platform/files/durable.h"
+#include "platform/files/clearing.h"
 #include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "platform/gfx/image.h"

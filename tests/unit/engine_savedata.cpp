@@ -20,7 +20,7 @@
 
 #include "engine_harness.h"
 #include "menus/savedata.h"
-#include "platform/files/durable.h"
+#include "platform/files/tempfile.h"
 
 namespace gorv::test {
 namespace {

@@ -14,9 +14,13 @@
 #include <thread>
 
 #include "files_recorder.h"
-#include "platform/files/durable.h"
+#include "platform/files/clearing.h"
+#include "platform/files/exclusive.h"
+#include "platform/files/freenames.h"
 #include "platform/files/numtext.h"
 #include "platform/files/paths.h"
+#include "platform/files/search.h"
+#include "platform/files/tempfile.h"
 #include "platform/files/textfile.h"
 #include "test_support.h"
 

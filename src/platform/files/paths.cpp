@@ -5,12 +5,7 @@
 
 namespace gorv::files {
 
-namespace {
-
-// A name the C library would silently cut short or cannot take at all.
-bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
-
-}  // namespace
+bool usablePath(std::string_view path) { return !path.empty() && path.find('\0') == std::string_view::npos; }
 
 std::string fixPath(std::string_view path) {
   std::string p(path);
@@ -21,7 +16,7 @@ std::string fixPath(std::string_view path) {
 
 bool fileExists(std::string_view path) {
   const std::string p = fixPath(path);
-  if (badName(p)) return false;
+  if (!usablePath(p)) return false;
   std::error_code ec;
   const auto st = std::filesystem::status(p, ec);
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
@@ -30,7 +25,7 @@ bool fileExists(std::string_view path) {
 bool fileToRead(std::string_view path, std::string* why, uint64_t bound) {
   if (why) why->clear();
   const std::string p = fixPath(path);
-  if (badName(p)) return false;
+  if (!usablePath(p)) return false;
   if (const Refusal refused = refusalAt(p, bound); refused != Refusal::None) {
     if (why) *why = takenAsMissing(refused, bound);
     return false;
@@ -40,14 +35,14 @@ bool fileToRead(std::string_view path, std::string* why, uint64_t bound) {
 
 bool folderExists(std::string_view path) {
   const std::string p = fixPath(path);
-  if (badName(p)) return false;
+  if (!usablePath(p)) return false;
   std::error_code ec;
   return std::filesystem::is_directory(p, ec);
 }
 
 void removeQuietly(std::string_view path) {
   const std::string p = fixPath(path);
-  if (badName(p)) return;
+  if (!usablePath(p)) return;
   std::error_code ec;
   std::filesystem::remove(p, ec);
 }
@@ -57,6 +52,11 @@ std::string parentOf(const std::string& p) {
   if (s == std::string::npos) return ".";
   if (s == 0) return "/";
   return p.substr(0, s);
+}
+
+bool somethingAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 }  // namespace gorv::files

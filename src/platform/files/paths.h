@@ -27,4 +27,10 @@ bool fileToRead(std::string_view path, std::string* why = nullptr, uint64_t boun
 // its last "/", "/" for a name in the root, "." for a bare name.
 std::string parentOf(const std::string& path);
 
+// The one check of a path before a system call takes it: an empty path, or one that holds a NUL
+// byte (the system would cut the name short there), is never passed on.
+bool usablePath(std::string_view path);
+// Whether anything stands at `path`: a file, a folder, a link (a broken one too).
+bool somethingAt(const std::string& path);
+
 }  // namespace gorv::files

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "platform/fail.h"
-#include "platform/files/durable.h"
+#include "platform/files/exclusive.h"
 #include "platform/files/infile.h"
 #include "platform/files/numscan.h"
 #include "platform/strings/strings.h"
