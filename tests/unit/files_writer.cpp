@@ -17,6 +17,7 @@
 #include "platform/files/clearing.h"
 #include "platform/files/exclusive.h"
 #include "platform/files/freenames.h"
+#include "platform/files/names.h"
 #include "platform/files/numtext.h"
 #include "platform/files/paths.h"
 #include "platform/files/search.h"
@@ -611,6 +612,38 @@ TEST(Durable, OnlyATemporaryFileThatNoRunHoldsIsALeftover) {
     EXPECT_EQ(somethingAt(tempName(save)), k.cleared == Cleared::Folder);
   }
   EXPECT_EQ(test::readFile(dir / "bait.txt"), "bait");
+}
+
+// A path with a NUL byte in it would reach the system cut short at that byte, and so name another
+// file: no wrapper of a system call passes one on. Each fails or finds nothing, and the file
+// that the cut name would have named is neither read, made, nor removed.
+TEST(Paths, APathWithANulByteReachesNoSystemCall) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::writeFile(dir / "real", "real");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string real = dir / "real" + std::string("\0x", 2);
+  const std::string made = dir / "made" + std::string("\0x", 2);
+  const std::string fifo = dir / "fifo" + std::string("\0x", 2);
+
+  InFile in(real, kMaxTextBytes);
+  EXPECT_FALSE(in.isOpen());
+  EXPECT_EQ(refusalAt(fifo, kMaxTextBytes), Refusal::None);
+  EXPECT_EQ(readStanding(real, kMaxTextBytes).kind, Standing::Kind::Unreadable);
+  EXPECT_EQ(createExclusive(made), -1);
+  EXPECT_NE(writeNew(made, "x"), 0);
+  EXPECT_TRUE(clearName(real));
+  EXPECT_EQ(clearSpecial(fifo), "");
+  EXPECT_EQ(clearTemp(real), Cleared::Nothing);
+  EXPECT_FALSE(fileExists(real));
+  EXPECT_FALSE(staysInFolder(std::string("real\0x", 6)));
+  std::string to;
+  EXPECT_NE(moveToFreeName(real, dir / "moved", ".damaged", &to), 0);
+
+  EXPECT_EQ(test::readFile(dir / "real"), "real");
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_FALSE(somethingAt(dir / "made"));
+  EXPECT_FALSE(somethingAt(dir / "moved.damaged"));
 }
 
 // A temporary file is created with its lock held, and the wait for another run's lock is

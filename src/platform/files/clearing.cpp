@@ -14,6 +14,7 @@
 namespace gorv::files {
 
 bool clearName(const std::string& path) {
+  if (!usablePath(path)) return true;  // nothing the system could find there
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(path, ec);
   if (std::filesystem::is_directory(st)) return false;
@@ -55,7 +56,7 @@ Cleared clearTemp(const std::string& path, std::string* what) {
 
 std::string clearSpecial(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return "";
+  if (!usablePath(path) || ::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return "";
   if (::unlink(path.c_str()) != 0) return "";
   return S_ISLNK(st.st_mode) ? "a link" : "not a regular file";
 }

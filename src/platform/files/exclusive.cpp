@@ -7,10 +7,15 @@
 #include <cerrno>
 
 #include "platform/files/oserror.h"
+#include "platform/files/paths.h"
 
 namespace gorv::files {
 
 int createExclusive(const std::string& path) {
+  if (!usablePath(path)) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 

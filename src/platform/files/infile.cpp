@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/fail.h"
+#include "platform/files/paths.h"
 
 namespace gorv::files {
 
@@ -31,7 +32,7 @@ std::string takenAsMissing(Refusal why, uint64_t bound) {
 
 Refusal refusalAt(const std::string& path, uint64_t bound) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? refusalOf(st, bound) : Refusal::None;
+  return usablePath(path) && ::stat(path.c_str(), &st) == 0 ? refusalOf(st, bound) : Refusal::None;
 }
 
 void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t bound) {
@@ -40,6 +41,10 @@ void raiseRefused(Failures& fail, const std::string& path, Refusal why, uint64_t
 }
 
 InFile::InFile(const std::string& path, uint64_t bound) : bound_(bound) {
+  if (!usablePath(path)) {
+    error_ = EINVAL;
+    return;
+  }
   // A look at the name first, so that a device is never opened (an open can rewind a tape or
   // raise a modem's line); the descriptor's own kind decides after the open.
   struct stat st {};
@@ -91,7 +96,7 @@ Standing readStanding(const std::string& path, uint64_t bound) {
     found.err = err;
     return found;
   };
-  if (path.find('\0') != std::string::npos) return unreadable(EINVAL);
+  if (!usablePath(path)) return unreadable(EINVAL);
   // Only "no such file" means that nothing is there: a look that fails otherwise (a disk that
   // drops out, a folder that may not be searched) says nothing of what stands.
   struct stat st {};

@@ -2,6 +2,7 @@
 #include "platform/files/names.h"
 
 #include "platform/fail.h"
+#include "platform/files/paths.h"
 
 namespace gorv::files {
 
@@ -19,7 +20,7 @@ bool absolute(std::string_view name) {
 }  // namespace
 
 bool staysInFolder(std::string_view name, Reach reach) {
-  if (name.find('\0') != std::string_view::npos || absolute(name)) return false;
+  if (!usablePath(name) || absolute(name)) return false;
   if (reach == Reach::Entry)
     return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
   size_t start = 0;

@@ -5,7 +5,7 @@
 
 namespace gorv::files {
 
-bool usablePath(std::string_view path) { return !path.empty() && path.find('\0') == std::string_view::npos; }
+bool usablePath(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
 std::string fixPath(std::string_view path) {
   std::string p(path);

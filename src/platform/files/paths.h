@@ -27,8 +27,9 @@ bool fileToRead(std::string_view path, std::string* why = nullptr, uint64_t boun
 // its last "/", "/" for a name in the root, "." for a bare name.
 std::string parentOf(const std::string& path);
 
-// The one check of a path before a system call takes it: an empty path, or one that holds a NUL
-// byte (the system would cut the name short there), is never passed on.
+// The one check of a path before a system call takes it: one that holds a NUL byte is never
+// passed on, since the system would cut the name short there and act on another file. (An empty
+// path is usable: the system itself finds nothing there.)
 bool usablePath(std::string_view path);
 // Whether anything stands at `path`: a file, a folder, a link (a broken one too).
 bool somethingAt(const std::string& path);

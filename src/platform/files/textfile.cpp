@@ -30,7 +30,7 @@ constexpr char kEndOfFile = 26;
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // A name the C library would silently cut short or cannot take at all.
-bool badName(const std::string& p) { return p.empty() || p.find('\0') != std::string::npos; }
+bool badName(const std::string& p) { return p.empty() || !usablePath(p); }
 
 // A FIFO or a socket: opening one for writing waits for a reader, and writing to one waits
 // for it to read.
