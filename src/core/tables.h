@@ -18,7 +18,6 @@
 
 #include "core/errors.h"
 #include "core/metadata.h"
-#include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 
 namespace gorv {

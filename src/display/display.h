@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/strings/strings.h"
 

@@ -14,7 +14,6 @@
 
 #include "fuzz_support.h"
 #include "platform/fail.h"
-#include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/text.h"
 #include "platform/strings/strings.h"

@@ -14,7 +14,6 @@
 #include "devconsole/prompt.h"
 #include "fuzz_support.h"
 #include "../unit/world_capacities.h"
-#include "platform/files/textfile.h"
 #include "platform/strings/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
