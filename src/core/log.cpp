@@ -26,20 +26,20 @@ void headerIfMissing(Engine& e, int where) {
   if (files::fileExists(e.boot.CONSOLELOG)) return;
   files::Line header = stamp(e);
   header.zone().text("Gorv CONSOLE LOG");
-  files::Writer w(e.p.fail);
-  if (w.create(e.boot.CONSOLELOG)) {
-    w.write(header);
-    w.close();
+  files::Writer log(e.p.fail);
+  if (log.create(e.boot.CONSOLELOG)) {
+    log.write(header);
+    log.close();
   }
 }
 
 // Appends one line; opening for appending creates a missing file (without a header).
 void appendLine(Engine& e, const files::Line& line, int where) {
   at(e, where);
-  files::Writer w(e.p.fail);
-  if (w.append(e.boot.CONSOLELOG)) {
-    w.write(line);
-    w.close();
+  files::Writer log(e.p.fail);
+  if (log.append(e.boot.CONSOLELOG)) {
+    log.write(line);
+    log.close();
   }
 }
 

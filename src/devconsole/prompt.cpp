@@ -122,12 +122,12 @@ void promptCurrency(Engine& e, void (*routine)(Engine&)) {
 // The raised code: the number the argument begins with, to the nearest whole number (halves to
 // even). A number beyond the range of codes is the overflow error and is raised as 0 (then 5).
 int errorCode(Engine& e, const std::string& value) {
-  const double r = strings::roundHalfEven(double(numberValue(e, value)));
-  if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
+  const double rounded = strings::roundHalfEven(double(numberValue(e, value)));
+  if (!(rounded >= double(std::numeric_limits<int>::min()) && rounded <= double(std::numeric_limits<int>::max()))) {
     RAISE(e, error::Overflow);
     return 0;
   }
-  return int(r);
+  return int(rounded);
 }
 
 }  // namespace
@@ -135,79 +135,79 @@ int errorCode(Engine& e, const std::string& value) {
 void PROMPTSIMPLECOMMANDS(Engine& e) {
   KeepLocation keep(e);
   PromptState& p = e.prompt;
-  const std::string& a = p.ACTION;
-  const std::string& v = p.VALUE;
+  const std::string& action = p.ACTION;
+  const std::string& value = p.VALUE;
 
-  if (a == "save") {
+  if (action == "save") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 1));
-    if (v == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
+    if (value == "erase") ERASESAVEDATA(e);  // ends the program through the shutdown
     // Only a save that was written, or read whole, is announced; a failed one says so (its
     // error lines are in the log) and gets no "OK!".
-    if (v == "game") promptAnswer(e, SAVEGAME(e), "GAME SAVED!", "SAVE FAILED!");
-    if (v == "load") promptAnswer(e, LOADSAVEDATA(e), "GAME LOADED!", "LOAD FAILED!");
-    if (v == "default") promptAnswer(e, WRITEDEFAULTSAVE(e), "SAVE DEFAULT SET!", "DEFAULT SAVE FAILED!");
+    if (value == "game") promptAnswer(e, SAVEGAME(e), "GAME SAVED!", "SAVE FAILED!");
+    if (value == "load") promptAnswer(e, LOADSAVEDATA(e), "GAME LOADED!", "LOAD FAILED!");
+    if (value == "default") promptAnswer(e, WRITEDEFAULTSAVE(e), "SAVE DEFAULT SET!", "DEFAULT SAVE FAILED!");
   }
 
-  if (a == "say") {
+  if (action == "say") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 2));
-    e.display.banner.TEXTSPEECH = v;
+    e.display.banner.TEXTSPEECH = value;
     SHOWTEXTBANNER(e);
     setPromptColours(e);
     p.PROMPTRESULT = PromptResult::Done;
   }
 
-  if (a == "markgone") {
+  if (action == "markgone") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 3));
-    promptPrint(e, "WARNING: this will remove the " + v + " from the gameplay FOREVER!");
+    promptPrint(e, "WARNING: this will remove the " + value + " from the gameplay FOREVER!");
     promptPrint(e, "are you sure you want to proceed? (Y/N)");
     p.CONFIRM = e.p.inputText("? ");
     // Declining changes nothing and is no failure; an item the routine did not mark (not in
     // the pocket list, or the money) is.
     p.PROMPTRESULT = PromptResult::Done;
     if (strings::upper(p.CONFIRM) == "Y") {
-      e.pockets.TAKEITEM = v;
-      promptAnswer(e, MARKPOCKETITEMGONE(e), v + " marked as gone forever", v + " not marked as gone");
+      e.pockets.TAKEITEM = value;
+      promptAnswer(e, MARKPOCKETITEMGONE(e), value + " marked as gone forever", value + " not marked as gone");
     }
   }
 
-  if (a == "markback") {
+  if (action == "markback") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 4));
-    promptAnswer(e, markBack(e), "", v + " not recovered");
+    promptAnswer(e, markBack(e), "", value + " not recovered");
   }
 
-  if (a == "givecurrency") {
+  if (action == "givecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 5));
     promptCurrency(e, ADDCURRENCY);
   }
 
-  if (a == "takecurrency") {
+  if (action == "takecurrency") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 6));
     promptCurrency(e, REMOVECURRENCY);
   }
 
-  if (a == "giveitem") {
+  if (action == "giveitem") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 7));
-    e.pockets.GIVEITEM = v;
+    e.pockets.GIVEITEM = value;
     GIVEPOCKETITEM(e);
     p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.GIVEITEM ? PromptResult::Done : PromptResult::None;
   }
 
-  if (a == "takeitem") {
+  if (action == "takeitem") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 8));
-    e.pockets.TAKEITEM = v;
+    e.pockets.TAKEITEM = value;
     TAKEPOCKETITEM(e);
     p.PROMPTRESULT = e.script.POCKETFILE == e.pockets.TAKEITEM ? PromptResult::Done : PromptResult::None;
   }
 
-  if (a == "sfx") {
+  if (action == "sfx") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 9));
-    playEffect(e, v);
+    playEffect(e, value);
     p.PROMPTRESULT = PromptResult::Done;
   }
 
-  if (a == "script") {
+  if (action == "script") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 10));
-    if (v == "stop") {
+    if (value == "stop") {
       // The running script ends after its current line. Without one the status stays until a
       // script line sets it again, but nothing was stopped.
       e.script.SCRIPTLINESTATUS = LineStatus::DoneAndEnd;
@@ -217,20 +217,20 @@ void PROMPTSIMPLECOMMANDS(Engine& e) {
     }
   }
 
-  if (a == "error") {
+  if (action == "error") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
-    const int code = errorCode(e, v);
+    const int code = errorCode(e, value);
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 11));
     RAISE(e, error::Code(code));  // any number, as typed; a fatal code does not return
     p.PROMPTRESULT = PromptResult::Done;
   }
 
-  if (a == "shell") {
+  if (action == "shell") {
     at(e, step(loc::PROMPTSIMPLECOMMANDS, 12));
     // Running the typed line is this command's whole purpose, so it goes to the system shell;
     // an empty line runs nothing. What the line itself ends with is its own matter; a shell
     // that could not be started ran nothing.
-    const bool ran = v.empty() || e.p.runShellLine(v) >= 0;
+    const bool ran = value.empty() || e.p.runShellLine(value) >= 0;
     promptAnswer(e, ran, "", "SHELL NOT STARTED!");
   }
 }
@@ -257,10 +257,10 @@ void PROMPTREPORT(Engine& e) {
 
   if (e.meta.CONSOLELOGGING == 1) {
     at(e, step(loc::PROMPTREPORT, 1));
-    files::Writer w(e.p.fail);
-    if (w.append(e.boot.CONSOLELOG)) {
-      w.write(line);
-      w.close();
+    files::Writer log(e.p.fail);
+    if (log.append(e.boot.CONSOLELOG)) {
+      log.write(line);
+      log.close();
     }
   }
 

@@ -60,12 +60,12 @@ bool showsSpeaker(const Engine& e) { return e.display.MAINMENU == 0 && e.display
 // TOTALPLAYERS, slot 1 always, and never more than one past the table's last entry (that one
 // access is the table's error 9).
 int lastSpeakerSlot(const Engine& e) {
-  double n = double(e.tables.PLAYERNAME.last()) + 1;
+  double last = double(e.tables.PLAYERNAME.last()) + 1;
   for (double count : {double(e.world.MAPPLAYERNO), double(e.meta.TOTALPLAYERS)}) {
-    const double k = std::ceil(count);
-    if (k < n) n = k;  // a NaN count stops nothing
+    const double reaches = std::ceil(count);
+    if (reaches < last) last = reaches;  // a NaN count stops nothing
   }
-  return n < 1 ? 1 : int(n);
+  return last < 1 ? 1 : int(last);
 }
 
 // The face image of the speaker: 1 or 2 of the main player for "OBJ", of the speaking
@@ -188,13 +188,13 @@ void TYPEBANNERTEXT(Engine& e) {
   const std::string& text = b.TEXTSPEECH;
   const size_t count = std::max<size_t>(text.size(), 1);
   {
-    files::Writer w(e.p.fail);
-    if (w.createNew(queue)) {
+    files::Writer out(e.p.fail);
+    if (out.createNew(queue)) {
       for (size_t k = 0; k < count; ++k) {
-        const std::string c = k < text.size() ? std::string(1, text[k]) : std::string();
-        w.write(files::Line().text("\"" + c + "\""));
+        const std::string character = k < text.size() ? std::string(1, text[k]) : std::string();
+        out.write(files::Line().text("\"" + character + "\""));
       }
-      w.close();  // before the queue is read back
+      out.close();  // before the queue is read back
     }
   }
 

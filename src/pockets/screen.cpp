@@ -5,6 +5,7 @@
 // The pocket list is read anew for every step: an item's position in the list is its index.
 #include "pockets/screen.h"
 
+#include <optional>
 #include <string>
 
 #include "audio/sfx.h"
@@ -154,79 +155,86 @@ void stepOrChoose(Engine& e, void (*choose)(Engine& e)) {
 
 using namespace pocketparts;
 
-void NEXTPOCKETITEM(Engine& e) {
+namespace {
+
+// Steps the shown item to the nearest carried item after the shown line (`forward`) or before
+// it, in the pocket list's order; with none that way, the shown item and line stay as they were.
+// A reader only reads on: forward, the list is read once, on from the shown line, its last item
+// can be taken, and a list read to its end without a carried item also leaves the colours at
+// 0, 0; back, the list is read anew from its start for each line tried, and a line that the
+// list ends at or before is never taken.
+void stepPocketItem(Engine& e, bool forward) {
+  const loc::Routine routine = forward ? loc::NEXTPOCKETITEM : loc::PREVPOCKETITEM;
   KeepLocation keep(e);
   PocketScreenState& s = e.pockets.screen;
-  at(e, step(loc::NEXTPOCKETITEM, 1));
+  at(e, step(routine, 1));
   const float display = s.POCKETDISPLAY, line = s.POCKETLINE;
   s.POCKETDISPLAY = 0;
-  files::Reader list(e.p.fail);
-  list.open(pocketList(e));
-  double count = 0;
   const auto restore = [&] {
     s.POCKETDISPLAY = display;
     s.POCKETLINE = line;
   };
-
-  at(e, step(loc::NEXTPOCKETITEM, 2));
-  if (line > 0) {
-    for (;;) {
-      list.read(e.script.POCKETFILE);
-      count += 1;
-      if (list.eof()) {
-        restore();
-        return;
-      }
-      if (!(count < line)) break;
-    }
-  }
-
-  for (;;) {
-    at(e, step(loc::NEXTPOCKETITEM, 3));
-    list.read(e.script.POCKETFILE);
-    count += 1;
-    if (itemState(e, count) == 1) {
-      s.POCKETDISPLAY = float(count);
-      s.POCKETLINE = float(count);
-      return;
-    }
-    if (list.eof()) {
-      restore();
-      e.p.text.setColours(0, 0);
-      return;
-    }
-  }
-}
-
-void PREVPOCKETITEM(Engine& e) {
-  KeepLocation keep(e);
-  PocketScreenState& s = e.pockets.screen;
-  at(e, step(loc::PREVPOCKETITEM, 1));
-  const float display = s.POCKETDISPLAY, line = s.POCKETLINE;
-  s.POCKETDISPLAY = 0;
+  std::optional<files::Reader> list;
   double count = 0;
-  while (!(s.POCKETDISPLAY > 0)) {
-    at(e, step(loc::PREVPOCKETITEM, 2));
-    files::Reader list(e.p.fail);
-    list.open(pocketList(e));
-    s.POCKETLINE -= 1;
+  const auto openList = [&] {
+    list.emplace(e.p.fail);
+    list->open(pocketList(e));
     count = 0;
+  };
+  // Reads the next item; whether the list ended with it.
+  const auto readOn = [&] {
+    list->read(e.script.POCKETFILE);
+    count += 1;
+    return list->eof();
+  };
+  // Reads on until `reached` holds; false, with the shown item and line restored, when the list
+  // ends first.
+  const auto readUntil = [&](auto reached) {
+    do {
+      if (readOn()) {
+        restore();
+        return false;
+      }
+    } while (!reached());
+    return true;
+  };
+
+  if (forward) {
+    openList();
+    at(e, step(routine, 2));
+    if (line > 0 && !readUntil([&] { return count >= line; })) return;
     for (;;) {
-      list.read(e.script.POCKETFILE);
-      count += 1;
-      if (list.eof()) {
-        // The position fell to 0: the read ran to the end of the list.
-        s.POCKETDISPLAY = display;
-        s.POCKETLINE = line;
+      at(e, step(routine, 3));
+      const bool ended = readOn();
+      if (itemState(e, count) == 1) {
+        s.POCKETDISPLAY = float(count);
+        s.POCKETLINE = float(count);
         return;
       }
-      if (count == s.POCKETLINE) break;
+      if (ended) {
+        restore();
+        e.p.text.setColours(0, 0);
+        return;
+      }
     }
+  }
+
+  while (!(s.POCKETDISPLAY > 0)) {
+    at(e, step(routine, 2));
+    openList();
+    s.POCKETLINE -= 1;
+    // A line at 0 or below is never reached: the list is read to its end.
+    if (!readUntil([&] { return count == s.POCKETLINE; })) return;
     if (itemState(e, count) == 1) s.POCKETDISPLAY = float(count);
   }
-  at(e, step(loc::PREVPOCKETITEM, 3));
+  at(e, step(routine, 3));
   s.POCKETLINE = float(count);
 }
+
+}  // namespace
+
+void NEXTPOCKETITEM(Engine& e) { stepPocketItem(e, true); }
+void PREVPOCKETITEM(Engine& e) { stepPocketItem(e, false); }
 
 namespace {
 

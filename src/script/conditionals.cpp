@@ -3,6 +3,7 @@
 #include "script/conditionals.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/engine.h"
@@ -61,6 +62,30 @@ float itemState(Engine& e, const std::string& name, loc::Routine routine) {
   return 0;
 }
 
+// The checkpoint test: 1 when the checkpoint numbered by the line is on. A number outside the
+// table raises error 9 and the test is false.
+void testCheckpoint(Engine& e) {
+  ScriptState& s = e.script;
+  if (const int16_t* flag = e.tables.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
+}
+
+bool isOne(float result) { return result == 1; }
+bool carriedOrGone(float state) { return state == 1 || state == 2; }
+bool goneForGood(float state) { return state == 2; }
+
+// The shape of the conditionals: the line's argument into the operand (a text or a number), the
+// result cleared, the test run, and the line settled by whether the result holds.
+template <class Operand>
+void conditional(Engine& e, Operand& operand, float& result, void (*test)(Engine&), bool (*holds)(float),
+                 const char* suffix) {
+  ScriptState& s = e.script;
+  if constexpr (std::is_same_v<Operand, std::string>) operand = argumentText(s.SCRIPTLINE.text);
+  else operand = numberArgument(e, s.SCRIPTLINE.text);
+  result = 0;
+  test(e);
+  settle(s, holds(result), suffix);
+}
+
 }  // namespace
 
 void TESTIFCURRENCY(Engine& e) {
@@ -96,19 +121,12 @@ void TESTIFMAPNO(Engine& e) {
 
 void scriptIfCheckpoint(Engine& e) {
   ScriptState& s = e.script;
-  s.number = numberArgument(e, s.SCRIPTLINE.text);
-  s.IFCHECKPOINTRESULT = 0;
-  // A number outside the table raises error 9 and the test is false.
-  if (const int16_t* flag = e.tables.CHECKPOINT.at(e, s.number); flag && *flag == 1) s.IFCHECKPOINTRESULT = 1;
-  settle(s, s.IFCHECKPOINTRESULT == 1, "-ifcheckpoint");
+  conditional(e, s.number, s.IFCHECKPOINTRESULT, testCheckpoint, isOne, "-ifcheckpoint");
 }
 
 void scriptIfCurrency(Engine& e) {
   ScriptState& s = e.script;
-  s.IFCURRENCYAMOUNT = numberArgument(e, s.SCRIPTLINE.text);
-  s.IFCURRENCYRESULT = 0;
-  TESTIFCURRENCY(e);
-  settle(s, s.IFCURRENCYRESULT == 1, "-ifcurrency");
+  conditional(e, s.IFCURRENCYAMOUNT, s.IFCURRENCYRESULT, TESTIFCURRENCY, isOne, "-ifcurrency");
 }
 
 void scriptIfDirection(Engine& e) {
@@ -119,42 +137,27 @@ void scriptIfDirection(Engine& e) {
 
 void scriptIfPocket(Engine& e) {
   ScriptState& s = e.script;
-  s.IFPOCKET.text = argumentText(s.SCRIPTLINE.text);
-  s.IFPOCKET.number = 0;
-  TESTIFPOCKET(e);
-  settle(s, s.IFPOCKET.number == 1 || s.IFPOCKET.number == 2, "-ifpocket");
+  conditional(e, s.IFPOCKET.text, s.IFPOCKET.number, TESTIFPOCKET, carriedOrGone, "-ifpocket");
 }
 
 void scriptIfHolding(Engine& e) {
   ScriptState& s = e.script;
-  s.IFHOLDING.text = argumentText(s.SCRIPTLINE.text);
-  s.IFHOLDING.number = 0;
-  TESTIFHOLDING(e);
-  settle(s, s.IFHOLDING.number == 1, "-ifholding");
+  conditional(e, s.IFHOLDING.text, s.IFHOLDING.number, TESTIFHOLDING, isOne, "-ifholding");
 }
 
 void scriptIfModel(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMODEL.text = argumentText(s.SCRIPTLINE.text);
-  s.IFMODEL.number = 0;
-  TESTIFMODEL(e);
-  settle(s, s.IFMODEL.number == 1, "-ifmodel");
+  conditional(e, s.IFMODEL.text, s.IFMODEL.number, TESTIFMODEL, isOne, "-ifmodel");
 }
 
 void scriptIfMapNo(Engine& e) {
   ScriptState& s = e.script;
-  s.IFMAPNO = numberArgument(e, s.SCRIPTLINE.text);
-  s.IFMAPNORESULT = 0;
-  TESTIFMAPNO(e);
-  settle(s, s.IFMAPNORESULT == 1, "-ifmapno");
+  conditional(e, s.IFMAPNO, s.IFMAPNORESULT, TESTIFMAPNO, isOne, "-ifmapno");
 }
 
 void scriptIfGone(Engine& e) {
   ScriptState& s = e.script;
-  s.IFGONE.text = argumentText(s.SCRIPTLINE.text);
-  s.IFGONE.number = 0;
-  TESTIFGONE(e);
-  settle(s, s.IFGONE.number == 2, "-ifgone");
+  conditional(e, s.IFGONE.text, s.IFGONE.number, TESTIFGONE, goneForGood, "-ifgone");
 }
 
 void scriptScript(Engine& e) {

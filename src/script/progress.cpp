@@ -185,11 +185,11 @@ void scriptCompleteSpeedrun(Engine& e) {
     const std::string file = e.p.home() + "speedrun - " + e.p.dateText() + "-" + e.p.timeText() + ".txt";
     // Written anew, never through a link that a game could ship at the name.
     files::clearName(files::fixPath(file));
-    files::Writer w(e.p.fail);
-    w.createNew(file);
-    w.write(files::Line().text(files::plainNumber(l.SPEEDRUNHOUR) + "," + files::plainNumber(l.SPEEDRUNMIN) + "," +
+    files::Writer out(e.p.fail);
+    out.createNew(file);
+    out.write(files::Line().text(files::plainNumber(l.SPEEDRUNHOUR) + "," + files::plainNumber(l.SPEEDRUNMIN) + "," +
                                files::plainNumber(l.SPEEDRUNSEC)));
-    w.close();
+    out.close();
   }
 
   at(e, step(loc::SCRIPTCOMPLETESPEEDRUN, 16));

@@ -166,16 +166,16 @@ void scriptControl(Engine& e) {
   ScriptState& s = e.script;
   std::string pending;
   at(e, step(loc::SCRIPTCONTROL, 1));
-  for (const ControlWord& w : kControlWords) {
-    if (s.*w.hit == 0) continue;
+  for (const ControlWord& word : kControlWords) {
+    if (s.*word.hit == 0) continue;
     if (s.FINDON != 0) {
-      e.meta.*w.control = 1;
-      pending = w.enabled;
+      e.meta.*word.control = 1;
+      pending = word.enabled;
       s.SCRIPTLINESTATUS = LineStatus::Done;
     }
     if (s.FINDOFF != 0) {
-      e.meta.*w.control = 0;
-      pending = w.disabled;
+      e.meta.*word.control = 0;
+      pending = word.disabled;
       s.SCRIPTLINESTATUS = LineStatus::Done;
     }
   }

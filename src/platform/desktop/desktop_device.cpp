@@ -46,6 +46,7 @@
 #include "platform/device.h"
 #include "platform/fail.h"
 #include "platform/gfx/image.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/sound.h"
 
@@ -273,10 +274,7 @@ class DesktopDevice final : public Device {
 
   std::string nextKey() override {
     pump();
-    if (keys_.empty()) return "";
-    std::string k = std::move(keys_.front());
-    keys_.pop_front();
-    return k;
+    return keys_.take();
   }
 
   void clearKeys() override {
@@ -512,10 +510,6 @@ class DesktopDevice final : public Device {
     desktop::outputToImage(desktop::fitImage(iw, ih, dw, dh), iw, ih, ox, oy, ix, iy);
   }
 
-  void pushKey(std::string entry) {
-    if (keys_.size() < MAX_KEYS) keys_.push_back(std::move(entry));
-  }
-
   void pushMouse(int wx, int wy, int wheel) {
     MouseEvent m;
     m.any = true;
@@ -570,11 +564,11 @@ class DesktopDevice final : public Device {
         // shift); the keys that type nothing are entered here. Auto-repeat sends KEYDOWN
         // again, so a held key repeats in the buffer as it would on a keyboard.
         std::string entry = desktop::bufferEntryForKey(key);
-        if (!entry.empty()) pushKey(std::move(entry));
+        if (!entry.empty()) keys_.push(std::move(entry));
         break;
       }
       case SDL_TEXTINPUT:
-        for (char c : desktop::latin1FromUtf8(e.text.text)) pushKey(std::string(1, c));
+        for (char c : desktop::latin1FromUtf8(e.text.text)) keys_.push(std::string(1, c));
         break;
       case SDL_MOUSEMOTION:
         pushMouse(e.motion.x, e.motion.y, 0);
@@ -623,7 +617,7 @@ class DesktopDevice final : public Device {
   double lastRest_ = -1;                   // when the last sleep ended
   Platform* platform_ = nullptr;
   FILE* presentLog_ = nullptr;
-  std::deque<std::string> keys_;
+  KeyQueue keys_{MAX_KEYS};
   std::deque<MouseEvent> mouse_;
   int buttons_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "platform/fail.h"
@@ -285,29 +286,23 @@ bool Reader::read(double& value) {
   return done(code);
 }
 
-bool Reader::read(int16_t& value) {
+template <class Whole>
+bool Reader::readWhole(Whole& value) {
   Number num;
   error::Code code = error::None;
   double r = 0;
   if (!open_) code = error::FileNotOpen;
   else if (!readNumber(num)) code = error::InputPastEnd;
   else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = strings::roundHalfEven(num.d)) < -32768.0 || r > 32767.0) code = error::Overflow;
-  value = code ? int16_t(0) : int16_t(r);
+  else if ((r = strings::roundHalfEven(num.d)) < double(std::numeric_limits<Whole>::min()) ||
+           r > double(std::numeric_limits<Whole>::max()))
+    code = error::Overflow;
+  value = code ? Whole(0) : Whole(r);
   return done(code);
 }
 
-bool Reader::read(int32_t& value) {
-  Number num;
-  error::Code code = error::None;
-  double r = 0;
-  if (!open_) code = error::FileNotOpen;
-  else if (!readNumber(num)) code = error::InputPastEnd;
-  else if (num.floatOverflow) code = error::Overflow;
-  else if ((r = strings::roundHalfEven(num.d)) < -2147483648.0 || r > 2147483647.0) code = error::Overflow;
-  value = code ? 0 : int32_t(r);
-  return done(code);
-}
+bool Reader::read(int16_t& value) { return readWhole(value); }
+bool Reader::read(int32_t& value) { return readWhole(value); }
 
 bool Reader::readLine(std::string& line) {
   error::Code code = error::None;

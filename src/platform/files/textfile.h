@@ -68,6 +68,9 @@ class Reader {
  private:
   struct Number;
   bool readNumber(Number& n);  // false at the end of the file (nothing raised yet)
+  // A whole number item of type Whole: rounded half to even; outside its range 6 and 0.
+  template <class Whole>
+  bool readWhole(Whole& value);
   // Counts a read that worked, or raises the failure of one that did not (naming the file and
   // the item for the first read past the end and for a number out of range), and says which.
   bool done(error::Code code);

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -22,6 +21,7 @@
 
 #include "platform/gfx/image.h"
 #include "platform/headless/headless.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/sound.h"
 
@@ -271,9 +271,7 @@ class HeadlessDevice final : public Device {
     pump();
     if (keys_.empty()) advanceTo(vt_ + KEY_POLL_STEP);
     if (keys_.empty()) return opt_.idleKey;
-    std::string k = std::move(keys_.front());
-    keys_.pop_front();
-    return k;
+    return keys_.take();
   }
 
   void clearKeys() override {
@@ -389,13 +387,13 @@ class HeadlessDevice final : public Device {
     }
     switch (ev.kind) {
       case InputEvent::Key:
-        keys_.push_back(ev.keys);
+        keys_.push(ev.keys);
         break;
       case InputEvent::Text:
-        for (char c : ev.keys) keys_.emplace_back(1, c);
+        for (char c : ev.keys) keys_.push(std::string(1, c));
         break;
       case InputEvent::Hold: {
-        keys_.push_back(ev.keys);  // once, as a keyboard enters a pressed key; no repeat
+        keys_.push(ev.keys);  // once, as a keyboard enters a pressed key; no repeat
         ++held_[ev.heldCode];
         Scheduled release{ev, true};
         queue_.emplace(vt_ + ev.seconds, std::move(release));
@@ -478,7 +476,7 @@ class HeadlessDevice final : public Device {
   long long firstDay_ = 0;
   double vt_ = 0;
   std::multimap<double, Scheduled> queue_;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   std::map<int, int> held_;  // key code -> presses not yet released
   bool asked_ = false;
   bool closePending_ = false;

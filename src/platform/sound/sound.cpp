@@ -194,7 +194,7 @@ struct Sound::Impl {
     stopFeeder();
     if (context) {
       bind();
-      for (Slot& s : slots) releaseOutput(s);
+      for (Slot& loaded : slots) releaseOutput(loaded);
       if (toneSource) {
         alSourceStop(toneSource);
         alSourcei(toneSource, AL_BUFFER, 0);
@@ -221,20 +221,20 @@ struct Sound::Impl {
   }
 
   // Deletes a sound's AL objects; the handle stays as it is. Context bound.
-  void releaseOutput(Slot& s) {
-    if (s.stream) {
+  void releaseOutput(Slot& slot) {
+    if (slot.stream) {
       std::lock_guard lock(feedLock);
-      std::erase(feeding, s.stream.get());
+      std::erase(feeding, slot.stream.get());
     }
-    if (s.source) alDeleteSources(1, &s.source);  // first: it lets go of its buffers
-    if (s.buffer) alDeleteBuffers(1, &s.buffer);
-    s.source = s.buffer = 0;
-    if (s.stream) {
-      Stream& st = *s.stream;
-      if (!st.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(st.buffers.size()), st.buffers.data());
-      std::string path = std::move(st.path);
-      st = Stream{};
-      st.path = std::move(path);
+    if (slot.source) alDeleteSources(1, &slot.source);  // first: it lets go of its buffers
+    if (slot.buffer) alDeleteBuffers(1, &slot.buffer);
+    slot.source = slot.buffer = 0;
+    if (slot.stream) {
+      Stream& stream = *slot.stream;
+      if (!stream.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(stream.buffers.size()), stream.buffers.data());
+      std::string path = std::move(stream.path);
+      stream = Stream{};
+      stream.path = std::move(path);
     }
   }
 
@@ -258,53 +258,53 @@ struct Sound::Impl {
   }
 
   void start(int handle, bool looping) {
-    Slot* s = slot(handle);
-    if (!s || !s->source) return;
+    Slot* played = slot(handle);
+    if (!played || !played->source) return;
     bind();
-    if (s->stream) {
-      startStream(*s->stream, looping);
+    if (played->stream) {
+      startStream(*played->stream, looping);
       return;
     }
-    alSourceRewind(s->source);
-    alSourcei(s->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-    alSourcePlay(s->source);
+    alSourceRewind(played->source);
+    alSourcei(played->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcePlay(played->source);
   }
 
   // ---- Streams
 
   // From the beginning: the source emptied, the reader started afresh (the file read again
   // after a stop), its first block queued, and the feeder told.
-  void startStream(Stream& s, bool looping) {
+  void startStream(Stream& stream, bool looping) {
     std::unique_ptr<OggStream> reader;
     {
       std::lock_guard lock(feedLock);
-      std::erase(feeding, &s);
-      clearQueue(s);
-      s.active = false;
-      reader = std::move(s.reader);
+      std::erase(feeding, &stream);
+      clearQueue(stream);
+      stream.active = false;
+      reader = std::move(stream.reader);
     }
     // Outside the lock, so the other streams are fed meanwhile: the file is read and decoded.
     try {
       if (!reader || !reader->restart()) {
         reader = std::make_unique<OggStream>();
-        if (!reader->open(s.path, rate)) return;  // the file changed since it was loaded
+        if (!reader->open(stream.path, rate)) return;  // the file changed since it was loaded
       }
     } catch (const std::bad_alloc&) {
       return;
     }
     {
       std::lock_guard lock(feedLock);
-      s.reader = std::move(reader);
-      s.looping = looping;
-      s.ended = false;
-      s.active = true;
+      stream.reader = std::move(reader);
+      stream.looping = looping;
+      stream.ended = false;
+      stream.active = true;
       try {
-        topUp(s, blocksFor(START_AHEAD, rate));  // the feeder or the next render queues the rest
-        if (s.active) feeding.push_back(&s);
+        topUp(stream, blocksFor(START_AHEAD, rate));  // the feeder or the next render queues the rest
+        if (stream.active) feeding.push_back(&stream);
       } catch (const std::bad_alloc&) {
-        clearQueue(s);
-        s.active = false;
-        s.reader.reset();
+        clearQueue(stream);
+        stream.active = false;
+        stream.reader.reset();
         return;
       }
     }
@@ -312,93 +312,93 @@ struct Sound::Impl {
     feedWake.notify_all();
   }
 
-  void pauseStream(Stream& s) {
+  void pauseStream(Stream& stream) {
     std::lock_guard lock(feedLock);
-    std::erase(feeding, &s);
-    s.active = false;
-    alSourcePause(s.source);
+    std::erase(feeding, &stream);
+    stream.active = false;
+    alSourcePause(stream.source);
   }
 
-  void stopStream(Stream& s) {
+  void stopStream(Stream& stream) {
     std::unique_ptr<OggStream> reader;  // freed after the lock
     std::lock_guard lock(feedLock);
-    std::erase(feeding, &s);
-    s.active = false;
-    clearQueue(s);
-    reader = std::move(s.reader);
+    std::erase(feeding, &stream);
+    stream.active = false;
+    clearQueue(stream);
+    reader = std::move(stream.reader);
   }
 
-  bool streamPlaying(Stream& s) {
+  bool streamPlaying(Stream& stream) {
     std::lock_guard lock(feedLock);
-    if (!s.active) return false;
-    if (!s.ended) return true;
+    if (!stream.active) return false;
+    if (!stream.ended) return true;
     ALint state = 0;
-    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(stream.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
   }
 
   // The source stopped and emptied, standing at its start. Under feedLock.
-  void clearQueue(Stream& s) {
-    alSourceStop(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
-    alSourceRewind(s.source);
-    s.idle = s.buffers;
-    s.queued.clear();
-    s.played = 0;
+  void clearQueue(Stream& stream) {
+    alSourceStop(stream.source);
+    alSourcei(stream.source, AL_BUFFER, 0);
+    alSourceRewind(stream.source);
+    stream.idle = stream.buffers;
+    stream.queued.clear();
+    stream.played = 0;
   }
 
   // Played blocks come off the queue and new ones go on until every buffer is queued or the
   // sound has ended; a playing source whose queue ran dry starts again. Under feedLock, with
   // the context current on the calling thread.
-  void topUp(Stream& s, int maxBlocks = INT_MAX) {
+  void topUp(Stream& stream, int maxBlocks = INT_MAX) {
     ALint done = 0;
-    alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
-    for (; done > 0 && !s.queued.empty(); --done) {
-      ALuint b = 0;
-      alSourceUnqueueBuffers(s.source, 1, &b);
-      s.idle.push_back(b);
-      s.played += static_cast<long long>(s.queued.front());
-      s.queued.pop_front();
+    alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &done);
+    for (; done > 0 && !stream.queued.empty(); --done) {
+      ALuint buffer = 0;
+      alSourceUnqueueBuffers(stream.source, 1, &buffer);
+      stream.idle.push_back(buffer);
+      stream.played += static_cast<long long>(stream.queued.front());
+      stream.queued.pop_front();
     }
-    for (int blocks = 0; blocks < maxBlocks && !s.idle.empty() && !s.ended; ++blocks) {
-      const std::size_t n = fill(s);
+    for (int blocks = 0; blocks < maxBlocks && !stream.idle.empty() && !stream.ended; ++blocks) {
+      const std::size_t n = fill(stream);
       if (n < STREAM_BLOCK) {
-        s.ended = true;
-        s.reader.reset();
+        stream.ended = true;
+        stream.reader.reset();
       }
       if (n == 0) break;
-      const ALuint b = s.idle.back();
-      alBufferData(b, AL_FORMAT_STEREO16, blockScratch.data(),
+      const ALuint buffer = stream.idle.back();
+      alBufferData(buffer, AL_FORMAT_STEREO16, blockScratch.data(),
                    static_cast<ALsizei>(n * 2 * sizeof(int16_t)), rate);
-      alSourceQueueBuffers(s.source, 1, &b);
-      s.idle.pop_back();
-      s.queued.push_back(n);
+      alSourceQueueBuffers(stream.source, 1, &buffer);
+      stream.idle.pop_back();
+      stream.queued.push_back(n);
     }
     ALint state = 0;
-    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(stream.source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) return;
-    if (s.queued.empty()) {  // played to its end
-      s.active = false;
+    if (stream.queued.empty()) {  // played to its end
+      stream.active = false;
       return;
     }
     if (state == AL_STOPPED) ++starved;
-    alSourcePlay(s.source);
+    alSourcePlay(stream.source);
   }
 
   // The next block into blockScratch: whole unless the sound ends in it. A loop starts the
   // decoder and the filter afresh, as the loop of the whole sound sounded.
-  std::size_t fill(Stream& s) {
-    if (!s.reader) return 0;
-    if (stallAt >= 0 && s.played >= stallAt) {
+  std::size_t fill(Stream& stream) {
+    if (!stream.reader) return 0;
+    if (stallAt >= 0 && stream.played >= stallAt) {
       stallAt = -1;
       std::this_thread::sleep_for(stallFor);
     }
     std::size_t got = 0;
     try {
       blockScratch.resize(STREAM_BLOCK * 2);
-      got = s.reader->read(blockScratch.data(), STREAM_BLOCK);
-      while (got < STREAM_BLOCK && s.looping && s.reader->restart()) {
-        const std::size_t more = s.reader->read(blockScratch.data() + got * 2, STREAM_BLOCK - got);
+      got = stream.reader->read(blockScratch.data(), STREAM_BLOCK);
+      while (got < STREAM_BLOCK && stream.looping && stream.reader->restart()) {
+        const std::size_t more = stream.reader->read(blockScratch.data() + got * 2, STREAM_BLOCK - got);
         if (more == 0) break;
         got += more;
       }
@@ -410,15 +410,15 @@ struct Sound::Impl {
 
   // Under feedLock.
   void feedStreams() {
-    for (Stream* s : feeding) {
+    for (Stream* stream : feeding) {
       try {
-        topUp(*s);
+        topUp(*stream);
       } catch (const std::bad_alloc&) {
-        s->ended = true;  // what is queued plays out
-        s->reader.reset();
+        stream->ended = true;  // what is queued plays out
+        stream->reader.reset();
       }
     }
-    std::erase_if(feeding, [](const Stream* s) { return !s->active; });
+    std::erase_if(feeding, [](const Stream* stream) { return !stream->active; });
   }
 
   // The loopback output's feeding, before each block it renders.
@@ -471,10 +471,10 @@ struct Sound::Impl {
     ALint done = 0;
     alGetSourcei(toneSource, AL_BUFFERS_PROCESSED, &done);
     while (done-- > 0) {
-      ALuint b = 0;
-      alSourceUnqueueBuffers(toneSource, 1, &b);
-      if (!b) break;
-      idleToneBuffers.push_back(b);
+      ALuint buffer = 0;
+      alSourceUnqueueBuffers(toneSource, 1, &buffer);
+      if (!buffer) break;
+      idleToneBuffers.push_back(buffer);
       if (!queuedToneFrames.empty()) {
         queuedToneTotal -= queuedToneFrames.front();
         queuedToneFrames.pop_front();
@@ -561,9 +561,9 @@ Sound::Sound(Failures& failures) : impl_(std::make_unique<Impl>(failures)) {}
 Sound::~Sound() = default;
 
 bool Sound::openDevice() {
-  Impl& m = *impl_;
-  m.closeOutput();
-  m.quietLibraries();
+  Impl& impl = *impl_;
+  impl.closeOutput();
+  impl.quietLibraries();
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) return false;
   const ALCint attrs[] = {ALC_STEREO_SOURCES, STEREO_SOURCES, 0};
@@ -576,14 +576,14 @@ bool Sound::openDevice() {
   ALCint freq = 0;
   alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
   if (freq <= 0) freq = 48000;
-  return m.startOutput(dev, ctx, freq);
+  return impl.startOutput(dev, ctx, freq);
 }
 
 bool Sound::openLoopback(int sampleRate) {
-  Impl& m = *impl_;
-  m.closeOutput();
+  Impl& impl = *impl_;
+  impl.closeOutput();
   if (sampleRate <= 0) return false;
-  m.quietLibraries();
+  impl.quietLibraries();
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -610,18 +610,18 @@ bool Sound::openLoopback(int sampleRate) {
     alcCloseDevice(dev);
     return false;
   }
-  if (!m.startOutput(dev, ctx, sampleRate)) return false;
-  m.loopback = true;
-  m.renderFloat = type == ALC_FLOAT_SOFT;
-  m.renderSamples = renderSamples;
+  if (!impl.startOutput(dev, ctx, sampleRate)) return false;
+  impl.loopback = true;
+  impl.renderFloat = type == ALC_FLOAT_SOFT;
+  impl.renderSamples = renderSamples;
   return true;
 }
 
 void Sound::render(int16_t* stereoFrames, int frameCount) {
-  Impl& m = *impl_;
+  Impl& impl = *impl_;
   if (!stereoFrames || frameCount <= 0) return;
   const std::size_t count = static_cast<std::size_t>(frameCount) * 2;
-  if (!m.loopback) {
+  if (!impl.loopback) {
     std::fill(stereoFrames, stereoFrames + count, int16_t{0});
     return;
   }
@@ -629,61 +629,61 @@ void Sound::render(int16_t* stereoFrames, int frameCount) {
   // multiple of the mixer's own step: the mix is the same as in one call.
   for (int done = 0; done < frameCount;) {
     const int n = std::min(frameCount - done, static_cast<int>(STREAM_BLOCK));
-    m.feedNow();
+    impl.feedNow();
     int16_t* out = stereoFrames + static_cast<std::size_t>(done) * 2;
-    if (m.renderFloat) {
+    if (impl.renderFloat) {
       const std::size_t samples = static_cast<std::size_t>(n) * 2;
-      if (m.renderScratch.size() < samples) m.renderScratch.resize(samples);
-      m.renderSamples(m.device, m.renderScratch.data(), n);
+      if (impl.renderScratch.size() < samples) impl.renderScratch.resize(samples);
+      impl.renderSamples(impl.device, impl.renderScratch.data(), n);
       for (std::size_t i = 0; i < samples; ++i) {
-        const float v = std::clamp(m.renderScratch[i] * 32768.0f, -32768.0f, 32767.0f);
+        const float v = std::clamp(impl.renderScratch[i] * 32768.0f, -32768.0f, 32767.0f);
         out[i] = static_cast<int16_t>(std::lrint(v));
       }
     } else {
-      m.renderSamples(m.device, out, n);
+      impl.renderSamples(impl.device, out, n);
     }
     done += n;
   }
-  m.bind();
-  m.reclaimTones();
+  impl.bind();
+  impl.reclaimTones();
 }
 
 int Sound::outputRate() const { return impl_->rate; }
 bool Sound::hasOutput() const { return impl_->context != nullptr; }
 
 int Sound::load(const std::string& path) {
-  Impl& m = *impl_;
+  Impl& impl = *impl_;
   try {
-    const std::size_t index = m.claimSlot();
+    const std::size_t index = impl.claimSlot();
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     Pcm pcm;
     files::Refusal refused = files::Refusal::None;
     if (!decodeOgg(path, pcm, &refused)) {
-      m.fail.loadFailed(path, kNotASound, refused);
+      impl.fail.loadFailed(path, kNotASound, refused);
       return 0;
     }
-    Slot s;
-    if (m.context) {
-      const Pcm out = resample(pcm, m.rate);
+    Slot slot;
+    if (impl.context) {
+      const Pcm out = resample(pcm, impl.rate);
       pcm = Pcm{};
       if (out.samples.empty()) return 0;
-      m.bind();
+      impl.bind();
       alGetError();
-      alGenBuffers(1, &s.buffer);
+      alGenBuffers(1, &slot.buffer);
       if (alGetError() != AL_NO_ERROR) return 0;
-      alBufferData(s.buffer, AL_FORMAT_STEREO16, out.samples.data(),
-                   static_cast<ALsizei>(out.samples.size() * sizeof(int16_t)), m.rate);
-      if (alGetError() == AL_NO_ERROR) alGenSources(1, &s.source);
+      alBufferData(slot.buffer, AL_FORMAT_STEREO16, out.samples.data(),
+                   static_cast<ALsizei>(out.samples.size() * sizeof(int16_t)), impl.rate);
+      if (alGetError() == AL_NO_ERROR) alGenSources(1, &slot.source);
       if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &s.buffer);
+        alDeleteBuffers(1, &slot.buffer);
         return 0;
       }
-      m.configureSource(s.source);
-      alSourcei(s.source, AL_BUFFER, static_cast<ALint>(s.buffer));
+      impl.configureSource(slot.source);
+      alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(slot.buffer));
     }
-    s.live = true;
-    m.slots[index] = std::move(s);
+    slot.live = true;
+    impl.slots[index] = std::move(slot);
     return static_cast<int>(index) + 1;
   } catch (const std::bad_alloc&) {
     return 0;
@@ -691,38 +691,38 @@ int Sound::load(const std::string& path) {
 }
 
 int Sound::loadStreamed(const std::string& path) {
-  Impl& m = *impl_;
+  Impl& impl = *impl_;
   try {
-    const std::size_t index = m.claimSlot();
+    const std::size_t index = impl.claimSlot();
     if (index >= static_cast<std::size_t>(MAX_HANDLE)) return 0;
 
     files::Refusal refused = files::Refusal::None;
-    if (!checkOgg(path, m.context ? m.rate : 0, &refused)) {
-      m.fail.loadFailed(path, kNotASound, refused);
+    if (!checkOgg(path, impl.context ? impl.rate : 0, &refused)) {
+      impl.fail.loadFailed(path, kNotASound, refused);
       return 0;
     }
-    Slot s;
-    s.stream = std::make_unique<Stream>();
-    s.stream->path = path;
-    if (m.context) {
-      Stream& st = *s.stream;
-      m.bind();
+    Slot slot;
+    slot.stream = std::make_unique<Stream>();
+    slot.stream->path = path;
+    if (impl.context) {
+      Stream& stream = *slot.stream;
+      impl.bind();
       alGetError();
-      alGenSources(1, &s.source);
+      alGenSources(1, &slot.source);
       if (alGetError() != AL_NO_ERROR) return 0;
-      st.buffers.assign(static_cast<std::size_t>(blocksFor(STREAM_AHEAD, m.rate)), 0);
-      alGenBuffers(static_cast<ALsizei>(st.buffers.size()), st.buffers.data());
+      stream.buffers.assign(static_cast<std::size_t>(blocksFor(STREAM_AHEAD, impl.rate)), 0);
+      alGenBuffers(static_cast<ALsizei>(stream.buffers.size()), stream.buffers.data());
       if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &s.source);
+        alDeleteSources(1, &slot.source);
         return 0;
       }
-      m.configureSource(s.source);
-      st.source = s.source;
-      st.idle = st.buffers;
+      impl.configureSource(slot.source);
+      stream.source = slot.source;
+      stream.idle = stream.buffers;
     }
-    ++m.streams;
-    s.live = true;
-    m.slots[index] = std::move(s);
+    ++impl.streams;
+    slot.live = true;
+    impl.slots[index] = std::move(slot);
     return static_cast<int>(index) + 1;
   } catch (const std::bad_alloc&) {
     return 0;
@@ -733,77 +733,77 @@ void Sound::play(int handle) { impl_->start(handle, false); }
 void Sound::loop(int handle) { impl_->start(handle, true); }
 
 void Sound::pause(int handle) {
-  Slot* s = impl_->slot(handle);
-  if (!s || !s->source) return;
+  Slot* slot = impl_->slot(handle);
+  if (!slot || !slot->source) return;
   impl_->bind();
-  if (s->stream) impl_->pauseStream(*s->stream);
-  else alSourcePause(s->source);
+  if (slot->stream) impl_->pauseStream(*slot->stream);
+  else alSourcePause(slot->source);
 }
 
 void Sound::stop(int handle) {
-  Slot* s = impl_->slot(handle);
-  if (!s || !s->source) return;
+  Slot* slot = impl_->slot(handle);
+  if (!slot || !slot->source) return;
   impl_->bind();
-  if (s->stream) impl_->stopStream(*s->stream);
-  else alSourceStop(s->source);
+  if (slot->stream) impl_->stopStream(*slot->stream);
+  else alSourceStop(slot->source);
 }
 
 void Sound::setVolume(int handle, double volume) {
-  Slot* s = impl_->slot(handle);
-  if (!s) return;
-  s->volume = volume > 0 ? static_cast<float>(std::min(volume, 1.0)) : 0.0f;  // NaN gives 0
-  if (!s->source) return;
+  Slot* slot = impl_->slot(handle);
+  if (!slot) return;
+  slot->volume = volume > 0 ? static_cast<float>(std::min(volume, 1.0)) : 0.0f;  // NaN gives 0
+  if (!slot->source) return;
   impl_->bind();
-  alSourcef(s->source, AL_GAIN, s->volume);
+  alSourcef(slot->source, AL_GAIN, slot->volume);
 }
 
 bool Sound::playing(int handle) const {
-  Slot* s = impl_->slot(handle);
-  if (!s || !s->source) return false;
+  Slot* slot = impl_->slot(handle);
+  if (!slot || !slot->source) return false;
   impl_->bind();
-  if (s->stream) return impl_->streamPlaying(*s->stream);
+  if (slot->stream) return impl_->streamPlaying(*slot->stream);
   ALint state = 0;
-  alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+  alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
 }
 
 void Sound::free(int handle) {
-  Impl& m = *impl_;
-  Slot* s = m.slot(handle);
-  if (!s) return;
-  if (s->source || s->buffer) {
-    m.bind();
-    m.releaseOutput(*s);
+  Impl& impl = *impl_;
+  Slot* slot = impl.slot(handle);
+  if (!slot) return;
+  if (slot->source || slot->buffer) {
+    impl.bind();
+    impl.releaseOutput(*slot);
   }
-  const bool lastStream = s->stream && --m.streams == 0;
-  *s = Slot{};
+  const bool lastStream = slot->stream && --impl.streams == 0;
+  *slot = Slot{};
   // The feeder ends with the last stream, so no thread outlives the music.
-  if (lastStream) m.stopFeeder();
+  if (lastStream) impl.stopFeeder();
 }
 
 Sound::StreamStats Sound::streamStats() const {
-  Impl& m = *impl_;
-  std::lock_guard lock(m.feedLock);
-  return {m.feeder.joinable(), m.starved};
+  Impl& impl = *impl_;
+  std::lock_guard lock(impl.feedLock);
+  return {impl.feeder.joinable(), impl.starved};
 }
 
 long long Sound::streamPosition(int handle) const {
-  Impl& m = *impl_;
-  Slot* s = m.slot(handle);
-  if (!s || !s->stream) return -1;
-  if (!s->source) return 0;
-  m.bind();
-  std::lock_guard lock(m.feedLock);
+  Impl& impl = *impl_;
+  Slot* slot = impl.slot(handle);
+  if (!slot || !slot->stream) return -1;
+  if (!slot->source) return 0;
+  impl.bind();
+  std::lock_guard lock(impl.feedLock);
   ALint offset = 0;
-  if (!s->stream->queued.empty()) alGetSourcei(s->source, AL_SAMPLE_OFFSET, &offset);
-  return s->stream->played + offset;
+  if (!slot->stream->queued.empty()) alGetSourcei(slot->source, AL_SAMPLE_OFFSET, &offset);
+  return slot->stream->played + offset;
 }
 
 void Sound::stallStreamReads(long long frame, std::chrono::milliseconds hold) {
-  Impl& m = *impl_;
-  std::lock_guard lock(m.feedLock);
-  m.stallAt = frame;
-  m.stallFor = hold;
+  Impl& impl = *impl_;
+  std::lock_guard lock(impl.feedLock);
+  impl.stallAt = frame;
+  impl.stallFor = hold;
 }
 
 void Sound::beep() { impl_->queueTone(BEEP_FREQUENCY, BEEP_SECONDS); }
