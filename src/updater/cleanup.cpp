@@ -27,8 +27,7 @@ void CLEANUPDATERFILES(Engine& e) {
   at(e, loc::step(loc::CLEANUPDATERFILES, 1));
   for (const std::string& name : leftovers) {
     if (!plainFileName(name) || !files::fileExists(name)) continue;
-    std::error_code ec;
-    fs::remove(name, ec);
+    files::removeQuietly(name);
     u.cleaned = true;
   }
 

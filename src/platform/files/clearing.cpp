@@ -18,7 +18,7 @@ bool clearName(const std::string& path) {
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(path, ec);
   if (std::filesystem::is_directory(st)) return false;
-  if (std::filesystem::exists(st)) std::filesystem::remove(path, ec);
+  if (std::filesystem::exists(st)) removeQuietly(path);
   return true;
 }
 
