@@ -40,7 +40,6 @@
 #include "platform/files/freenames.h"
 #include "platform/files/infile.h"
 #include "platform/files/numtext.h"
-#include "platform/files/oserror.h"
 #include "platform/files/paths.h"
 #include "platform/files/search.h"
 #include "platform/files/tempfile.h"
@@ -206,11 +205,10 @@ Standing lookAtSave(Engine& e, const std::string& save) {
   Standing found = files::readStanding(save, files::kMaxTextBytes);
   if (found.kind != Standing::Kind::Unreadable) return found;
   std::this_thread::sleep_for(kSecondLookPause);
-  const int firstErr = found.err;
+  const error::Code firstFailure = found.code;
   found = files::readStanding(save, files::kMaxTextBytes);
   if (found.kind == Standing::Kind::Bytes)
-    e.p.fail.tellFile(save, "could not be read " + errorText(files::errnoToCode(firstErr, true)) +
-                                ", read whole at a second try");
+    e.p.fail.tellFile(save, "could not be read " + errorText(firstFailure) + ", read whole at a second try");
   return found;
 }
 
@@ -218,7 +216,7 @@ Standing lookAtSave(Engine& e, const std::string& save) {
 // regular file", "larger than 16 MB".
 std::string whyNotASave(const Standing& found) {
   if (found.kind == Standing::Kind::Refused) return files::refusalText(found.refusal, files::kMaxTextBytes);
-  return "cannot be read " + errorText(files::errnoToCode(found.err, true));
+  return "cannot be read " + errorText(found.code);
 }
 
 // Keeps the bytes that stand at the save in the save folder, before anything can write over
@@ -261,14 +259,14 @@ error::Code mayReplaceSave(Engine& e, const std::string& save) {
     if (read && !known.knownDamaged) return error::None;
     const std::string why = read ? "damaged" : "changed during play";
     const error::Code code = keepBytes(e, save, found.bytes, why, false);
-    if (code) e.p.fail.raise(code, save, why + ", and no copy of it could be made: not saved over");
+    if (code) RAISE(e, code, save, why + ", and no copy of it could be made: not saved over");
     return code;
   }
   const std::string why = whyNotASave(found);
   const error::Code code = moveAside(e, save, "savedata", why);
   if (code) {
     const std::string what = found.kind == Standing::Kind::Refused ? why : "cannot be read";
-    e.p.fail.raise(code, save, what + ", nor moved aside: not saved over");
+    RAISE(e, code, save, what + ", nor moved aside: not saved over");
   }
   return code;
 }
@@ -277,13 +275,13 @@ error::Code mayReplaceSave(Engine& e, const std::string& save) {
 // is no text file the engine reads is taken as missing, as the reader takes it (53).
 error::Code readDefault(Engine& e, const std::string& from, std::string& bytes) {
   files::InFile in(from, files::kMaxTextBytes);
-  const int err = in.isOpen() ? in.readAll(bytes) : in.error();
+  const error::Code code = in.isOpen() ? in.readAll(bytes) : in.error();
   if (in.refusal() != files::Refusal::None) {
     files::raiseRefused(e.p.fail, from, in.refusal(), files::kMaxTextBytes);
     return error::FileNotFound;
   }
-  if (err) RAISE(e, files::errnoToCode(err, true), from);
-  return err ? files::errnoToCode(err, true) : error::None;
+  if (code) RAISE(e, code, from);
+  return code;
 }
 
 // Copies the default save `from` over the save `to` by way of a temporary copy beside it, which

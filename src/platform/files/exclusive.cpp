@@ -37,10 +37,10 @@ error::Code writeNew(const std::string& path, std::string_view bytes) {
 error::Code copyToNew(const std::string& from, const std::string& to, Refusal* refused) {
   InFile in(from, kMaxTextBytes);
   std::string bytes;
-  const int err = in.isOpen() ? in.readAll(bytes) : in.error();
+  const error::Code code = in.isOpen() ? in.readAll(bytes) : in.error();
   if (refused) *refused = in.refusal();
   if (in.refusal() != Refusal::None) return error::FileNotFound;
-  if (err) return errnoToCode(err, true);
+  if (code) return code;
   return writeNew(to, bytes);
 }
 

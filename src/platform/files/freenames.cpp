@@ -43,12 +43,8 @@ int renameOverPlaceholder(const std::string& from, const std::string& to) {
   return err;
 }
 
-}  // namespace
-
-std::string numberedName(const std::string& base, int number, const std::string& suffix) {
-  return number == 0 ? base + suffix : base + "-" + std::to_string(number) + suffix;
-}
-
+// Renames `from` to `to` only where nothing at all stands at `to` (see moveToFreeName). 0, or the
+// errno of the failure: EEXIST when something stands at `to`.
 int renameNoReplace(const std::string& from, const std::string& to) {
   if (!usablePath(from) || !usablePath(to)) return EINVAL;
   if (missingOperations() == Missing::Nothing) {
@@ -75,6 +71,12 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   }
   if (somethingAt(to)) return EEXIST;
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string numberedName(const std::string& base, int number, const std::string& suffix) {
+  return number == 0 ? base + suffix : base + "-" + std::to_string(number) + suffix;
 }
 
 error::Code moveToFreeName(const std::string& path, const std::string& base, const std::string& suffix,

@@ -91,20 +91,21 @@ long InFile::readSome(void* into, std::size_t n) {
 
 Standing readStanding(const std::string& path, uint64_t bound) {
   Standing found;
-  const auto unreadable = [&found](int err) {
+  const auto unreadable = [&found](error::Code code) {
     found.kind = Standing::Kind::Unreadable;
-    found.err = err;
+    found.code = code;
     return found;
   };
-  if (!usablePath(path)) return unreadable(EINVAL);
+  if (!usablePath(path)) return unreadable(error::BadFileName);
   // Only "no such file" means that nothing is there: a look that fails otherwise (a disk that
   // drops out, a folder that may not be searched) says nothing of what stands.
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? found : unreadable(errno);
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? found : unreadable(errnoToCode(errno, true));
   InFile in(path, bound);
-  if (!in.isOpen() && in.refusal() == Refusal::None) return in.error() == ENOENT ? found : unreadable(in.error());
+  if (!in.isOpen() && in.refusal() == Refusal::None)
+    return in.error() == error::FileNotFound ? found : unreadable(in.error());
   if (in.isOpen()) {
-    if (const int err = in.readAll(found.bytes)) return unreadable(err);
+    if (const error::Code code = in.readAll(found.bytes)) return unreadable(code);
   }
   if (in.refusal() != Refusal::None) {
     found.kind = Standing::Kind::Refused;

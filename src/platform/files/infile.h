@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errorcodes.h"
+#include "platform/files/oserror.h"
+
 namespace gorv {
 struct Failures;
 }
@@ -57,15 +60,16 @@ class InFile {
   InFile& operator=(const InFile&) = delete;
 
   bool isOpen() const { return fd_ >= 0; }
-  int error() const { return error_; }  // the errno of an open that failed; 0 when open or refused
+  // The code of an open that failed, as a read's (53 for a missing file); 0 when open or refused.
+  error::Code error() const { return error_ ? errnoToCode(error_, true) : error::None; }
   Refusal refusal() const { return refusal_; }
   uint64_t size() const { return size_; }  // as the open found it
 
   // Reads the rest of the file into `bytes` (a std::string or a vector of a byte type). A file
   // that grew past the bound meanwhile is refused as too large and gives no bytes. 0, or the
-  // errno of a read that failed (no bytes then either).
+  // code of a read that failed (no bytes then either).
   template <class Bytes>
-  int readAll(Bytes& bytes);
+  error::Code readAll(Bytes& bytes);
 
   // The open file as a stdio stream, which then owns the descriptor; nullptr when not open.
   std::FILE* release();
@@ -76,16 +80,16 @@ class InFile {
   void refuse(Refusal why);
 
   int fd_ = -1;
-  int error_ = 0;
+  int error_ = 0;  // the errno of an open that failed
   Refusal refusal_ = Refusal::None;
   uint64_t size_ = 0;
   uint64_t bound_ = 0;
 };
 
 template <class Bytes>
-int InFile::readAll(Bytes& bytes) {
+error::Code InFile::readAll(Bytes& bytes) {
   bytes.clear();
-  if (!isOpen()) return EBADF;
+  if (!isOpen()) return error::FileNotOpen;
   // The size the open found, then more in chunks while the file still gives (a file of the
   // system's own, or one that grows), one byte past the bound at most.
   std::size_t have = 0;
@@ -98,18 +102,18 @@ int InFile::readAll(Bytes& bytes) {
     if (got < 0) {
       const int err = errno;
       bytes.clear();
-      return err;
+      return errnoToCode(err, true);
     }
     have += std::size_t(got);
     if (have > bound_) {
       bytes.clear();
       refuse(Refusal::TooLarge);
-      return 0;
+      return error::None;
     }
     if (got == 0) break;
   }
   bytes.resize(have);
-  return 0;
+  return error::None;
 }
 
 // What stands at a name, read whole, for a caller that must know exactly what it would replace
@@ -119,12 +123,12 @@ struct Standing {
     Nothing,     // no such file: nothing at the name, or a link that leads to nothing
     Bytes,       // a regular file within the bound, read whole into `bytes`
     Refused,     // a folder, FIFO, socket or device, or a file beyond the bound: `refusal`
-    Unreadable,  // any other failure to look at the name, open it or read it: its errno, `err`
+    Unreadable,  // any other failure to look at the name, open it or read it: its code, `code`
   };
   Kind kind = Kind::Nothing;
   std::string bytes;
   Refusal refusal = Refusal::None;
-  int err = 0;
+  error::Code code = error::None;
 };
 Standing readStanding(const std::string& path, uint64_t bound);
 
@@ -135,9 +139,9 @@ Standing readStanding(const std::string& path, uint64_t bound);
 template <class Bytes>
 bool readAsset(const std::string& path, Bytes& bytes, Refusal* refused = nullptr) {
   InFile f(path, kMaxAssetBytes);
-  const int err = f.readAll(bytes);
+  const error::Code code = f.readAll(bytes);
   if (refused) *refused = f.refusal();
-  if (err != 0 || bytes.empty()) {
+  if (code || bytes.empty()) {
     bytes.clear();
     return false;
   }

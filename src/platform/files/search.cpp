@@ -28,7 +28,7 @@ std::string fileHolding(const std::vector<std::string>& paths, std::string_view 
     if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size() || ec) continue;
     InFile in(path, kMaxTextBytes);
     std::string held;
-    if (in.readAll(held) == 0 && in.refusal() == Refusal::None && held == bytes) return path;
+    if (in.readAll(held) == error::None && in.refusal() == Refusal::None && held == bytes) return path;
   }
   return "";
 }

@@ -72,11 +72,11 @@ std::FILE* openForWriting(const std::string& p, int extra, error::Code& code) {
   return f;
 }
 
-// Write failures: the open-only codes make no sense once the file is open.
-error::Code writeCode(int err) {
-  const error::Code c = errnoToCode(err, false);
+// Read and write failures: the open-only codes make no sense once the file is open.
+error::Code onceOpen(error::Code c) {
   return (c == error::FileNotFound || c == error::BadFileName || c == error::PathNotFound) ? error::PathFileAccess : c;
 }
+error::Code writeCode(int err) { return onceOpen(errnoToCode(err, false)); }
 
 }  // namespace
 
@@ -101,11 +101,11 @@ bool Reader::open(std::string_view path, std::string* whole) {
     if (!f.isOpen()) {
       refused = f.refusal();
       if (refused == Refusal::None) {
-        code = errnoToCode(f.error(), true);
+        code = f.error();
         if (code == error::FileNotFound && !folderExists(parentOf(p))) code = error::PathNotFound;
       }
-    } else if (const int err = f.readAll(data_)) {
-      code = writeCode(err);
+    } else if (const error::Code failed = f.readAll(data_)) {
+      code = onceOpen(failed);
     } else {
       refused = f.refusal();  // grew past the bound while it was read
     }
