@@ -7,7 +7,6 @@
 
 #include "platform/device.h"
 #include "platform/fail.h"
-#include "platform/files/textfile.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/text.h"
 #include "platform/sound/sound.h"
