@@ -32,6 +32,27 @@ void PrintTo(const Pose& p, std::ostream* os) {
       << " period " << p.period;
 }
 
+// Slot `slot` as the character loader leaves it: at home, on the way out, facing its rest
+// facing, its first leg due `grace` seconds after the whole second of the clock.
+void setPatroller(Engine& g, int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
+  WorldTables& tables = g.tables;
+  tables.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
+  tables.PLAYERX.set(g, slot, homeX);
+  tables.PLAYERY.set(g, slot, homeY);
+  tables.DPLAYERX.set(g, slot, int16_t(homeX));
+  tables.DPLAYERY.set(g, slot, int16_t(homeY));
+  tables.MPLAYERX.set(g, slot, int16_t(targetX));
+  tables.MPLAYERY.set(g, slot, int16_t(targetY));
+  tables.PLAYERGRACE.set(g, slot, int16_t(grace));
+  tables.PLAYERDEFAULT.set(g, slot, int16_t(rest));
+  tables.PLAYERD.set(g, slot, int16_t(rest));
+  tables.PLAYERWALKING.set(g, slot, 0);
+  tables.PLAYERJOURNEY.set(g, slot, 1);
+  tables.PLAYERSCRIPT.set(g, slot, 0);
+  tables.PLAYERPERIOD.set(g, slot, int32_t(std::floor(g.clock.CTIME)) + grace);
+  if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
+}
+
 class PatrolTest : public MovementTest {
  protected:
   // A world whose patrol step is 1 pixel (PACE 2 over 2), with the clock at `now`.
@@ -42,26 +63,8 @@ class PatrolTest : public MovementTest {
     e().clock.CTIME = now;
   }
 
-  // Slot `slot` as the character loader leaves it: at home, on the way out, facing its rest
-  // facing, its first leg due `grace` seconds after the whole second of the clock.
   void patroller(int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
-    Engine& g = e();
-    WorldTables& tables = g.tables;
-    tables.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
-    tables.PLAYERX.set(g, slot, homeX);
-    tables.PLAYERY.set(g, slot, homeY);
-    tables.DPLAYERX.set(g, slot, int16_t(homeX));
-    tables.DPLAYERY.set(g, slot, int16_t(homeY));
-    tables.MPLAYERX.set(g, slot, int16_t(targetX));
-    tables.MPLAYERY.set(g, slot, int16_t(targetY));
-    tables.PLAYERGRACE.set(g, slot, int16_t(grace));
-    tables.PLAYERDEFAULT.set(g, slot, int16_t(rest));
-    tables.PLAYERD.set(g, slot, int16_t(rest));
-    tables.PLAYERWALKING.set(g, slot, 0);
-    tables.PLAYERJOURNEY.set(g, slot, 1);
-    tables.PLAYERSCRIPT.set(g, slot, 0);
-    tables.PLAYERPERIOD.set(g, slot, int32_t(std::floor(g.clock.CTIME)) + grace);
-    if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
+    setPatroller(e(), slot, homeX, homeY, targetX, targetY, grace, rest);
   }
 
   Pose pose(int slot) {
@@ -321,16 +324,8 @@ TEST_F(PatrolLoopTest, APauseAcrossMidnightLastsAsLongAsItWasSet) {
   ENGINETICK(g);
   ASSERT_NEAR(g.clock.CTIME, 43198, 0.1);
   WorldTables& w = g.tables;
-  w.PLAYERX.set(g, 1, 10);
-  w.PLAYERY.set(g, 1, 20);
-  w.DPLAYERX.set(g, 1, 10);
-  w.DPLAYERY.set(g, 1, 20);
-  w.MPLAYERX.set(g, 1, 11);
-  w.MPLAYERY.set(g, 1, 20);
-  w.PLAYERGRACE.set(g, 1, 3);
-  w.PLAYERJOURNEY.set(g, 1, 1);
-  w.PLAYERPERIOD.set(g, 1, 0);
-  g.world.MAPPLAYERNO = 1;
+  setPatroller(g, 1, 10, 20, 11, 20, 3);
+  w.PLAYERPERIOD.set(g, 1, 0);  // on its way at once
   PILOTPLAYERS(g);  // the step to the target
   PILOTPLAYERS(g);  // arrived: the pause runs 3 s from the whole second, past midnight
   const int32_t due = int32_t(std::floor(g.clock.CTIME)) + 3;
