@@ -36,23 +36,34 @@ int logSecond(const std::string& line) {
   return std::stoi(line.substr(14, 2)) * 3600 + std::stoi(line.substr(17, 2)) * 60 + std::stoi(line.substr(20, 2));
 }
 
-// The lengths of the runs of frames in which the flats' patroller Tamsin stood at one end of her
-// walk (x 560 or 630), from what the overlay of character places printed at every frame; the
-// first and the last run are left out, as the run may have begun or ended inside them.
-std::vector<size_t> tamsinPauses(const std::vector<std::string>& printed) {
+// The runs of frames in which the flats' patroller Tamsin stood at one end of her walk (x 560 or
+// 630), from what the overlay of character places printed at every frame: where each began
+// (counted in overlay lines, one a frame) and how many frames it lasted.
+struct Stand {
+  size_t from, frames;
+};
+std::vector<Stand> tamsinStands(const std::vector<std::string>& printed) {
   static const std::regex place(R"(Tamsin X:\s*(-?[0-9.]+) .*)");
   std::vector<std::string> xs;
   for (const auto& l : printed) {
     std::smatch m;
     if (std::regex_match(l, m, place)) xs.push_back(m[1]);
   }
-  std::vector<size_t> runs;
+  std::vector<Stand> runs;
   for (size_t i = 0; i < xs.size();) {
     size_t j = i;
     while (j < xs.size() && xs[j] == xs[i]) ++j;
-    if (xs[i] == "560" || xs[i] == "630") runs.push_back(j - i);
+    if (xs[i] == "560" || xs[i] == "630") runs.push_back({i, j - i});
     i = j;
   }
+  return runs;
+}
+
+// The lengths of Tamsin's pauses; the first and the last are left out, as the run may have
+// begun or ended inside them.
+std::vector<size_t> tamsinPauses(const std::vector<std::string>& printed) {
+  std::vector<size_t> runs;
+  for (const Stand& s : tamsinStands(printed)) runs.push_back(s.frames);
   if (runs.size() >= 2) runs = std::vector<size_t>(runs.begin() + 1, runs.end() - 1);
   return runs;
 }
@@ -249,14 +260,32 @@ std::vector<int> flashGaps(const Outcome& o) {
 // Midnight: the platform clock falls back to 0 and the game clock restarts; every deadline taken
 // from the old clock carries over and lasts as long as it was set for.
 const Case kMidnights[] = {
-    // The patroller pauses 3 s before, across and after midnight (00:00:00 is 20 s in).
+    // The patroller pauses 3 s before, across and after midnight (00:00:00 is 21 s in, about a
+    // second into a pause begun by the old clock: by the new one that pause would last until the
+    // clock climbed back to the old deadline, some 18 s).
     {"APatrolPause",
-     {"GORV_CLOCK_START=23:59:40"},
+     {"GORV_CLOCK_START=23:59:39"},
      {"-DEVMODE"},
-     placesOverlay() + "60 close\n",
+     promptLines({"display playerlocation", "whatis frames"}, 5) + "60 close\n",
      90,
      nullptr,
-     [](const Outcome& o) { pausesAsSet(o, 0); }},
+     [](const Outcome& o) {
+       pausesAsSet(o, 0);
+       // The restart's frame, counted in overlay lines from the frame the prompt showed.
+       double restart = NAN;
+       for (const auto& l : o.log) {
+         std::smatch m;
+         const std::string b = gorv::test::squeezeBlanks(body(l));
+         if (std::regex_match(b, m, std::regex(R"(COUNTER RESET: \S+ (\d+) ?)"))) restart = std::stod(m[1]) - whatis(o, "frames");
+       }
+       ASSERT_FALSE(std::isnan(restart)) << "no COUNTER RESET:";
+       const std::vector<Stand> stands = tamsinStands(o.printed);
+       const auto across = std::find_if(stands.begin(), stands.end(), [&](const Stand& s) {
+         return double(s.from) + 30 <= restart && restart + 30 <= double(s.from + s.frames);
+       });
+       ASSERT_NE(across, stands.end()) << "midnight (overlay line " << restart << ") is not well inside a pause";
+       EXPECT_LE(across->frames, 3u * 60 + 2) << "the pause across midnight held too long";
+     }},
     // `wait 20` begun at 23:59:54 ends at 00:00:14, not at midnight (by the log's whole seconds
     // 19 to 21 s).
     {"AWaitBegunSixSecondsBeforeMidnight",
