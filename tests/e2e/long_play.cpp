@@ -195,6 +195,23 @@ const Case kCases[] = {
        EXPECT_EQ(played, 20u);
        pausesAsSet(o, 2);
      }},
+    // To the gallery and back: the flats' characters start again from the clock, past 16 bits.
+    {"AChangeOfMap",
+     {kLateClock},
+     {"-DEVMODE"},
+     placesOverlay() + promptLines({"script longmap"}, 7) + promptLines({"script longmap"}, 12) + "45 close\n",
+     80,
+     [](GameCopy& g) {
+       flatsScript(g, "longmap", "map 3\r\nwarp mainplayer x 206\r\nwarp mainplayer y 204\r\n");
+       writeFile(g.path("scripts/m3/longmap.gsx"), "map 1\r\nwarp mainplayer x 724\r\nwarp mainplayer y 356\r\n");
+     },
+     [](const Outcome& o) {
+       size_t flats = 0;
+       for (const auto& l : o.log)
+         if (gorv::test::squeezeBlanks(body(l)).find("MAP LOADED: Saltmarsh Flats") == 0) ++flats;
+       EXPECT_EQ(flats, 2u);
+       pausesAsSet(o, 2);
+     }},
     {"TheStorm",
      {kLateClock},
      {"-DEVMODE"},
