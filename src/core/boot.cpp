@@ -200,8 +200,7 @@ void BOOTSEQUENCE(Engine& e) {
   e.p.random.seed(e.p.timer());
 
   atStep(e, 35);
-  e.clock.ITIME = clockMark(e.p.timer());
-  e.clock.CTIME = 0;
+  startGameClock(e, e.p.timer());
 
   atStep(e, 36);
   ENGINELOOP(e);

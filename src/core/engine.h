@@ -45,6 +45,13 @@ struct ClockState {
   // Ticks since the process started. Wider than a float so that it keeps counting for as
   // long as the engine runs (a float stops at 2^24 ticks, about 78 hours at 60 Hz).
   int64_t FRAMES = 0;
+  // The platform clock's reading at the last tick (or the clock's start): a reading more than
+  // half a day below it belongs to the next day.
+  double reading = 0;
+  // The seconds by which the deadlines taken from the game clock have been moved so far (at
+  // midnight and at the clock's restart), so that a deadline a routine holds in a variable of
+  // its own (a script's wait) can move with them.
+  double carried = 0;
 };
 
 // The log request (LOGEVENT) and the quit marker being written.

@@ -98,6 +98,7 @@ using TextTable = Table<std::string>;
 using F64Table = Table<double>;
 using F32Table = Table<float>;
 using I16Table = Table<int16_t>;
+using I32Table = Table<int32_t>;
 
 // The 79 tables, in their order of creation.
 struct WorldTables {
@@ -115,13 +116,16 @@ struct WorldTables {
       PLAYERNOTE1, PLAYERNOTE2;
 
   // CARRIEDPLAYER, sized by TOTALPLAYERS.
-  I16Table CARRYPLAYERD, CARRYPLAYERJOURNEY, CARRYPLAYERX, CARRYPLAYERY, CARRYPLAYERLAYER,
-      CARRYPLAYERPERIOD;
+  I16Table CARRYPLAYERD, CARRYPLAYERJOURNEY, CARRYPLAYERX, CARRYPLAYERY, CARRYPLAYERLAYER;
+  // A patrol's deadline in whole seconds of the game clock: wider than the other fields, as the
+  // clock runs to 86,400 s a day and a pause adds up to 32,767 s.
+  I32Table CARRYPLAYERPERIOD;
 
   // MAPPLAYER, continued, sized by TOTALPLAYERS.
   I16Table DPLAYERX, DPLAYERY, PLAYERD, PLAYERJOURNEY;
   F32Table PLAYEROFFSET;
-  I16Table PLAYERPERIOD, PLAYERSCRIPT, PLAYERWALKING, PFOOTLOOP, PFOOT, FINDPLAYER;
+  I32Table PLAYERPERIOD;  // as CARRYPLAYERPERIOD
+  I16Table PLAYERSCRIPT, PLAYERWALKING, PFOOTLOOP, PFOOT, FINDPLAYER;
 
   // SPRITESET of each character (image handles), then the draw layer, sized by TOTALPLAYERS.
   I16Table PLAYERF, PLAYERB, PLAYERR, PLAYERL, PLAYERFL, PLAYERFR, PLAYERBL, PLAYERBR, PLAYERRL,

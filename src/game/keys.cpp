@@ -150,14 +150,10 @@ void STEPFOOTSTEPS(Engine& e) {
   world.MPFOOTLOOP = world.MPFOOTLOOP + 1;
   forEachCharacter([&](int i) {
     at(e, step(loc::STEPFOOTSTEPS, 11));
-    if (int16_t* loop = w.PFOOTLOOP.at(e, i)) {
-      // A 16-bit counter: one past its largest value is an overflow, and it stays where it is.
-      if (*loop == INT16_MAX) {
-        RAISE(e, error::Overflow);
-      } else {
-        *loop = int16_t(*loop + 1);
-      }
-    }
+    // A 16-bit counter stops at its largest value: it only grows that far where no foot flips
+    // (slot 1 on a map without characters, a foot outside 1 and 2, a FOOTPACE beyond it), and
+    // there its value no longer matters.
+    if (int16_t* loop = w.PFOOTLOOP.at(e, i); loop && *loop < INT16_MAX) *loop = int16_t(*loop + 1);
   });
 
   at(e, step(loc::STEPFOOTSTEPS, 2));

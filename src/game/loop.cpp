@@ -1,7 +1,9 @@
 // The engine loop, the one-frame step and the clock tick.
 #include "game/loop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/engine.h"
@@ -31,7 +33,48 @@ void pace(Engine& e) {
   if (e.meta.HERTZ > 0) e.p.limit(e.meta.HERTZ);
 }
 
+constexpr double kDay = 86400;
+
+// A deadline in whole seconds of the game clock (reached once the clock's whole second is at
+// least it) moved by `by` seconds: the first whole second at or after its moment.
+double carriedSecond(double second, double by) { return std::ceil(std::ceil(second) + by); }
+
 }  // namespace
+
+void carryDeadlines(Engine& e, double by) {
+  if (by == 0) return;
+  e.clock.carried += by;
+  WorldTables& w = e.tables;
+  const auto carry = [&](int32_t& second) {
+    second = int32_t(std::clamp(carriedSecond(second, by), double(INT32_MIN), double(INT32_MAX)));
+  };
+  for (int32_t& second : w.PLAYERPERIOD.entries()) carry(second);
+  if (e.world.CARRYVALUES == 1)
+    for (int32_t& second : w.CARRYPLAYERPERIOD.entries()) carry(second);
+  e.world.MPIDLE = float(carriedSecond(e.world.MPIDLE, by));
+  // 0 is no flash scheduled.
+  if (e.effects.nextFlash != 0) e.effects.nextFlash = float(double(e.effects.nextFlash) + by);
+  e.loop.fpsSince = float(double(e.loop.fpsSince) + by);
+}
+
+void startGameClock(Engine& e, double reading) {
+  ClockState& c = e.clock;
+  const LateStart late = e.p.device->lateStart();
+  const double start = std::min(late.gameClock, std::max(reading, 0.0));
+  const float before = c.ITIME + c.CTIME;  // the start-up's clock: seconds since midnight
+  c.ITIME = clockMark(reading - start);
+  c.CTIME = float(reading - double(c.ITIME));
+  c.reading = reading;
+  // Only the frames-per-second window runs during the start-up: it goes on with the new clock.
+  // (The first map's patrols count from where the clock starts already.)
+  e.loop.fpsSince = float(double(e.loop.fpsSince) - double(before) + double(c.CTIME));
+  if (late.frames > 0) {
+    c.FRAMES += late.frames;
+    e.world.MPFOOTLOOP += float(late.frames);
+    for (int16_t& loop : e.tables.PFOOTLOOP.entries())
+      loop = int16_t(std::min<int64_t>(INT16_MAX, int64_t(loop) + late.frames));
+  }
+}
 
 float clockMark(double reading) {
   float mark = float(reading);
@@ -104,11 +147,18 @@ void ENGINETICK(Engine& e) {
   // negative. The game clock starts again from the new reading.
   at(e, step(loc::ENGINETICK, 2));
   const double clock = e.p.timer();
+  // The platform clock has fallen back since the last tick: the deadlines taken from the old
+  // day's readings move back a day with it, so that they keep their moment.
+  if (clock < c.reading - kDay / 2) carryDeadlines(e, -kDay);
+  c.reading = clock;
   if (clock < 0 || c.CTIME < 0) {
     at(e, step(loc::ENGINETICK, 21));
     e.p.random.seed(clock);
     at(e, step(loc::ENGINETICK, 22));
+    const float before = c.ITIME;
     c.ITIME = clockMark(clock);
+    // Every running deadline carries over to the new clock.
+    carryDeadlines(e, double(before) - double(c.ITIME));
     at(e, step(loc::ENGINETICK, 23));
     logEvent(e, c.CTIME > 0 ? "TIMER RESET:" : "COUNTER RESET:", e.p.timeText(), double(c.FRAMES));
   }

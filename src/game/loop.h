@@ -28,4 +28,17 @@ void ENGINETICK(Engine& e);
 // midnight until the clock moved on.
 float clockMark(double reading);
 
+// Moves every running deadline taken from the game clock by `by` seconds, so that each keeps its
+// moment when the clock's readings change meaning: when the platform clock falls back at
+// midnight and when the game clock starts again (the tick's restart, the start of play). The
+// patrols' pauses (also those carried to the next map), the main player's idle second, the
+// storm's next flash and the frames-per-second window move here; a deadline kept elsewhere
+// follows ClockState::carried. Whole-second deadlines are rounded up, so none ends early.
+void carryDeadlines(Engine& e, double by);
+
+// Starts the game clock at the platform clock's `reading`, as the start-up does when play
+// begins: CTIME 0, or what the late-start test seam asks for (at most the time of day), with
+// the frame counters on as far as the seam asks; the frames-per-second window goes with it.
+void startGameClock(Engine& e, double reading);
+
 }  // namespace gorv

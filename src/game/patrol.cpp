@@ -54,8 +54,8 @@ void walkLeg(Engine& e, int i, int leg, double now, double toX, double toY, int 
   // Exactly at the end on both axes: turn to the resting facing and wait the pause here.
   at(e, step(loc::PILOTPLAYERSTEP, base + 3));
   w.PLAYERJOURNEY.set(e, i, int16_t(leg == 1 ? 2 : 1));
-  if (int16_t* period = w.PLAYERPERIOD.at(e, i))
-    world::setWhole16(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
+  if (int32_t* period = w.PLAYERPERIOD.at(e, i))
+    world::setWhole(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
   w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
   w.PLAYERWALKING.set(e, i, 0);
 }

@@ -30,6 +30,13 @@ struct LocalTime {
   double secondsSinceMidnight = 0;         // with fractions
 };
 
+// A test seam: how much play a run starts as if it had behind it, so that tests reach the
+// bounds of long play in seconds. The desktop never starts late.
+struct LateStart {
+  double gameClock = 0;  // seconds the game clock reads when play starts, instead of 0
+  int64_t frames = 0;    // ticks the frame counters have counted when play starts
+};
+
 struct MouseEvent {
   bool any = false;      // false: no event was waiting
   int x = 0, y = 0;      // screen-image pixels
@@ -80,6 +87,9 @@ class Device {
   virtual double now() = 0;
   virtual void sleep(double seconds) = 0;
   virtual LocalTime localTime() = 0;
+
+  // The test seam above; nothing late unless the backend is told so.
+  virtual LateStart lateStart() const { return {}; }
 
   // The console window (standard output on this system).
   virtual void consoleEnable(bool on) = 0;

@@ -90,13 +90,13 @@ void scriptWait(Engine& e) {
   float deadline = e.clock.CTIME + numberArgument(e, s.SCRIPTLINE.text);
   // At least one step, also for 0 or less.
   for (;;) {
-    const float before = e.clock.CTIME;
+    const double carried = e.clock.carried;
     at(e, step(loc::SCRIPTWAIT, 2));
     ENGINESTEP(e);
-    // The game clock starts again from 0 at midnight: the time still to wait carries over, so
-    // the wait does not last until the clock has climbed back to the old deadline.
+    // At midnight the clock's deadlines move (ENGINETICK): the wait's moves with them, so it
+    // lasts as long as it was set for.
     at(e, step(loc::SCRIPTWAIT, 3));
-    if (e.clock.CTIME < before) deadline = e.clock.CTIME + (deadline - before);
+    if (e.clock.carried != carried) deadline = float(double(deadline) + (e.clock.carried - carried));
     if (e.clock.CTIME >= deadline) break;
   }
   // An end request made during the wait (the developer prompt's script stop) stands.

@@ -151,7 +151,7 @@ void scriptPilot(Engine& e) {
     eachNamed(e, w.FINDPLAYER, e.world.MAPPLAYERNO, [&](double slot) {
       w.PLAYERSCRIPT.set(e, slot, 0);
       // The patrol waits for the clock to reach its period: now, so it may step at once.
-      if (int16_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole16(e, *period, std::floor(e.clock.CTIME));
+      if (int32_t* period = w.PLAYERPERIOD.at(e, slot)) world::setWhole(e, *period, std::floor(e.clock.CTIME));
       s.SCRIPTLINESTATUS = LineStatus::Done;
       return true;
     });

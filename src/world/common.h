@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/engine.h"
@@ -71,17 +72,20 @@ int everySlot(const Table<T>& table) {
   return table.last() < 1 ? 1 : table.last();
 }
 
-// The nearest whole number, halves to the even one, stored in a 16-bit field. A value outside
-// -32768 to 32767 (or not a number) is error 6 and leaves the field as it was.
-inline bool setWhole16(Engine& e, int16_t& field, double value) {
+// The nearest whole number, halves to the even one, stored in a 16-bit field (or a 32-bit one:
+// the patrols' deadlines). A value outside the field's range (or not a number) is error 6 and
+// leaves the field as it was.
+template <class Whole>
+inline bool setWhole(Engine& e, Whole& field, double value) {
   const double r = strings::roundHalfEven(value);
-  if (!(r >= -32768.0 && r <= 32767.0)) {
+  if (!(r >= double(std::numeric_limits<Whole>::min()) && r <= double(std::numeric_limits<Whole>::max()))) {
     RAISE(e, error::Overflow);
     return false;
   }
-  field = int16_t(r);
+  field = Whole(r);
   return true;
 }
+inline bool setWhole16(Engine& e, int16_t& field, double value) { return setWhole(e, field, value); }
 
 // One image of a model's set: its file suffix, its table in a character slot and its variable
 // for the main player.

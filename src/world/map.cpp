@@ -177,8 +177,8 @@ void APPLYCARRYVALUES(Engine& e) {
   for (int i = 1, last = everySlot(w.CARRYPLAYERX); i <= last; ++i) {
     at(e, step(loc::APPLYCARRYVALUES, 1));
     if (!w.CARRYPLAYERX.ok(e, i)) continue;
-    const auto carry = [&](I16Table& from, auto& to) {
-      if (int16_t* v = from.at(e, i)) {
+    const auto carry = [&](auto& from, auto& to) {
+      if (auto* v = from.at(e, i)) {
         to.set(e, i, *v);
         *v = 0;
       }

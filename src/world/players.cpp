@@ -41,12 +41,13 @@ void startCharacter(Engine& e, int i) {
   w.PLAYERWALKING.set(e, i, 0);
   w.PLAYERD.set(e, i, w.PLAYERDEFAULT.get(e, i));
   // The first leg of the patrol waits the pause from the whole second the map came in. The
-  // game clock starts at 0 only when the start-up ends; until then CTIME counts from midnight
-  // (past 32767 after nine in the morning), so the first map counts from 0, where its clock
-  // is about to start.
-  const double now = e.boot.SETUPBOOT == 1 ? 0.0 : std::floor(double(e.clock.CTIME));
-  if (int16_t* period = w.PLAYERPERIOD.at(e, i))
-    setWhole16(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
+  // game clock starts only when the start-up ends (at 0, or later under the test seam); until
+  // then CTIME counts from midnight, so the first map counts from where its clock is about to
+  // start.
+  const double now = e.boot.SETUPBOOT == 1 ? std::floor(e.p.device->lateStart().gameClock)
+                                           : std::floor(double(e.clock.CTIME));
+  if (int32_t* period = w.PLAYERPERIOD.at(e, i))
+    world::setWhole(e, *period, double(w.PLAYERGRACE.get(e, i)) + now);
   // The home point is the start position in whole pixels.
   if (int16_t* home = w.DPLAYERX.at(e, i)) setWhole16(e, *home, w.PLAYERX.get(e, i));
   if (int16_t* home = w.DPLAYERY.at(e, i)) setWhole16(e, *home, w.PLAYERY.get(e, i));

@@ -116,6 +116,7 @@ class ScreenTest : public EngineTest {
     headless::Options o = headless::Options::fromEnvironment();
     o.audioOut = audioOut;
     o.maxSeconds = maxSeconds;
+    if (clockStartAt >= 0) o.clockStart = clockStartAt;
     auto device = std::make_unique<RecordingDevice>(o);
     window = device.get();
     platform = std::make_unique<Platform>(std::move(device));
@@ -135,6 +136,9 @@ class ScreenTest : public EngineTest {
   }
 
   double now() { return e().p.device->now(); }
+  // The virtual time of day at which begin() starts the clock, seconds after midnight; -1: the
+  // harness's own (09:30:00).
+  int clockStartAt = -1;
   gfx::Pixel pixel(int x, int y) { return e().p.images.peek(e().p.screen())->row(y)[x]; }
   // A solid image.
   int solid(int w, int h, gfx::Pixel colour) { return e().p.images.create(w, h, colour); }

@@ -231,14 +231,16 @@ TEST_F(KeysTest, FootstepsKeepOddFeetAndStayWithinTheTables) {
   STEPFOOTSTEPS(g);
   EXPECT_TRUE(events().empty());
 
-  // A character's 16-bit counter at its largest value (a foot that never flips): the next
-  // count is an overflow, logged, and the counter stays.
-  g.world.MAPPLAYERNO = 1;
-  g.tables.PFOOT.set(g, 1, 7);
-  g.tables.PFOOTLOOP.set(g, 1, 32767);
-  STEPFOOTSTEPS(g);
-  EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 32767);
-  EXPECT_EQ(events(), std::vector<std::string>{err(6, 7811, "OVERFLOW")});
+  // A character's 16-bit counter at its largest value (a foot that never flips, slot 1 of a map
+  // without characters): the counter stops there, silently, frame after frame.
+  for (float live : {1.0f, 0.0f}) {
+    g.world.MAPPLAYERNO = live;
+    g.tables.PFOOT.set(g, 1, int16_t(live == 1 ? 7 : 0));
+    g.tables.PFOOTLOOP.set(g, 1, 32766);
+    for (int i = 0; i < 3; ++i) STEPFOOTSTEPS(g);
+    EXPECT_EQ(g.tables.PFOOTLOOP.get(g, 1), 32767);
+  }
+  EXPECT_TRUE(events().empty());
 }
 
 // Space interacts with what the main player bumped into, only standing still.

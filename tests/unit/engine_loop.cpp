@@ -242,8 +242,8 @@ TEST_F(LoopTest, FramesPerSecondCountsTheTicksOfEachWindow) {
 // Across midnight the platform clock falls back to 0: for one frame CTIME is negative, then the
 // tick re-seeds the random generator with the clock, starts the game clock again from it and
 // logs "COUNTER RESET:" with the time and the frame count. FRAMES keeps counting, the speedrun
-// time starts again, and FPS is not refreshed until CTIME passes the last refresh plus one
-// second, then counting every tick since that refresh.
+// time starts again, and the frames-per-second window carries over: the first refresh after
+// midnight comes a second after the last one before it, counting that second's ticks.
 TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
   world("", 23 * 3600 + 59 * 60 + 57);
   Engine& g = e();
@@ -251,7 +251,7 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
   std::vector<float> ctimes;
   int negative = 0, resets = 0;
   int64_t resetTick = -1;
-  float lastRefresh = 0, counted = 0, fpsAfterMidnight = 0;
+  float counted = 0, fpsAfterMidnight = 0;
   for (int i = 0; i < 6.5 * 60; ++i) {
     g.p.limit(60);
     const double reading = g.p.timer();
@@ -264,9 +264,7 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
       if (resets == 1 && fpsAfterMidnight == 0) {
         fpsAfterMidnight = g.loop.FPS;
         EXPECT_EQ(g.loop.FPS, counted);
-        EXPECT_GT(g.clock.CTIME, lastRefresh + 1);
       }
-      lastRefresh = g.clock.CTIME;
       counted = 0;
     }
     if (g.clock.CTIME < 0) ++negative;
@@ -286,7 +284,8 @@ TEST_F(LoopTest, MidnightRestartsTheClockOnceAndFramesKeepCounting) {
   EXPECT_EQ(negative, 1);
   EXPECT_EQ(resets, 1);
   EXPECT_GT(resetTick, 100);
-  EXPECT_GT(fpsAfterMidnight, 150);  // all ticks since the last refresh before midnight
+  EXPECT_GE(fpsAfterMidnight, 60);  // one window of a little over a second at 60 Hz
+  EXPECT_LE(fpsAfterMidnight, 64);
   EXPECT_EQ(g.loop.SPEEDRUNSEC, 3);
   EXPECT_TRUE(linesOf("TIMER RESET:").empty());
 }

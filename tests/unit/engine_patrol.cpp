@@ -1,6 +1,6 @@
 // Patrolling characters: a whole patrol traced call by call (the x axis first, the facings, the
 // pauses at both ends, arrival noticed in the call after the last step), the edge cases of a
-// patrol as a table, the pause across midnight and past the 16-bit clock, a script's hold and
+// patrol as a table, the pause across midnight and past nine hours of play, a script's hold and
 // its release, bad settings, the slot bounds, and the patrols run by the loop and the step.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,27 @@ void PrintTo(const Pose& p, std::ostream* os) {
       << " period " << p.period;
 }
 
+// Slot `slot` as the character loader leaves it: at home, on the way out, facing its rest
+// facing, its first leg due `grace` seconds after the whole second of the clock.
+void setPatroller(Engine& g, int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
+  WorldTables& tables = g.tables;
+  tables.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
+  tables.PLAYERX.set(g, slot, homeX);
+  tables.PLAYERY.set(g, slot, homeY);
+  tables.DPLAYERX.set(g, slot, int16_t(homeX));
+  tables.DPLAYERY.set(g, slot, int16_t(homeY));
+  tables.MPLAYERX.set(g, slot, int16_t(targetX));
+  tables.MPLAYERY.set(g, slot, int16_t(targetY));
+  tables.PLAYERGRACE.set(g, slot, int16_t(grace));
+  tables.PLAYERDEFAULT.set(g, slot, int16_t(rest));
+  tables.PLAYERD.set(g, slot, int16_t(rest));
+  tables.PLAYERWALKING.set(g, slot, 0);
+  tables.PLAYERJOURNEY.set(g, slot, 1);
+  tables.PLAYERSCRIPT.set(g, slot, 0);
+  tables.PLAYERPERIOD.set(g, slot, int32_t(std::floor(g.clock.CTIME)) + grace);
+  if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
+}
+
 class PatrolTest : public MovementTest {
  protected:
   // A world whose patrol step is 1 pixel (PACE 2 over 2), with the clock at `now`.
@@ -42,26 +63,8 @@ class PatrolTest : public MovementTest {
     e().clock.CTIME = now;
   }
 
-  // Slot `slot` as the character loader leaves it: at home, on the way out, facing its rest
-  // facing, its first leg due `grace` seconds after the whole second of the clock.
   void patroller(int slot, double homeX, double homeY, int targetX, int targetY, int grace, int rest = 2) {
-    Engine& g = e();
-    WorldTables& tables = g.tables;
-    tables.PLAYERNAME.set(g, slot, "walker" + std::to_string(slot));
-    tables.PLAYERX.set(g, slot, homeX);
-    tables.PLAYERY.set(g, slot, homeY);
-    tables.DPLAYERX.set(g, slot, int16_t(homeX));
-    tables.DPLAYERY.set(g, slot, int16_t(homeY));
-    tables.MPLAYERX.set(g, slot, int16_t(targetX));
-    tables.MPLAYERY.set(g, slot, int16_t(targetY));
-    tables.PLAYERGRACE.set(g, slot, int16_t(grace));
-    tables.PLAYERDEFAULT.set(g, slot, int16_t(rest));
-    tables.PLAYERD.set(g, slot, int16_t(rest));
-    tables.PLAYERWALKING.set(g, slot, 0);
-    tables.PLAYERJOURNEY.set(g, slot, 1);
-    tables.PLAYERSCRIPT.set(g, slot, 0);
-    tables.PLAYERPERIOD.set(g, slot, int16_t(int(std::floor(g.clock.CTIME)) + grace));
-    if (g.world.MAPPLAYERNO < float(slot)) g.world.MAPPLAYERNO = float(slot);
+    setPatroller(e(), slot, homeX, homeY, targetX, targetY, grace, rest);
   }
 
   Pose pose(int slot) {
@@ -171,31 +174,20 @@ TEST_F(PatrolTest, EdgeCases) {
   }
 }
 
-// The clock restarts from 0 at midnight; a pause due at a later second of the old clock lasts
-// until the new clock reaches that second.
-TEST_F(PatrolTest, APauseAcrossMidnightWaitsForTheNewClockToReachItsSecond) {
-  patrolWorld(100.0f);
-  patroller(1, 10, 20, 30, 20, 0);
-  e().tables.PLAYERPERIOD.set(e(), 1, 30000);
-  EXPECT_EQ(at(-85990.0f).x, 10);  // the one frame of a negative clock
-  EXPECT_EQ(at(0.2f).x, 10);
-  EXPECT_EQ(at(29999.9f).x, 10);
-  EXPECT_EQ(at(30000.0f), (Pose{11, 20, 3, 1, 1, 30000}));
-}
-
-// A deadline past 32767 s of game clock does not fit its 16 bits: error 6 at the arrival, the
-// old deadline stays, and as it has passed the character goes on without the pause; it still
-// turns to its rest facing first.
-TEST_F(PatrolTest, ADeadlinePastTheSixteenBitClockSkipsThePause) {
+// A deadline past 32767 s of game clock (nine hours of play) is held in full: no overflow, and
+// the pause lasts as set.
+TEST_F(PatrolTest, ADeadlinePastTheSixteenBitClockIsHeld) {
   patrolWorld(32000.0f);
   patroller(1, 10, 20, 11, 20, 5);
   e().tables.PLAYERPERIOD.set(e(), 1, 32000);
   EXPECT_EQ(at(32765.5f), (Pose{11, 20, 3, 1, 1, 32000}));
-  EXPECT_EQ(at(32765.6f), (Pose{10, 20, 4, 1, 2, 32000}));  // arrived, and on its way home
-  EXPECT_EQ(events(), std::vector<std::string>{err(6, loc::step(loc::PILOTPLAYERSTEP, 23), "OVERFLOW")});
-  // A deadline that just fits is kept.
-  clearLog();
-  EXPECT_EQ(at(32762.0f), (Pose{10, 20, 2, 0, 1, 32767}));
+  EXPECT_EQ(at(32765.6f), (Pose{11, 20, 2, 0, 2, 32770}));  // arrived: pausing until 32770
+  EXPECT_EQ(at(32769.9f).x, 11);
+  EXPECT_EQ(at(32770.0f), (Pose{10, 20, 4, 1, 2, 32770}));
+  // A day of play and the longest pause still fit.
+  patroller(1, 10, 20, 11, 20, 32767);
+  e().tables.PLAYERX.set(e(), 1, 11);
+  EXPECT_EQ(at(86399.0f).period, 86399 + 32767);
   EXPECT_EQ(events(), std::vector<std::string>{});
 }
 
@@ -318,6 +310,38 @@ TEST_F(PatrolLoopTest, TheStepAndEveryPassOfTheLoopMoveThePatrols) {
   const double passes = double(g.clock.FRAMES - framesBefore);
   EXPECT_GT(passes, 10);
   EXPECT_EQ(tables.PLAYERX.get(g, 1), 304 + passes + 1);
+}
+
+// Across midnight the clock's ticks carry a running pause over: the platform clock falls back a
+// day, then the game clock restarts from 0, and the pause ends when it was due, 3 s after the
+// arrival, not when the new clock reaches the old deadline's second.
+TEST_F(PatrolLoopTest, APauseAcrossMidnightLastsAsLongAsItWasSet) {
+  world("", 23 * 3600 + 59 * 60 + 58);
+  Engine& g = e();
+  g.meta.PACE = 2;
+  g.meta.PLAYERWALKDIVIDE = 2;
+  g.clock.ITIME = clockMark(12 * 3600);  // the game clock started at 12:00:00
+  ENGINETICK(g);
+  ASSERT_NEAR(g.clock.CTIME, 43198, 0.1);
+  WorldTables& w = g.tables;
+  setPatroller(g, 1, 10, 20, 11, 20, 3);
+  w.PLAYERPERIOD.set(g, 1, 0);  // on its way at once
+  PILOTPLAYERS(g);  // the step to the target
+  PILOTPLAYERS(g);  // arrived: the pause runs 3 s from the whole second, past midnight
+  const int32_t due = int32_t(std::floor(g.clock.CTIME)) + 3;
+  ASSERT_EQ(w.PLAYERPERIOD.get(g, 1), due);
+  const double moment = 12 * 3600 + due - 86400;  // after midnight, by the platform clock
+  double leftAt = -1;
+  for (int i = 0; i < 6 * 60 && leftAt < 0; ++i) {
+    g.p.limit(60);
+    ENGINETICK(g);
+    PILOTPLAYERS(g);
+    if (w.PLAYERX.get(g, 1) != 11) leftAt = g.p.timer();
+  }
+  // Then, plus at most the part of a second by which the new clock starts past midnight.
+  EXPECT_GE(leftAt, moment);
+  EXPECT_LT(leftAt, moment + 0.2);
+  EXPECT_TRUE(linesOf("ERROR:").empty());
 }
 
 }  // namespace

@@ -159,17 +159,17 @@ TEST_F(ScreenCommandTest, WaitStepsTheWorldUntilItsDeadline) {
   }
 }
 
-// The game clock restarts from 0 at midnight; a wait running then still waits only its own time.
-TEST_F(ScreenCommandTest, WaitAcrossTheClockRestartWaitsOnlyItsRemainingTime) {
-  Engine& g = e();
-  g.clock.CTIME = 86399;
-  g.clock.ITIME = clockMark(g.p.timer() + 0.3);  // the next reading comes out below ITIME
+// Across midnight the platform clock falls back to 0 and the game clock restarts from 0: a wait
+// begun 2 s before still waits its whole 5 s, not until midnight.
+TEST_F(ScreenCommandTest, AWaitAcrossMidnightWaitsItsWholeTime) {
+  clockStartAt = 23 * 3600 + 59 * 60 + 58;
+  game();
   const double t0 = now();
-  run("wait 1\r\n");
+  run("wait 5\r\n");
   EXPECT_EQ(countLogPrefix(zoned({"COUNTER RESET:", ""})), 1u);
   EXPECT_EQ(statuses(), std::vector<std::string>{"ok"});
-  EXPECT_GE(now() - t0, 0.6);
-  EXPECT_LT(now() - t0, 1.5);
+  EXPECT_GE(now() - t0, 4.95);
+  EXPECT_LT(now() - t0, 5.2);
 }
 
 // `halt`: the platform's wait; no step, frame or tick, and the next tick's clock includes it.

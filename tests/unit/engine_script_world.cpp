@@ -37,7 +37,8 @@ class WorldCommandTest : public ScriptTest {
     for (size_t i = 0; i < names.size(); ++i) e().tables.PLAYERNAME.set(e(), double(i + 1), names[i]);
     e().world.MAPPLAYERNO = float(names.size());
   }
-  int16_t field(I16Table WorldTables::*table, int slot) { return (e().tables.*table).get(e(), slot); }
+  template <class T>
+  T field(Table<T> WorldTables::*table, int slot) { return (e().tables.*table).get(e(), slot); }
 
   void png(const std::string& rel) {
     gfx::Image img;

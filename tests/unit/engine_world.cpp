@@ -530,8 +530,10 @@ TEST_F(WorldTest, CarriedValuesForTwoCharactersAppliedToAMapWithThree) {
   // Every carried value is cleared, and the flag.
   for (int i = 1; i <= 4; ++i)
     for (I16Table* t : {&w.CARRYPLAYERX, &w.CARRYPLAYERY, &w.CARRYPLAYERD, &w.CARRYPLAYERJOURNEY,
-                        &w.CARRYPLAYERLAYER, &w.CARRYPLAYERPERIOD})
+                        &w.CARRYPLAYERLAYER}) {
       EXPECT_EQ(t->get(e(), i), 0);
+      EXPECT_EQ(w.CARRYPLAYERPERIOD.get(e(), i), 0);
+    }
   EXPECT_EQ(e().world.CARRYVALUES, 0);
 
   const auto l = events();
@@ -796,11 +798,14 @@ TEST_F(WorldTest, CharactersStartFromTheMapsValuesAndTheClock) {
   EXPECT_EQ(w.PFOOTLOOP.get(e(), 1), 6);   // left to the footsteps
   EXPECT_EQ(w.PLAYERLAYER.get(e(), 1), 2);  // and to the renderer
 
-  // Nine hours into a game the pause no longer fits 16 bits: error 6, the period kept.
+  // Nine hours into a game, and at the end of a day, the pause is held in full.
   e().clock.CTIME = 32765;
   change(1);
-  EXPECT_EQ(w.PLAYERPERIOD.get(e(), 1), 17);
-  EXPECT_EQ(count(err(6, 4804, "OVERFLOW")), 1u);
+  EXPECT_EQ(w.PLAYERPERIOD.get(e(), 1), 32770);
+  e().clock.CTIME = 86399.5f;
+  change(2);
+  EXPECT_EQ(w.PLAYERPERIOD.get(e(), 1), 86404);
+  EXPECT_TRUE(errorLines().empty());
 }
 
 // Short, out-of-range and oversized map files: each is reported item by item as a recoverable

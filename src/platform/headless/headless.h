@@ -51,6 +51,7 @@ struct Options {
   std::string audioOut;        // GORV_AUDIO_OUT (absolute; empty: no file)
   double maxSeconds = 600;     // GORV_MAX_SECONDS
   std::string printLog;        // GORV_PRINT_LOG (absolute; empty: none)
+  LateStart lateStart;         // GORV_CTIME_START, GORV_FRAMES_START (0: play starts afresh)
   // The key an empty buffer gives (no variable sets it): fuzzers hold space down with it so
   // that every wait for a key ends at once.
   std::string idleKey;

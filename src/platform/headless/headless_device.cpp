@@ -8,6 +8,7 @@
 // stuck in a loop that would swallow an exception, which is what the time limit is for.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,25 @@ Options Options::fromEnvironment() {
     warn(std::string("GORV_CLOCK_START is not HH:MM:SS (") + v + "); starting at 12:00:00");
   if (const char* v = std::getenv("GORV_DATE"); v && *v && !parseDate(v, o.year, o.month, o.day))
     warn(std::string("GORV_DATE is not a date MM-DD-YYYY (") + v + "); using today's date");
+  if (const char* v = std::getenv("GORV_CTIME_START"); v && *v) {
+    char* end = nullptr;
+    double d = std::strtod(v, &end);
+    if (end && *end == 0 && d >= 0 && d < 86400) {
+      o.lateStart.gameClock = d;
+    } else {
+      warn(std::string("GORV_CTIME_START is not a number of seconds from 0 to 86399 (") + v + "); using 0");
+    }
+  }
+  if (const char* v = std::getenv("GORV_FRAMES_START"); v && *v) {
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(v, &end, 10);
+    if (end && *end == 0 && errno == 0 && n >= 0 && n <= (1LL << 53)) {
+      o.lateStart.frames = n;
+    } else {
+      warn(std::string("GORV_FRAMES_START is not a whole number from 0 to 2^53 (") + v + "); using 0");
+    }
+  }
   if (const char* v = std::getenv("GORV_MAX_SECONDS"); v && *v) {
     char* end = nullptr;
     double d = std::strtod(v, &end);
@@ -335,6 +355,8 @@ class HeadlessDevice final : public Device {
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
+
+  LateStart lateStart() const override { return opt_.lateStart; }
 
   void openSound(sound::Sound& sound) override {
     sound_ = &sound;
