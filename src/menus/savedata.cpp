@@ -274,13 +274,10 @@ error::Code mayReplaceSave(Engine& e, const std::string& save) {
 // Reads the default save `from` whole into `bytes`. 0, or the code raised naming it: one that
 // is no text file the engine reads is taken as missing, as the reader takes it (53).
 error::Code readDefault(Engine& e, const std::string& from, std::string& bytes) {
-  files::InFile in(from, files::kMaxTextBytes);
-  const error::Code code = in.isOpen() ? in.readAll(bytes) : in.error();
-  if (in.refusal() != files::Refusal::None) {
-    files::raiseRefused(e.p.fail, from, in.refusal(), files::kMaxTextBytes);
-    return error::FileNotFound;
-  }
-  if (code) RAISE(e, code, from);
+  files::Refusal refused = files::Refusal::None;
+  const error::Code code = files::readWhole(from, files::kMaxTextBytes, bytes, &refused);
+  if (refused != files::Refusal::None) files::raiseRefused(e.p.fail, from, refused, files::kMaxTextBytes);
+  else if (code) RAISE(e, code, from);
   return code;
 }
 

@@ -103,8 +103,7 @@ void download(Engine& e, const std::string& address, const std::string& name) {
 
 bool readTrustedList(std::string& out) {
   out.clear();
-  files::InFile in(files::fixPath(kTrustedDigestsFile), kTrustedListLimit);
-  return in.readAll(out) == error::None && in.refusal() == files::Refusal::None;
+  return files::readWhole(files::fixPath(kTrustedDigestsFile), kTrustedListLimit, out) == error::None;
 }
 
 // The updater check: the downloaded program must have the SHA-256 digest that the installation's

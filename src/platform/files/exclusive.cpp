@@ -35,13 +35,9 @@ error::Code writeNew(const std::string& path, std::string_view bytes) {
 }
 
 error::Code copyToNew(const std::string& from, const std::string& to, Refusal* refused) {
-  InFile in(from, kMaxTextBytes);
   std::string bytes;
-  const error::Code code = in.isOpen() ? in.readAll(bytes) : in.error();
-  if (refused) *refused = in.refusal();
-  if (in.refusal() != Refusal::None) return error::FileNotFound;
-  if (code) return code;
-  return writeNew(to, bytes);
+  const error::Code code = readWhole(from, kMaxTextBytes, bytes, refused);
+  return code ? code : writeNew(to, bytes);
 }
 
 }  // namespace gorv::files

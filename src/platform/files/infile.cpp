@@ -89,6 +89,14 @@ long InFile::readSome(void* into, std::size_t n) {
   }
 }
 
+error::Code readWhole(const std::string& path, uint64_t bound, std::string& bytes, Refusal* refused) {
+  InFile in(path, bound);
+  const error::Code code = in.isOpen() ? in.readAll(bytes) : in.error();
+  if (refused) *refused = in.refusal();
+  if (in.refusal() != Refusal::None) return error::FileNotFound;
+  return code;
+}
+
 Standing readStanding(const std::string& path, uint64_t bound) {
   Standing found;
   const auto unreadable = [&found](error::Code code) {
@@ -101,18 +109,12 @@ Standing readStanding(const std::string& path, uint64_t bound) {
   // drops out, a folder that may not be searched) says nothing of what stands.
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? found : unreadable(errnoToCode(errno, true));
-  InFile in(path, bound);
-  if (!in.isOpen() && in.refusal() == Refusal::None)
-    return in.error() == error::FileNotFound ? found : unreadable(in.error());
-  if (in.isOpen()) {
-    if (const error::Code code = in.readAll(found.bytes)) return unreadable(code);
-  }
-  if (in.refusal() != Refusal::None) {
+  const error::Code code = readWhole(path, bound, found.bytes, &found.refusal);
+  if (found.refusal != Refusal::None) {
     found.kind = Standing::Kind::Refused;
-    found.refusal = in.refusal();
-    found.bytes.clear();
     return found;
   }
+  if (code) return code == error::FileNotFound ? found : unreadable(code);
   found.kind = Standing::Kind::Bytes;
   return found;
 }

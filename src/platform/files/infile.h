@@ -116,6 +116,11 @@ error::Code InFile::readAll(Bytes& bytes) {
   return error::None;
 }
 
+// Reads the file at `path` (through links) whole into `bytes`: a regular file of at most `bound`
+// bytes. 0; 53 with `refused` set (when given) when what stands there is refused; or the code of
+// the open or read that failed (53 for a missing file). No bytes unless 0.
+error::Code readWhole(const std::string& path, uint64_t bound, std::string& bytes, Refusal* refused = nullptr);
+
 // What stands at a name, read whole, for a caller that must know exactly what it would replace
 // there (the save, before anything is written over it).
 struct Standing {

@@ -26,9 +26,8 @@ std::string fileHolding(const std::vector<std::string>& paths, std::string_view 
   for (const std::string& path : paths) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size() || ec) continue;
-    InFile in(path, kMaxTextBytes);
     std::string held;
-    if (in.readAll(held) == error::None && in.refusal() == Refusal::None && held == bytes) return path;
+    if (readWhole(path, kMaxTextBytes, held) == error::None && held == bytes) return path;
   }
   return "";
 }
