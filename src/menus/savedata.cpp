@@ -165,22 +165,18 @@ void removeLeftovers(Engine& e) {
       if (isCopyInTheMaking(fs::path(leftover).filename().string())) clearTempName(e, leftover, "savedata");
 }
 
-// Raises the failure `code` of the temporary file `temp` before it was put in place, naming it;
-// 55 is raised where it was met. The code.
-error::Code raiseTemp(Engine& e, error::Code code, const TempFile& temp) {
-  if (code == error::FileAlreadyOpen) return code;
+// Raises the failure `code` of the temporary file `temp`, naming `file` (the temporary file
+// before it is put in place, its target at the rename), or the temporary file when something
+// took it away; 55 is raised where it was met. The code.
+error::Code raiseTemp(Engine& e, error::Code code, const TempFile& temp, const std::string& file) {
+  if (!code || code == error::FileAlreadyOpen) return code;
   if (temp.takenAway()) RAISE(e, code, temp.path(), "taken away before it was put in place");
-  else RAISE(e, code, temp.path());
+  else RAISE(e, code, file);
   return code;
 }
 
 // Puts a finished temporary file in place: 0, or the code raised when that failed.
-error::Code place(Engine& e, TempFile& temp) {
-  const error::Code code = temp.place();
-  if (code && temp.takenAway()) RAISE(e, code, temp.path(), "taken away before it was put in place");
-  else if (code) RAISE(e, code, temp.target());
-  return code;
-}
+error::Code place(Engine& e, TempFile& temp) { return raiseTemp(e, temp.place(), temp, temp.target()); }
 
 // Writes `bytes` whole under the first free name of the rule numberedName(base, n, suffix), by
 // way of the stamp's own temporary name (base + suffix + ".tmp"), cleared first and locked from
@@ -290,7 +286,7 @@ error::Code copyOver(Engine& e, const std::string& from, const std::string& to) 
   error::Code code = createTemp(e, temp, "savedata");
   if (!code) code = temp.write(bytes);
   if (!code) code = temp.flush();
-  if (code) return raiseTemp(e, code, temp);
+  if (code) return raiseTemp(e, code, temp, temp.path());
   if (const error::Code refused = mayReplaceSave(e, to)) return refused;
   return place(e, temp);
 }
@@ -317,7 +313,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheS
 
   at(e, step(r, 2));
   if (const error::Code code = createTemp(e, temp, overTheSave ? "savedata" : "defaultsave")) {
-    raiseTemp(e, code, temp);
+    raiseTemp(e, code, temp, temp.path());
     return false;
   }
   if (!out.writeInto(temp.descriptor(), temp.path())) return false;
@@ -361,7 +357,7 @@ bool writeSave(Engine& e, loc::Routine r, const std::string& path, bool overTheS
   if (!out.close() || !ok) return false;
   at(e, step(r, 63));
   if (const error::Code code = temp.flush()) {
-    raiseTemp(e, code, temp);
+    raiseTemp(e, code, temp, temp.path());
     return false;
   }
 
