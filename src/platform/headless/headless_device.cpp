@@ -8,7 +8,6 @@
 // stuck in a loop that would swallow an exception, which is what the time limit is for.
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +111,28 @@ bool parseDate(std::string_view s, int& year, int& month, int& day) {
   return true;
 }
 
+namespace {
+
+// Reads the setting `name` into `out` when it is a number and nothing else, from `low` to `high`
+// (and `whole`, when asked); otherwise warns that it is not `what` and leaves `out` as it was.
+// Whether it was read.
+bool numberSetting(const char* name, double low, double high, bool whole, const char* what, double& out) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return false;
+  char* end = nullptr;
+  const double d = std::strtod(v, &end);
+  if (end != v && *end == 0 && d >= low && d <= high && (!whole || d == std::floor(d))) {
+    out = d;
+    return true;
+  }
+  std::ostringstream fallback;
+  fallback << out;
+  warn(std::string(name) + " is not " + what + " (" + v + "); using " + fallback.str());
+  return false;
+}
+
+}  // namespace
+
 Options Options::fromEnvironment() {
   Options o;
   o.inputPath = absolutePath(std::getenv("GORV_INPUT"));
@@ -121,34 +142,12 @@ Options Options::fromEnvironment() {
     warn(std::string("GORV_CLOCK_START is not HH:MM:SS (") + v + "); starting at 12:00:00");
   if (const char* v = std::getenv("GORV_DATE"); v && *v && !parseDate(v, o.year, o.month, o.day))
     warn(std::string("GORV_DATE is not a date MM-DD-YYYY (") + v + "); using today's date");
-  if (const char* v = std::getenv("GORV_CTIME_START"); v && *v) {
-    char* end = nullptr;
-    double d = std::strtod(v, &end);
-    if (end && *end == 0 && d >= 0 && d < 86400) {
-      o.lateStart.gameClock = d;
-    } else {
-      warn(std::string("GORV_CTIME_START is not a number of seconds from 0 to 86399 (") + v + "); using 0");
-    }
-  }
-  if (const char* v = std::getenv("GORV_FRAMES_START"); v && *v) {
-    char* end = nullptr;
-    errno = 0;
-    long long n = std::strtoll(v, &end, 10);
-    if (end && *end == 0 && errno == 0 && n >= 0 && n <= (1LL << 53)) {
-      o.lateStart.frames = n;
-    } else {
-      warn(std::string("GORV_FRAMES_START is not a whole number from 0 to 2^53 (") + v + "); using 0");
-    }
-  }
-  if (const char* v = std::getenv("GORV_MAX_SECONDS"); v && *v) {
-    char* end = nullptr;
-    double d = std::strtod(v, &end);
-    if (end && *end == 0 && std::isfinite(d) && d > 0) {
-      o.maxSeconds = d;
-    } else {
-      warn(std::string("GORV_MAX_SECONDS is not a positive number (") + v + "); using 600");
-    }
-  }
+  numberSetting("GORV_CTIME_START", 0, std::nextafter(86400.0, 0.0), false,
+                "a number of seconds from 0 to 86399", o.lateStart.gameClock);
+  double frames = 0;
+  if (numberSetting("GORV_FRAMES_START", 0, double(1LL << 53), true, "a whole number from 0 to 2^53", frames))
+    o.lateStart.frames = int64_t(frames);
+  numberSetting("GORV_MAX_SECONDS", std::nextafter(0.0, 1.0), INFINITY, false, "a positive number", o.maxSeconds);
   return o;
 }
 
