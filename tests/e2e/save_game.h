@@ -66,6 +66,14 @@ inline std::string noOtherUser() {
   return "";
 }
 
+// The settings of a run with the fault library of tests/support/fault_preload.c preloaded, and
+// its `settings`.
+inline std::vector<std::string> preloaded(const std::vector<std::string>& settings) {
+  std::vector<std::string> env = {"LD_PRELOAD=" GORV_FAULTS};
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
 // The one entry put aside in the save folder, named by the clock of the run that put it there;
 // empty when there is not exactly one.
 inline std::string theOneAside(const SaveGame& g) {

@@ -28,10 +28,9 @@ using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
 // The settings that preload the faults `settings` on the save.
-std::vector<std::string> faults(const std::vector<std::string>& settings) {
-  std::vector<std::string> env = {"LD_PRELOAD=" GORV_FAULTS, "GORV_FAULT_FILE=save/savedata.ddf"};
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
+std::vector<std::string> faults(std::vector<std::string> settings) {
+  settings.insert(settings.begin(), "GORV_FAULT_FILE=save/savedata.ddf");
+  return preloaded(settings);
 }
 
 const std::vector<std::string> kRepairScreen = {"SAVE FILE MISSING OR CORRUPT", "resetting to default", "",

@@ -28,13 +28,6 @@ using gorv::test::RunResult;
 using gorv::test::writeFile;
 using namespace gorv::test::e2e;
 
-// The preloaded library, with `settings`.
-std::vector<std::string> preloaded(const std::vector<std::string>& settings) {
-  std::vector<std::string> env = {"LD_PRELOAD=" GORV_FAULTS};
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
 // Another save than kWhole, as another run of the game would have written it.
 const std::string kOther = "2,77,1,40,50,2,3,.7,.3,1\r\n1\r\n0\r\n1\r\n1\r\n\"lantern\"\r\n";
 
